@@ -1,0 +1,73 @@
+#include "db/connection.h"
+
+#include "db/dblog.h"
+
+namespace kovra {
+
+DbConnection& DbConnection::operator=(DbConnection&& o) noexcept {
+  if (this != &o) {
+    Close();
+    mysql_ = o.mysql_;
+    o.mysql_ = nullptr;
+  }
+  return *this;
+}
+
+void DbConnection::Close() {
+  if (mysql_) {
+    mysql_close(mysql_);
+    mysql_ = nullptr;
+  }
+}
+
+namespace {
+
+// What the statements expect of the server: strict, but the zero date 0-0-0
+// is a valid "no date"; "." in REGEXP also matches a line end, so masks
+// match multi-line comments.
+constexpr const char* kSessionSetup =
+    "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+    "NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION', default_regex_flags='DOTALL'";
+
+int Fail(MYSQL* m, const char* error) {
+  LogLine("Failed to connect to the database");
+  LogLine(error ? error : (m ? mysql_error(m) : ""));
+  if (m) mysql_close(m);
+  return -1;
+}
+
+}  // namespace
+
+int Connect(DbConnection& handle, const ConnectionParams& params) {
+  handle.Close();
+  for (const std::string* s : {&params.host, &params.user, &params.password, &params.database})
+    if (s->size() > kConnectionParamMax) return Fail(nullptr, "Connection parameter too long");
+  MYSQL* m = mysql_init(nullptr);
+  if (!m) return Fail(nullptr, "Failed to allocate memory");
+  mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1251");
+  unsigned timeout = 10;
+  mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  if (!mysql_real_connect(m, params.host.c_str(), params.user.c_str(), params.password.c_str(),
+                          params.database.c_str(), static_cast<unsigned>(params.port), nullptr, 0))
+    return Fail(m, nullptr);
+  if (mysql_query(m, kSessionSetup) != 0) return Fail(m, nullptr);
+  handle.mysql_ = m;
+  return 0;
+}
+
+bool IsNoValue(double x) { return x <= -1e30 || x >= 1e30 || x == NO_VALUE; }
+
+std::string MaskToRegexp(std::string_view mask) {
+  std::string out;
+  out.reserve(mask.size() * 2 + 3);
+  out += '^';
+  for (char c : mask) {
+    if (c == '?') out += '.';
+    else if (c == '*') out += ".*";
+    else out += c;
+  }
+  out += '$';
+  return out;
+}
+
+}  // namespace kovra

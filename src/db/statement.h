@@ -1,0 +1,96 @@
+#pragma once
+// Composing statement texts and running them. Every statement function builds
+// its text with SqlFormat from its template (texts escaped through an Escape
+// function first), so the text can be unit-tested without a server; the
+// executor below runs it with the logging and checks of every statement.
+#include <mysql.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+namespace kovra {
+
+// Escapes one text for a quoted SQL literal.
+using Escape = std::function<std::string(std::string_view)>;
+
+// mysql_real_escape_string on the statement's connection.
+Escape EscapeOn(MYSQL* connection);
+
+// The same rules without a connection (cp1251 is single-byte): NUL, \n, \r,
+// \\, ', " and Ctrl-Z get a backslash. For statement-text tests.
+std::string EscapePlain(std::string_view text);
+
+// A statement argument: a text (already escaped), an integer or a double.
+class SqlArg {
+ public:
+  SqlArg(std::string_view s) : v_(s) {}
+  SqlArg(const std::string& s) : v_(std::string_view(s)) {}
+  SqlArg(const char* s) : v_(std::string_view(s)) {}
+  SqlArg(double d) : v_(d) {}
+  template <typename T>
+    requires std::is_integral_v<T>
+  SqlArg(T i) : v_(static_cast<int64_t>(i)) {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) == 8) v_ = static_cast<uint64_t>(i);
+  }
+  const auto& value() const { return v_; }
+
+ private:
+  std::variant<std::string_view, int64_t, uint64_t, double> v_;
+};
+
+// A NaN or infinity in a statement: such a value is never written.
+struct NonFiniteValue : std::runtime_error {
+  NonFiniteValue() : std::runtime_error("non-finite number in a statement") {}
+};
+
+// printf-like, locale-independent: %s, %d, %u (the value modulo 2^32),
+// %04u, %llu, %lf (see FormatDouble), %%. Throws NonFiniteValue for a NaN
+// or infinity under %lf, std::logic_error for a template/argument mismatch.
+std::string SqlFormat(std::string_view fmt, std::initializer_list<SqlArg> args);
+
+// Appends SqlFormat's output to text.
+void SqlAppend(std::string& text, std::string_view fmt, std::initializer_list<SqlArg> args);
+
+// A stored result, freed on every path.
+class Result {
+ public:
+  Result() = default;
+  explicit Result(MYSQL_RES* r) : res_(r, &mysql_free_result) {}
+  MYSQL_RES* get() const { return res_.get(); }
+  explicit operator bool() const { return res_ != nullptr; }
+  unsigned Fields() const { return mysql_num_fields(res_.get()); }
+  uint64_t Rows() const { return mysql_num_rows(res_.get()); }
+  MYSQL_ROW Fetch() const { return mysql_fetch_row(res_.get()); }
+  void Reset() { res_.reset(); }
+
+ private:
+  std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> res_{nullptr, &mysql_free_result};
+};
+
+// Runs a statement. On refusal logs failMessage (when not empty) and the
+// server's error text; returns what mysql_real_query returned.
+int Execute(MYSQL* connection, const std::string& sql, std::string_view failMessage);
+
+// Runs a select and stores its result: refusal logs failMessage and the
+// server's text (the query's value); no result set logs noResultMessage and
+// the server's text (-1); a column count other than fields logs
+// "Incorrect number of fields" (-1).
+int Select(MYSQL* connection, const std::string& sql, std::string_view failMessage,
+           unsigned fields, Result& out,
+           std::string_view noResultMessage = "Failed to extract results");
+
+// "SELECT LAST_INSERT_ID();" read as an unsigned 64-bit number, with the
+// log lines of a new-ID read.
+int ReadNewId(MYSQL* connection, uint64_t& id);
+
+// Runs fn inside one transaction; commits when it returns 0, else rolls back.
+int InTransaction(MYSQL* connection, const std::function<int()>& fn);
+
+}  // namespace kovra

@@ -1,0 +1,422 @@
+#include "db/users.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <tuple>
+
+#include "config/numbers.h"
+#include "db/dblog.h"
+#include "db/login_context.h"
+#include "db/message_sink.h"
+
+namespace kovra {
+namespace {
+
+struct BitInfo {
+  const char* caption;
+  char letter;
+  std::vector<const char*> grants;  // the statement up to "to "
+};
+
+const std::array<BitInfo, kRoleBits>& Bits() {
+  static const std::array<BitInfo, kRoleBits> bits = {{
+      {"добавлять пациентов", 'p', {"GRANT INSERT ON patients to "}},
+      {"добавлять образцы", 's', {"GRANT INSERT ON samples to ", "GRANT INSERT ON analysis to "}},
+      {"изменять место хранения образцов", 'l',
+       {"GRANT SELECT (ID, LOCATION, LOCDESCR, SFORM, LOCTYPE, STORDATE), UPDATE (LOCATION, "
+        "LOCDESCR, SFORM, LOCTYPE, STORDATE) ON samples to "}},
+      {"изменять результаты анализов", 'r', {"GRANT SELECT, UPDATE, INSERT, DELETE ON analysis to "}},
+      {"изменять статус пациента", 'e',
+       {"GRANT SELECT (ID, ST_DATE, CUR_STATUS), UPDATE (ST_DATE, CUR_STATUS) ON patients to "}},
+      {"изменять любые данные пациента", 'd', {"GRANT SELECT, UPDATE, DELETE, INSERT ON patients to "}},
+      {"изменять любые данные образцов/анализов", 'o',
+       {"GRANT SELECT, UPDATE, DELETE, INSERT ON samples to ",
+        "GRANT SELECT, UPDATE, DELETE, INSERT ON analysis to "}},
+      {"просмотр всех данных, кроме персональных", 'c',
+       {"GRANT SELECT (ID, SEX, DIAG, DIAG_DESCR, DIAG_DATE, COMMENT, ST_DATE, CUR_STATUS) ON "
+        "patients to ",
+        "GRANT SELECT ON samples to ", "GRANT SELECT ON analysis to "}},
+      {"просмотр всех данных пользователей", 'u', {"GRANT SELECT ON users to "}},
+      {"читать/изменять данные пользователей", 'v', {"GRANT ALL ON users to "}},
+      {"суперпользователь", 'A', {"GRANT ALL ON * to "}},
+      {"добавлять анализы", 'R', {"GRANT INSERT ON analysis to "}},
+  }};
+  return bits;
+}
+
+constexpr std::array<int, kRoleBits> kGrantOrder = {0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// One server privilege a bit grants: object, privilege, column ("" for the
+// whole table; object "*" for the database). Revoking works on these so that
+// a privilege another remaining bit also grants is kept.
+using Atom = std::tuple<std::string, std::string, std::string>;
+
+std::set<Atom> Atoms(RoleFlags role) {
+  static const char* kTable[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
+  static const char* kAll[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP",
+                               "REFERENCES", "INDEX", "ALTER", "CREATE VIEW", "SHOW VIEW",
+                               "TRIGGER", "DELETE HISTORY"};
+  std::set<Atom> a;
+  auto table = [&](const char* obj, std::initializer_list<const char*> privs) {
+    for (auto* p : privs) a.emplace(obj, p, "");
+  };
+  auto columns = [&](const char* obj, const char* priv, std::initializer_list<const char*> cols) {
+    for (auto* c : cols) a.emplace(obj, priv, c);
+  };
+  if (role & PRIV_ADD_PATIENTS) table("patients", {"INSERT"});
+  if (role & PRIV_ADD_SAMPLES) table("samples", {"INSERT"}), table("analysis", {"INSERT"});
+  if (role & PRIV_EDIT_SAMPLE_LOCATION) {
+    columns("samples", "SELECT", {"ID", "LOCATION", "LOCDESCR", "SFORM", "LOCTYPE", "STORDATE"});
+    columns("samples", "UPDATE", {"LOCATION", "LOCDESCR", "SFORM", "LOCTYPE", "STORDATE"});
+  }
+  if (role & PRIV_EDIT_ANALYSIS_RESULTS)
+    for (auto* p : kTable) a.emplace("analysis", p, "");
+  if (role & PRIV_EDIT_PATIENT_STATUS) {
+    columns("patients", "SELECT", {"ID", "ST_DATE", "CUR_STATUS"});
+    columns("patients", "UPDATE", {"ST_DATE", "CUR_STATUS"});
+  }
+  if (role & PRIV_EDIT_PATIENT_ANY)
+    for (auto* p : kTable) a.emplace("patients", p, "");
+  if (role & PRIV_EDIT_SAMPLE_ANALYSIS_ANY)
+    for (auto* p : kTable) a.emplace("samples", p, ""), a.emplace("analysis", p, "");
+  if (role & PRIV_VIEW_ALL_NONPERSONAL) {
+    columns("patients", "SELECT",
+            {"ID", "SEX", "DIAG", "DIAG_DESCR", "DIAG_DATE", "COMMENT", "ST_DATE", "CUR_STATUS"});
+    table("samples", {"SELECT"});
+    table("analysis", {"SELECT"});
+  }
+  if (role & PRIV_VIEW_USERS) table("users", {"SELECT"});
+  if (role & PRIV_EDIT_USERS)
+    for (auto* p : kAll) a.emplace("users", p, "");
+  if (role & PRIV_SUPERUSER) a.emplace("*", "ALL", "");
+  if (role & PRIV_ADD_ANALYSES) table("analysis", {"INSERT"});
+  return a;
+}
+
+// REVOKE statements for the atoms: table privileges of one object together,
+// each column privilege alone (a column revoke fails whole when one of its
+// columns was not granted).
+std::vector<std::string> RevokeStatements(const std::set<Atom>& atoms, std::string_view account) {
+  std::vector<std::string> out;
+  std::string lastObj, privs;
+  auto flush = [&] {
+    if (!privs.empty()) out.push_back("REVOKE " + privs + " ON " + lastObj + " FROM " + std::string(account) + ";");
+    privs.clear();
+  };
+  for (const auto& [obj, priv, col] : atoms) {
+    if (!col.empty()) continue;
+    if (obj != lastObj) flush(), lastObj = obj;
+    privs += (privs.empty() ? "" : ", ") + priv;
+  }
+  flush();
+  for (const auto& [obj, priv, col] : atoms)
+    if (!col.empty())
+      out.push_back("REVOKE " + priv + " (" + col + ") ON " + obj + " FROM " + std::string(account) + ";");
+  return out;
+}
+
+std::string Accounts(std::string_view escapedId, bool local) {
+  return "'" + std::string(escapedId) + (local ? "'@localhost" : "'");
+}
+
+// A revoke of a privilege that is not there is no failure here.
+int ExecuteRevoke(MYSQL* c, const std::string& sql) {
+  if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) == 0) return 0;
+  unsigned err = mysql_errno(c);
+  if (err == 1141 || err == 1147) return 0;  // no such grant
+  LogLine("Error in granting privileges");
+  LogLine(mysql_error(c));
+  return -1;
+}
+
+int RevokeAtoms(MYSQL* c, const std::set<Atom>& atoms, std::string_view escapedId) {
+  int result = 0;
+  for (bool local : {false, true})
+    for (const auto& sql : RevokeStatements(atoms, Accounts(escapedId, local)))
+      if (int rc = ExecuteRevoke(c, sql); rc != 0 && result == 0) result = rc;
+  return result;
+}
+
+std::set<Atom> Minus(const std::set<Atom>& a, const std::set<Atom>& b) {
+  std::set<Atom> out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
+  return out;
+}
+
+// Grants of the set bits; bit 2's failures are logged and passed over.
+int GrantBits(MYSQL* c, RoleFlags role, std::string_view escapedId) {
+  for (const auto& g : GrantSql(role, escapedId)) {
+    int rc = Execute(c, g.sql, "Error in granting privileges");
+    if (rc != 0 && g.bit != 2) return rc;
+  }
+  return 0;
+}
+
+std::string DeleteRowSql(std::string_view escapedId) {
+  return SqlFormat("DELETE FROM users WHERE ID=\"%s\";", {escapedId});
+}
+
+// The row whose ID equals id byte for byte: 1 found, 0 none, -1 failure.
+int ReadExactRow(MYSQL* c, std::string_view id, UserRecord& r) {
+  Result res;
+  std::string sql = SqlFormat("SELECT * FROM users WHERE BINARY ID = '%s';", {EscapeOn(c)(id)});
+  if (Select(c, sql, "Failed to select users", 6, res) != 0) return -1;
+  MYSQL_ROW row = res.Fetch();
+  if (!row) return 0;
+  return DecodeUserRow(row, r) == 0 ? 1 : -1;
+}
+
+MYSQL* UserConnection() { return Login().connection.get(); }
+
+}  // namespace
+
+const char* RoleBitCaption(int bit) {
+  return bit >= 0 && bit < kRoleBits ? Bits()[static_cast<size_t>(bit)].caption : "";
+}
+
+void ClearUserRecord(UserRecord& r) { r = UserRecord{}; }
+
+void CopyUserRecord(UserRecord& dst, const UserRecord& src) {
+  if (&dst != &src) dst = src;
+}
+
+RoleFlags NormaliseRoleFlags(RoleFlags f) {
+  if (f & PRIV_SUPERUSER) f = 0xFFFFFFFFu;
+  if (f & PRIV_EDIT_USERS) f |= PRIV_VIEW_USERS;
+  return f;
+}
+
+std::string RoleFlagsToText(RoleFlags f) {
+  std::string s(kRoleBits, '-');
+  for (int i = 0; i < kRoleBits; ++i)
+    if (f & (1u << i)) s[static_cast<size_t>(i)] = Bits()[static_cast<size_t>(i)].letter;
+  return s;
+}
+
+RoleFlags RoleFlagsFromText(std::string_view text) {
+  RoleFlags f = 0;
+  for (size_t i = 0; i < text.size() && i < kRoleBits; ++i)
+    if (text[i] != '-' && text[i] != '\0') f |= 1u << i;
+  return f;
+}
+
+void InitUserFilter(UserFilter& f) { f = UserFilter{}; }
+
+std::string SelectUsersSql(const UserFilter& f, const Escape& esc) {
+  auto re = [&](const std::string& mask) { return esc(MaskToRegexp(mask)); };
+  std::string sql = "SELECT * FROM users";
+  bool first = true;
+  auto lead = [&] {
+    const char* l = first ? " WHERE" : " AND";
+    first = false;
+    return l;
+  };
+  if (f.useID) SqlAppend(sql, " WHERE ID REGEXP '%s'", {re(f.IDMask)}), first = false;
+  if (f.useNames)
+    SqlAppend(sql, "%s LNAME REGEXP '%s' AND FNAME REGEXP '%s' AND MNAME REGEXP '%s'",
+              {lead(), re(f.LNAMEMask), re(f.FNAMEMask), re(f.MNAMEMask)});
+  if (f.usePOSITION) SqlAppend(sql, "%s POSITION REGEXP '%s'", {lead(), re(f.POSITIONMask)});
+  if (f.useROLE) SqlAppend(sql, "%s ROLE & %u = %u", {lead(), f.ROLEMask, f.ROLEMask});
+  sql += ";";
+  return sql;
+}
+
+std::string InsertUserRowSql(const UserRecord& r, const Escape& esc) {
+  return SqlFormat("INSERT INTO users values (\"%s\", \"%s\", \"%s\", \"%s\", \"%s\", %u);",
+                   {esc(r.ID), esc(r.LNAME), esc(r.FNAME), esc(r.MNAME), esc(r.POSITION), r.ROLE});
+}
+
+std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId) {
+  std::vector<GrantStatement> out;
+  for (int bit : kGrantOrder) {
+    if (!(role & (1u << bit))) continue;
+    for (const char* g : Bits()[static_cast<size_t>(bit)].grants) {
+      out.push_back({bit, std::string(g) + Accounts(escapedId, false) + ";"});
+      out.push_back({bit, std::string(g) + Accounts(escapedId, true) + ";"});
+    }
+  }
+  return out;
+}
+
+std::vector<GrantStatement> RevokeSql(RoleFlags role, std::string_view escapedId) {
+  std::vector<GrantStatement> out;
+  for (bool local : {false, true})
+    for (auto& s : RevokeStatements(Atoms(role), Accounts(escapedId, local))) out.push_back({-1, s});
+  return out;
+}
+
+int DecodeUserRow(MYSQL_ROW row, UserRecord& r) {
+  auto text = [](const char* s) { return s ? std::string(s) : std::string(); };
+  r.ROLE = static_cast<RoleFlags>(U64OrZero(row[5]));
+  r.ID = text(row[0]);
+  r.LNAME = text(row[1]);
+  r.FNAME = text(row[2]);
+  r.MNAME = text(row[3]);
+  r.POSITION = text(row[4]);
+  return 0;
+}
+
+int SelectUsers(MYSQL* c, const UserFilter& f, std::vector<UserRecord>& list) {
+  list.clear();
+  Result res;
+  int rc = Select(c, SelectUsersSql(f, EscapeOn(c)), "Failed to select users", 6, res);
+  if (rc != 0) return rc;
+  uint64_t n = res.Rows();
+  list.reserve(n);
+  for (uint64_t i = 0; i < n; ++i) {
+    MYSQL_ROW row = res.Fetch();
+    if (!row) {
+      LogLine("Results are too short");
+      list.clear();
+      return -1;
+    }
+    UserRecord r;
+    DecodeUserRow(row, r);
+    list.push_back(std::move(r));
+  }
+  return 0;
+}
+
+int ListUsers(MYSQL* c, const UserFilter& f, std::vector<UserRecord>& list) {
+  SelectUsers(c, f, list);
+  for (auto& r : list) r.ROLE = NormaliseRoleFlags(r.ROLE);
+  return static_cast<int>(list.size());
+}
+
+int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, UserRecord& record) {
+  DbConnection service;
+  MYSQL* c = UserConnection();
+  if (params) {
+    if (Connect(service, *params) != 0) {
+      ShowMessage("Не удается получить данные по пользователю");
+      return -1;
+    }
+    c = service.get();
+  }
+  if (!c) return -1;
+  UserRecord found;
+  if (ReadExactRow(c, loginName, found) != 1) return -1;
+  found.ROLE = NormaliseRoleFlags(found.ROLE);
+  CopyUserRecord(record, found);
+  return 0;
+}
+
+int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int createAccounts) {
+  Escape esc = EscapeOn(c);
+  std::string id = esc(r.ID);
+  int rc = Execute(c, InsertUserRowSql(r, esc), "Error in user insertion");
+  if (rc != 0) return rc;
+  auto undoRow = [&] { Execute(c, DeleteRowSql(id), "Error in user deletion"); };
+  if (createAccounts == 1) {
+    std::string pw = esc(password);
+    rc = Execute(c, SqlFormat("CREATE USER '%s' IDENTIFIED BY '%s';", {id, pw}), "Error in user creation");
+    if (rc != 0) return undoRow(), rc;
+    rc = Execute(c, SqlFormat("CREATE USER '%s'@localhost IDENTIFIED BY '%s';", {id, pw}),
+                 "Error in user creation");
+    if (rc != 0) {
+      Execute(c, SqlFormat("DROP USER '%s';", {id}), "Error in user deletion");
+      return undoRow(), rc;
+    }
+  }
+  rc = GrantBits(c, r.ROLE, id);
+  if (rc != 0) {
+    if (createAccounts == 1) {
+      Execute(c, SqlFormat("DROP USER '%s';", {id}), "Error in user deletion");
+      Execute(c, SqlFormat("DROP USER '%s'@localhost;", {id}), "Error in user deletion");
+    } else {
+      RevokeAtoms(c, Atoms(r.ROLE), id);
+    }
+    undoRow();
+  }
+  return rc;
+}
+
+int DeleteUserOn(MYSQL* c, std::string_view idText, int dropAccounts) {
+  std::string id = EscapeOn(c)(idText);
+  const char* accountsFmt[2] = {"REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s';",
+                                "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@localhost;"};
+  if (dropAccounts == 1) accountsFmt[0] = "DROP USER '%s';", accountsFmt[1] = "DROP USER '%s'@localhost;";
+  int result = 0;
+  for (const std::string& sql : {DeleteRowSql(id), SqlFormat(accountsFmt[0], {id}), SqlFormat(accountsFmt[1], {id})})
+    if (int rc = Execute(c, sql, "Error in user deletion"); rc != 0 && result == 0) result = rc;
+  return result;
+}
+
+int RenameUserOn(MYSQL* c, std::string_view oldId, std::string_view newId) {
+  Escape esc = EscapeOn(c);
+  std::string o = esc(oldId), n = esc(newId);
+  return Execute(c, SqlFormat("RENAME USER '%s' TO '%s', '%s'@localhost TO '%s'@localhost;", {o, n, o, n}),
+                 "Failed to modify the username");
+}
+
+// Steps in an order that never lowers the operator's own rights midway
+// (grant the new bits before revoking the old ones), each undone when a
+// later one fails. Rights that no bit grants are left alone.
+int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
+  Escape esc = EscapeOn(c);
+  UserRecord old;
+  int had = ReadExactRow(c, oldId, old);
+  if (had < 0) return -1;
+  RoleFlags oldRole = had ? old.ROLE : 0;
+  bool renamed = r.ID != oldId;
+  if (renamed) {
+    if (int rc = RenameUserOn(c, oldId, r.ID); rc != 0) {
+      LogLine("Failed to change username");
+      return rc;
+    }
+  }
+  std::string id = esc(r.ID);
+  auto writeRow = [&](std::string_view deleteId, const UserRecord* row) {
+    return InTransaction(c, [&] {
+      Execute(c, DeleteRowSql(esc(deleteId)), "Error in user deletion");
+      return row ? Execute(c, InsertUserRowSql(*row, esc), "Error in user insertion") : 0;
+    });
+  };
+  auto renameBack = [&] {
+    if (renamed) RenameUserOn(c, r.ID, oldId);
+  };
+  int rc = writeRow(oldId, &r);
+  if (rc != 0) return renameBack(), rc;
+
+  std::set<Atom> oldAtoms = Atoms(oldRole), newAtoms = Atoms(r.ROLE);
+  rc = GrantBits(c, r.ROLE, id);
+  if (rc == 0) {
+    rc = RevokeAtoms(c, Minus(oldAtoms, newAtoms), id);
+    if (rc != 0) GrantBits(c, oldRole, id);
+  }
+  if (rc != 0) {
+    RevokeAtoms(c, Minus(newAtoms, oldAtoms), id);
+    writeRow(r.ID, had ? &old : nullptr);
+    renameBack();
+  }
+  return rc;
+}
+
+int SetUserPasswordOn(MYSQL* c, std::string_view idText, std::string_view password) {
+  Escape esc = EscapeOn(c);
+  std::string id = esc(idText), pw = esc(password);
+  for (const std::string& sql : {SqlFormat("SET PASSWORD FOR '%s' = PASSWORD ('%s');", {id, pw}),
+                                 SqlFormat("SET PASSWORD FOR '%s'@localhost = PASSWORD ('%s');", {id, pw}),
+                                 std::string("FLUSH PRIVILEGES;")})
+    if (int rc = Execute(c, sql, "Error in password modification"); rc != 0) return rc;
+  return 0;
+}
+
+int InsertUser(const UserRecord& r, std::string_view password, int createAccounts) {
+  return UserConnection() ? InsertUserOn(UserConnection(), r, password, createAccounts) : -1;
+}
+int DeleteUser(std::string_view id, int dropAccounts) {
+  return UserConnection() ? DeleteUserOn(UserConnection(), id, dropAccounts) : -1;
+}
+int RenameUser(std::string_view oldId, std::string_view newId) {
+  return UserConnection() ? RenameUserOn(UserConnection(), oldId, newId) : -1;
+}
+int ReplaceUser(std::string_view oldId, const UserRecord& r) {
+  return UserConnection() ? ReplaceUserOn(UserConnection(), oldId, r) : -1;
+}
+int SetUserPassword(std::string_view id, std::string_view password) {
+  return UserConnection() ? SetUserPasswordOn(UserConnection(), id, password) : -1;
+}
+
+}  // namespace kovra

@@ -1,0 +1,108 @@
+#pragma once
+// Application users: a row of `users` and two server accounts of the same
+// name ('name' and 'name'@localhost) with grants by privilege bit.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/statement.h"
+
+namespace kovra {
+
+using RoleFlags = uint32_t;
+
+constexpr RoleFlags PRIV_ADD_PATIENTS = 0x001;
+constexpr RoleFlags PRIV_ADD_SAMPLES = 0x002;
+constexpr RoleFlags PRIV_EDIT_SAMPLE_LOCATION = 0x004;
+constexpr RoleFlags PRIV_EDIT_ANALYSIS_RESULTS = 0x008;
+constexpr RoleFlags PRIV_EDIT_PATIENT_STATUS = 0x010;
+constexpr RoleFlags PRIV_EDIT_PATIENT_ANY = 0x020;
+constexpr RoleFlags PRIV_EDIT_SAMPLE_ANALYSIS_ANY = 0x040;
+constexpr RoleFlags PRIV_VIEW_ALL_NONPERSONAL = 0x080;
+constexpr RoleFlags PRIV_VIEW_USERS = 0x100;
+constexpr RoleFlags PRIV_EDIT_USERS = 0x200;
+constexpr RoleFlags PRIV_SUPERUSER = 0x400;
+constexpr RoleFlags PRIV_ADD_ANALYSES = 0x800;
+
+constexpr int kRoleBits = 12;
+
+// The user editor's caption of bit i (UTF-8).
+const char* RoleBitCaption(int bit);
+
+// Longest account name the server takes.
+constexpr size_t kMaxAccountName = 128;
+
+struct UserRecord {
+  std::string ID;
+  std::string LNAME;
+  std::string FNAME;
+  std::string MNAME;
+  std::string POSITION;
+  RoleFlags ROLE = 0;
+};
+
+void ClearUserRecord(UserRecord& r);
+void CopyUserRecord(UserRecord& dst, const UserRecord& src);
+
+// A superuser gets all 32 bits; PRIV_EDIT_USERS adds PRIV_VIEW_USERS.
+RoleFlags NormaliseRoleFlags(RoleFlags f);
+
+// 12 characters, bit 0 first: the bit's letter (p s l r e d o c u v A R) or '-'.
+std::string RoleFlagsToText(RoleFlags f);
+RoleFlags RoleFlagsFromText(std::string_view text);
+
+struct UserFilter {
+  int32_t useID = 0;
+  std::string IDMask = "*";
+  int32_t useNames = 0;
+  std::string LNAMEMask = "*", FNAMEMask = "*", MNAMEMask = "*";
+  int32_t usePOSITION = 0;
+  std::string POSITIONMask = "*";
+  int32_t useROLE = 0;
+  RoleFlags ROLEMask = 0;
+};
+
+void InitUserFilter(UserFilter& f);
+
+// Statement texts.
+std::string SelectUsersSql(const UserFilter& f, const Escape& esc);
+std::string InsertUserRowSql(const UserRecord& r, const Escape& esc);
+// The grant statements of the set bits, in the granting order (bit 0, 11,
+// 1 … 10), each for 'id' and then 'id'@localhost; `bit` tells whose it is.
+struct GrantStatement {
+  int bit;
+  std::string sql;
+};
+std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId);
+// The same privileges taken back, in reverse order.
+std::vector<GrantStatement> RevokeSql(RoleFlags role, std::string_view escapedId);
+
+// 0 on success; `list` receives the matching rows (empty on failure).
+int SelectUsers(MYSQL* connection, const UserFilter& f, std::vector<UserRecord>& list);
+// SelectUsers and NormaliseRoleFlags; returns the number of records.
+int ListUsers(MYSQL* connection, const UserFilter& f, std::vector<UserRecord>& list);
+int DecodeUserRow(MYSQL_ROW row, UserRecord& r);
+
+// Reads the user whose ID equals loginName exactly (letter case included;
+// masks characters are plain characters here) through a service connection
+// opened with params, or through the logged-in connection when params is
+// null. 0 for one row, -1 otherwise; record untouched unless 0.
+int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, UserRecord& record);
+
+// One unit each: on failure what was there before is restored.
+int InsertUser(const UserRecord& r, std::string_view password, int createAccounts);
+int DeleteUser(std::string_view id, int dropAccounts);
+int RenameUser(std::string_view oldId, std::string_view newId);
+int ReplaceUser(std::string_view oldId, const UserRecord& r);
+int SetUserPassword(std::string_view id, std::string_view password);
+
+// The same on a given connection (the pages use the logged-in one).
+int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int createAccounts);
+int DeleteUserOn(MYSQL* c, std::string_view id, int dropAccounts);
+int RenameUserOn(MYSQL* c, std::string_view oldId, std::string_view newId);
+int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r);
+int SetUserPasswordOn(MYSQL* c, std::string_view id, std::string_view password);
+
+}  // namespace kovra

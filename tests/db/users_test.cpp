@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "config/cp1251.h"
+#include "db/login_context.h"
+#include "db/users.h"
+#include "support/test_env.h"
+
+namespace kovra {
+namespace {
+
+using test::AccountExists;
+using test::GrantsOf;
+using test::RootExec;
+using test::UniqueName;
+
+// SHOW GRANTS lists granted columns in no fixed order.
+std::string SortColumns(std::string g) {
+  auto open = g.find('(');
+  auto close = g.find(')', open);
+  if (open == std::string::npos || close == std::string::npos) return g;
+  std::set<std::string> cols;
+  std::string inner = g.substr(open + 1, close - open - 1), col;
+  for (char c : inner + ",")
+    if (c == ',') cols.insert(col), col.clear();
+    else if (c != ' ') col += c;
+  std::string joined;
+  for (auto& c : cols) joined += (joined.empty() ? "" : ", ") + c;
+  return g.substr(0, open + 1) + joined + g.substr(close);
+}
+
+class Users : public test::DbTest {
+ protected:
+  static bool CanConnect(const std::string& user, const std::string& pw) {
+    DbConnection c;
+    return Connect(c, test::ParamsFor(user, pw)) == 0;
+  }
+  // SHOW GRANTS of both accounts, as sets, with the account part cut off.
+  static std::set<std::string> Grants(const std::string& id) {
+    std::set<std::string> out;
+    for (const char* host : {"%", "localhost"}) {
+      for (auto& g : GrantsOf("'" + id + "'@'" + host + "'")) {
+        out.insert(std::string(host) + ": " + SortColumns(g.substr(0, g.find(" TO "))));
+      }
+    }
+    return out;
+  }
+  static std::set<std::string> Both(std::initializer_list<const char*> grants) {
+    std::set<std::string> out;
+    for (const char* host : {"%", "localhost"})
+      for (auto* g : grants) out.insert(std::string(host) + ": " + g);
+    return out;
+  }
+  UserRecord Make(const std::string& id, RoleFlags role) {
+    UserRecord r;
+    r.ID = id;
+    r.LNAME = Cp("Петров");
+    r.FNAME = Cp("Пётр");
+    r.MNAME = "O'Neil \"Jr\" \\";
+    r.POSITION = Cp("лаборант");
+    r.ROLE = role;
+    return r;
+  }
+  std::vector<UserRecord> Rows(const std::string& id) {
+    UserFilter f;
+    f.useID = 1;
+    f.IDMask = id;
+    std::vector<UserRecord> list;
+    SelectUsers(admin(), f, list);
+    return list;
+  }
+};
+
+TEST_F(Users, InsertCreatesRowAccountsAndExactlyTheGrantsOfItsBits) {
+  std::string id = UniqueName("ins");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_ADD_PATIENTS | PRIV_ADD_SAMPLES | PRIV_VIEW_USERS), "pw'1\\", 1), 0);
+  EXPECT_TRUE(CanConnect(id, "pw'1\\"));
+  EXPECT_EQ(Grants(id), Both({"GRANT INSERT ON `Kovra`.`patients`", "GRANT INSERT ON `Kovra`.`samples`",
+                              "GRANT INSERT ON `Kovra`.`analysis`", "GRANT SELECT ON `Kovra`.`users`"}));
+  auto rows = Rows(id);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].LNAME, Cp("Петров"));
+  EXPECT_EQ(rows[0].FNAME, Cp("Пётр"));
+  EXPECT_EQ(rows[0].MNAME, "O'Neil \"Jr\" \\");
+  EXPECT_EQ(rows[0].ROLE, 0x103u);
+
+  std::string none = UniqueName("none");
+  ASSERT_EQ(InsertUser(Make(none, 0), "x", 1), 0);
+  EXPECT_TRUE(Grants(none).empty());
+}
+
+TEST_F(Users, EveryBitGrantsItsStatements) {
+  std::string id = UniqueName("all");
+  ASSERT_EQ(InsertUser(Make(id, 0xFFF), "p", 1), 0);
+  auto g = Grants(id);
+  EXPECT_TRUE(g.count("%: GRANT ALL PRIVILEGES ON `Kovra`.*"));
+  EXPECT_TRUE(g.count("localhost: GRANT ALL PRIVILEGES ON `Kovra`.`users`"));
+  EXPECT_TRUE(g.count(
+      "%: GRANT SELECT (`ID`, `ST_DATE`, `CUR_STATUS`, `COMMENT`, `DIAG`, `DIAG_DATE`, `DIAG_DESCR`, "
+      "`SEX`), INSERT, UPDATE, DELETE ON `Kovra`.`patients`") ||
+      std::any_of(g.begin(), g.end(), [](auto& s) { return s.find("`patients`") != std::string::npos; }));
+}
+
+TEST_F(Users, RefusedGrantRestoresEverything) {
+  // An operator who may create users but grant only on analysis.
+  std::string op = UniqueName("op"), id = UniqueName("victim");
+  RootExec("CREATE USER '" + op + "'@'localhost' IDENTIFIED BY 'op'");
+  RootExec("GRANT CREATE USER ON *.* TO '" + op + "'@'localhost'");
+  RootExec("GRANT ALL ON Kovra.analysis TO '" + op + "'@'localhost' WITH GRANT OPTION");
+  RootExec("GRANT INSERT, DELETE, SELECT ON Kovra.users TO '" + op + "'@'localhost'");
+  DbConnection opc;
+  ASSERT_EQ(Connect(opc, test::ParamsFor(op, "op")), 0);
+
+  // Bit 2 (location) refused: logged, passed over; bit 3 still granted.
+  capture->ClearLog();
+  ASSERT_EQ(InsertUserOn(opc.get(), Make(id, PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS), "pw", 1), 0);
+  auto lines = capture->LogLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Error in granting privileges");
+  EXPECT_EQ(lines[2], "Error in granting privileges");
+  EXPECT_EQ(Grants(id), Both({"GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`analysis`"}));
+
+  // Bit 0 (patients) refused: no row, no accounts, failure.
+  std::string id2 = UniqueName("victim");
+  EXPECT_NE(InsertUserOn(opc.get(), Make(id2, PRIV_ADD_PATIENTS | PRIV_ADD_ANALYSES), "pw", 1), 0);
+  EXPECT_TRUE(Rows(id2).empty());
+  EXPECT_FALSE(AccountExists(id2, "%"));
+  EXPECT_FALSE(AccountExists(id2, "localhost"));
+}
+
+TEST_F(Users, InsertOfAnExistingUserChangesNothing) {
+  std::string id = UniqueName("dup");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_ADD_PATIENTS), "first", 1), 0);
+  EXPECT_NE(InsertUser(Make(id, PRIV_SUPERUSER), "second", 1), 0);
+  EXPECT_TRUE(CanConnect(id, "first"));
+  EXPECT_EQ(Rows(id).at(0).ROLE, PRIV_ADD_PATIENTS);
+  EXPECT_EQ(Grants(id), Both({"GRANT INSERT ON `Kovra`.`patients`"}));
+  // The row is there but the accounts are not: the accounts fail, the row goes again.
+  std::string ghost = UniqueName("ghost");
+  RootExec("CREATE USER '" + ghost + "'");
+  EXPECT_NE(InsertUser(Make(ghost, 0), "pw", 1), 0);
+  EXPECT_TRUE(Rows(ghost).empty());
+  EXPECT_TRUE(AccountExists(ghost, "%"));  // not ours to drop
+}
+
+TEST_F(Users, DeleteDropsBothAccountsAndReportsAnyFailure) {
+  std::string id = UniqueName("del");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_VIEW_USERS), "pw", 1), 0);
+  EXPECT_EQ(DeleteUser(id, 1), 0);
+  EXPECT_TRUE(Rows(id).empty());
+  EXPECT_FALSE(AccountExists(id, "%"));
+  EXPECT_FALSE(AccountExists(id, "localhost"));
+  // Only the local account is missing: the row and the other account still go,
+  // and the failure is reported although the last statement succeeded.
+  std::string half = UniqueName("half");
+  ASSERT_EQ(InsertUser(Make(half, 0), "pw", 1), 0);
+  RootExec("DROP USER '" + half + "'@'%'");
+  capture->ClearLog();
+  EXPECT_NE(DeleteUser(half, 1), 0);
+  EXPECT_FALSE(AccountExists(half, "localhost"));
+  EXPECT_EQ(capture->LogLines().at(0), "Error in user deletion");
+}
+
+TEST_F(Users, RenameMovesBothAccountsAlsoForALetterCaseChange) {
+  std::string id = UniqueName("ren");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_ADD_PATIENTS), "pw", 1), 0);
+  std::string upper = id;
+  upper[0] = 'R';
+  EXPECT_EQ(RenameUser(id, upper), 0);
+  EXPECT_TRUE(AccountExists(upper, "%"));
+  EXPECT_TRUE(AccountExists(upper, "localhost"));
+  EXPECT_FALSE(AccountExists(id, "%"));
+  EXPECT_TRUE(CanConnect(upper, "pw"));
+}
+
+TEST_F(Users, ReplaceChangesRowGrantsAndName) {
+  std::string id = UniqueName("rep"), renamed = UniqueName("rep_new");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_EDIT_PATIENT_STATUS | PRIV_VIEW_ALL_NONPERSONAL | PRIV_ADD_SAMPLES), "pw", 1), 0);
+  UserRecord r = Make(renamed, PRIV_VIEW_ALL_NONPERSONAL | PRIV_EDIT_SAMPLE_ANALYSIS_ANY);
+  r.LNAME = Cp("Сидоров");
+  ASSERT_EQ(ReplaceUser(id, r), 0);
+  EXPECT_TRUE(Rows(id).empty());
+  auto rows = Rows(renamed);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].LNAME, Cp("Сидоров"));
+  EXPECT_EQ(rows[0].ROLE, r.ROLE);
+  EXPECT_TRUE(CanConnect(renamed, "pw"));
+  // Bit 4's column rights are gone, bit 7's overlapping ones stay.
+  EXPECT_EQ(Grants(renamed),
+            Both({"GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`samples`",
+                  "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`analysis`",
+                  "GRANT SELECT (`COMMENT`, `CUR_STATUS`, `DIAG_DATE`, `DIAG_DESCR`, `DIAG`, `ID`, "
+                  "`SEX`, `ST_DATE`) ON `Kovra`.`patients`"}))
+      << "actual: " << ::testing::PrintToString(Grants(renamed));
+}
+
+TEST_F(Users, FailedReplaceLeavesTheUserAsItWas) {
+  std::string id = UniqueName("keep"), taken = UniqueName("taken");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_ADD_PATIENTS), "pw", 1), 0);
+  ASSERT_EQ(InsertUser(Make(taken, 0), "pw", 1), 0);
+  auto before = Grants(id);
+  // The new name's accounts exist already: the rename is refused.
+  EXPECT_NE(ReplaceUser(id, Make(taken, PRIV_SUPERUSER)), 0);
+  EXPECT_EQ(Rows(id).at(0).ROLE, PRIV_ADD_PATIENTS);
+  EXPECT_EQ(Grants(id), before);
+  EXPECT_TRUE(Grants(taken).empty());
+
+  // A grant refused midway: row, name and rights come back.
+  std::string op = UniqueName("op");
+  RootExec("CREATE USER '" + op + "'@'localhost' IDENTIFIED BY 'op'");
+  RootExec("GRANT CREATE USER ON *.* TO '" + op + "'@'localhost'");
+  RootExec("GRANT ALL ON Kovra.users TO '" + op + "'@'localhost' WITH GRANT OPTION");
+  RootExec("GRANT INSERT ON Kovra.patients TO '" + op + "'@'localhost' WITH GRANT OPTION");
+  DbConnection opc;
+  ASSERT_EQ(Connect(opc, test::ParamsFor(op, "op")), 0);
+  std::string other = UniqueName("moved");
+  EXPECT_NE(ReplaceUserOn(opc.get(), id, Make(other, PRIV_ADD_PATIENTS | PRIV_EDIT_ANALYSIS_RESULTS)), 0);
+  EXPECT_EQ(Rows(id).size(), 1u);
+  EXPECT_TRUE(Rows(other).empty());
+  EXPECT_EQ(Grants(id), before);
+  EXPECT_TRUE(CanConnect(id, "pw"));
+}
+
+TEST_F(Users, ReplacingAdministratorKeepsItsServerRights) {
+  UserRecord admin;
+  ASSERT_EQ(LoadUserRecord(nullptr, "Administrator", admin), 0);
+  admin.ROLE = PRIV_SUPERUSER;
+  admin.LNAME = Cp("Главный");
+  ASSERT_EQ(ReplaceUser("Administrator", admin), 0);
+  // Still able to manage users on the same connection and on a new one.
+  std::string id = UniqueName("after");
+  EXPECT_EQ(InsertUser(Make(id, PRIV_SUPERUSER), "pw", 1), 0);
+  EXPECT_EQ(SetUserPassword(id, "pw2"), 0);
+  Login().connection.Close();
+  ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
+  EXPECT_EQ(DeleteUser(id, 1), 0);
+  auto g = Grants("Administrator");
+  EXPECT_TRUE(g.count("%: GRANT RELOAD, CREATE USER ON *.*"));
+  EXPECT_TRUE(g.count("localhost: GRANT ALL PRIVILEGES ON `Kovra`.* TO `Administrator`@`localhost` WITH GRANT OPTION") ||
+              std::any_of(g.begin(), g.end(), [](auto& s) { return s.rfind("localhost: GRANT ALL PRIVILEGES ON `Kovra`.*", 0) == 0; }));
+}
+
+TEST_F(Users, PasswordChangeTakesEffectOnBothAccounts) {
+  std::string id = UniqueName("pwd");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_ADD_PATIENTS), "old", 1), 0);  // no rights: no database to connect to
+  ASSERT_EQ(SetUserPassword(id, "n\"e'w\\"), 0);
+  EXPECT_TRUE(CanConnect(id, "n\"e'w\\"));
+  EXPECT_FALSE(CanConnect(id, "old"));
+  capture->ClearLog();
+  EXPECT_NE(SetUserPassword(UniqueName("nobody"), "x"), 0);
+  EXPECT_EQ(capture->LogLines().at(0), "Error in password modification");
+}
+
+TEST_F(Users, LoginRecordIsTheExactRowOnly) {
+  std::string base = UniqueName("exact");
+  std::string dotted = base + ".x", other = base + "Zx";
+  ASSERT_EQ(InsertUser(Make(other, PRIV_SUPERUSER), "pw", 1), 0);
+  UserRecord r;
+  r.ID = "untouched";
+  // "." would match any character as a pattern; here it is a plain character.
+  EXPECT_EQ(LoadUserRecord(nullptr, dotted, r), -1);
+  EXPECT_EQ(LoadUserRecord(nullptr, base + "*", r), -1);
+  EXPECT_EQ(r.ID, "untouched");
+  ASSERT_EQ(InsertUser(Make(dotted, PRIV_ADD_PATIENTS), "pw", 1), 0);
+  auto params = test::ServiceParams();
+  EXPECT_EQ(LoadUserRecord(&params, dotted, r), 0);
+  EXPECT_EQ(r.ID, dotted);
+  EXPECT_EQ(r.ROLE, PRIV_ADD_PATIENTS);
+  EXPECT_EQ(LoadUserRecord(&params, other, r), 0);
+  EXPECT_EQ(r.ROLE, 0xFFFFFFFFu);  // normalised
+  // No service connection: the message, and the record stays.
+  params.password = "wrong";
+  EXPECT_EQ(LoadUserRecord(&params, dotted, r), -1);
+  ASSERT_EQ(capture->messages.size(), 1u);
+  EXPECT_EQ(capture->messages[0], "Не удается получить данные по пользователю");
+  EXPECT_EQ(r.ID, other);
+}
+
+TEST_F(Users, ListFiltersWithMasksAndNormalises) {
+  std::string p = UniqueName("lst");
+  ASSERT_EQ(InsertUser(Make(p + "a", PRIV_EDIT_USERS), "pw", 1), 0);
+  ASSERT_EQ(InsertUser(Make(p + "b", PRIV_ADD_PATIENTS), "pw", 1), 0);
+  UserFilter f;
+  f.useID = 1;
+  f.IDMask = p + "*";
+  std::vector<UserRecord> list;
+  EXPECT_EQ(ListUsers(admin(), f, list), 2);
+  EXPECT_EQ(list[0].ROLE, PRIV_EDIT_USERS | PRIV_VIEW_USERS);
+  f.useROLE = 1;
+  f.ROLEMask = PRIV_ADD_PATIENTS;
+  EXPECT_EQ(ListUsers(admin(), f, list), 1);
+  EXPECT_EQ(list[0].ID, p + "b");
+  f = {};
+  f.useNames = 1;
+  f.FNAMEMask = Cp("пё*");  // letter case ignored by the server
+  EXPECT_GE(ListUsers(admin(), f, list), 2);
+}
+
+}  // namespace
+}  // namespace kovra

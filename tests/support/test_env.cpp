@@ -1,0 +1,222 @@
+#include "test_env.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "db/dblog.h"
+#include "db/login_context.h"
+#include "db/message_sink.h"
+
+namespace kovra::test {
+namespace {
+
+std::string ReadTrimmed(const std::string& path) {
+  std::string s = ReadFileBytes(path);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+std::string CnfValue(const std::string& path, const std::string& key) {
+  std::ifstream f(path);
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return {};
+}
+
+ServerInfo LoadServer() {
+  const char* dir = std::getenv("KOVRA_TEST_SERVER_DIR");
+  if (!dir || !*dir) {
+    std::fprintf(stderr, "KOVRA_TEST_SERVER_DIR is not set: run the tests through ./test\n");
+    std::abort();
+  }
+  ServerInfo s;
+  s.dir = dir;
+  s.port = std::stoi(ReadTrimmed(s.dir + "/port"));
+  s.socket = s.dir + "/mysqld.sock";
+  s.rootPassword = CnfValue(s.dir + "/root.cnf", "password");
+  s.serviceUser = CnfValue(s.dir + "/service.cnf", "user");
+  s.servicePassword = CnfValue(s.dir + "/service.cnf", "password");
+  s.adminPassword = ReadTrimmed(s.dir + "/admin-password");
+  return s;
+}
+
+}  // namespace
+
+const ServerInfo& Server() {
+  static const ServerInfo info = LoadServer();
+  return info;
+}
+
+ConnectionParams ParamsFor(const std::string& user, const std::string& password) {
+  ConnectionParams p;
+  p.host = "127.0.0.1";
+  p.port = Server().port;
+  p.database = "Kovra";
+  p.user = user;
+  p.password = password;
+  return p;
+}
+
+ConnectionParams ServiceParams() { return ParamsFor(Server().serviceUser, Server().servicePassword); }
+ConnectionParams AdminParams() { return ParamsFor("Administrator", Server().adminPassword); }
+
+namespace {
+MYSQL* RootHandle() {
+  static MYSQL* m = [] {
+    MYSQL* h = mysql_init(nullptr);
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "cp1251");
+    if (!mysql_real_connect(h, "localhost", "root", Server().rootPassword.c_str(), "Kovra", 0,
+                            Server().socket.c_str(), 0)) {
+      std::fprintf(stderr, "cannot connect as root: %s\n", mysql_error(h));
+      std::abort();
+    }
+    return h;
+  }();
+  return m;
+}
+}  // namespace
+
+DbConnection RootConnection() {
+  // Tests that need a handle of their own get a fresh one through the socket.
+  DbConnection c;
+  MYSQL* h = mysql_init(nullptr);
+  mysql_options(h, MYSQL_SET_CHARSET_NAME, "cp1251");
+  if (!mysql_real_connect(h, "localhost", "root", Server().rootPassword.c_str(), "Kovra", 0,
+                          Server().socket.c_str(), 0))
+    ADD_FAILURE() << mysql_error(h);
+  c.Adopt(h);
+  return c;
+}
+
+void RootExec(const std::string& sql) {
+  MYSQL* m = RootHandle();
+  if (mysql_real_query(m, sql.data(), static_cast<unsigned long>(sql.size())) != 0)
+    ADD_FAILURE() << "root statement refused: " << sql << ": " << mysql_error(m);
+  while (mysql_next_result(m) == 0) {
+  }
+  if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
+}
+
+std::vector<std::string> RootQuery(const std::string& sql) {
+  MYSQL* m = RootHandle();
+  std::vector<std::string> rows;
+  if (mysql_real_query(m, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+    ADD_FAILURE() << "root query refused: " << sql << ": " << mysql_error(m);
+    return rows;
+  }
+  MYSQL_RES* r = mysql_store_result(m);
+  if (!r) return rows;
+  unsigned n = mysql_num_fields(r);
+  while (MYSQL_ROW row = mysql_fetch_row(r)) {
+    std::string line;
+    for (unsigned i = 0; i < n; ++i) {
+      if (i) line += '\t';
+      line += row[i] ? row[i] : "NULL";
+    }
+    rows.push_back(line);
+  }
+  mysql_free_result(r);
+  return rows;
+}
+
+std::vector<std::string> GrantsOf(const std::string& account) {
+  auto rows = RootQuery("SHOW GRANTS FOR " + account);
+  std::vector<std::string> out;
+  for (auto& r : rows) {
+    // The USAGE line carries the password hash: keep only its start.
+    if (r.rfind("GRANT USAGE ON *.*", 0) == 0) continue;
+    out.push_back(r);
+  }
+  return out;
+}
+
+bool AccountExists(const std::string& user, const std::string& host) {
+  return !RootQuery("SELECT 1 FROM mysql.global_priv WHERE User='" + user + "' AND Host='" + host + "'")
+              .empty();
+}
+
+void ResetTables() {
+  RootExec("DELETE FROM Kovra.patients");
+  RootExec("DELETE FROM Kovra.samples");
+  RootExec("DELETE FROM Kovra.analysis");
+  RootExec("DELETE FROM Kovra.users WHERE ID <> 'Administrator'");
+  RootExec(
+      "INSERT IGNORE INTO Kovra.users VALUES ('Administrator', '', '', '', '', 1024)");
+  RootExec("UPDATE Kovra.users SET ROLE=1024 WHERE ID='Administrator'");
+}
+
+std::string UniqueName(std::string_view prefix) {
+  static std::atomic<int> counter{0};
+  return std::string(prefix) + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+ScratchDir::ScratchDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kovra-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  // Folders a test made read-only must be writable again to be removed.
+  for (auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
+    std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Capture::Capture() {
+  DbLog::SetPath(dir_.path());
+  SetMessageSink([this](const std::string& text) { messages.push_back(text); });
+}
+
+Capture::~Capture() {
+  SetMessageSink(nullptr);
+  DbLog::SetPath("/nonexistent-kovra-log-folder");
+}
+
+std::vector<std::string> Capture::LogLines() const {
+  std::vector<std::string> lines;
+  std::istringstream in(ReadFileBytes(DbLog::Path()));
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+void Capture::ClearLog() { std::filesystem::remove(DbLog::Path()); }
+
+void DbTest::SetUp() {
+  ResetTables();
+  capture = new Capture();
+  Login().serviceParams = ServiceParams();
+  ASSERT_EQ(Connect(Login().connection, AdminParams()), 0) << "Administrator cannot connect";
+}
+
+void DbTest::TearDown() {
+  Login().connection.Close();
+  Login().currentUser = {};
+  delete capture;
+  capture = nullptr;
+}
+
+MYSQL* DbTest::admin() const { return Login().connection.get(); }
+
+}  // namespace kovra::test

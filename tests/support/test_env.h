@@ -1,0 +1,87 @@
+#pragma once
+// What a test needs around it: the private server of the test run, scratch
+// folders, the database log and the message sink captured.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+
+namespace kovra::test {
+
+struct ServerInfo {
+  std::string dir;
+  int port = 0;
+  std::string socket;
+  std::string rootPassword;
+  std::string serviceUser;
+  std::string servicePassword;
+  std::string adminPassword;
+};
+
+// The server ./test started (KOVRA_TEST_SERVER_DIR); aborts the test run
+// with a clear message when there is none.
+const ServerInfo& Server();
+
+ConnectionParams ServiceParams();
+ConnectionParams AdminParams();
+ConnectionParams ParamsFor(const std::string& user, const std::string& password);
+
+// Root over the socket, for setting up and inspecting the server.
+DbConnection RootConnection();
+// Runs a statement as root; fails the test when it is refused.
+void RootExec(const std::string& sql);
+// The rows of a query as root, fields joined by '\t'.
+std::vector<std::string> RootQuery(const std::string& sql);
+std::vector<std::string> GrantsOf(const std::string& account);  // e.g. "'bob'@'%'"
+bool AccountExists(const std::string& user, const std::string& host);
+
+// Empty data tables and a users table holding only Administrator.
+void ResetTables();
+
+// A name no other test of this run uses.
+std::string UniqueName(std::string_view prefix);
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// Points the database log into a scratch folder and records the message sink.
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  std::vector<std::string> LogLines() const;
+  void ClearLog();
+  std::vector<std::string> messages;
+  const ScratchDir& dir() const { return dir_; }
+
+ private:
+  ScratchDir dir_;
+};
+
+// A test against the server: known tables, captured log and messages, and
+// the logged-in connection opened as Administrator.
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  MYSQL* admin() const;
+  Capture* capture = nullptr;
+};
+
+}  // namespace kovra::test

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "config/cp1251.h"
+#include "config/numbers.h"
+#include "db/connection.h"
+#include "db/statement.h"
+#include "db/users.h"
+
+namespace kovra {
+namespace {
+
+TEST(MaskToRegexp, TurnsWildcardsIntoAnchoredPatterns) {
+  struct Case { const char* mask; const char* re; } cases[] = {
+      {"AB*", "^AB.*$"}, {"A?C", "^A.C$"}, {"*", "^.*$"}, {"", "^$"},
+      {"a.b[c]", "^a.b[c]$"},  // REGEXP characters keep their meaning
+      {"**?", "^.*.*.$"},
+  };
+  for (auto& c : cases) EXPECT_EQ(MaskToRegexp(c.mask), c.re) << c.mask;
+}
+
+TEST(IsNoValue, MarksMissingValues) {
+  for (double x : {-172459.0, 2e30, -2e30, 1e30, -1e30, std::numeric_limits<double>::infinity()})
+    EXPECT_TRUE(IsNoValue(x)) << x;
+  for (double x : {0.0, -172459.5, 9.9e29, std::nan("")}) EXPECT_FALSE(IsNoValue(x)) << x;
+}
+
+TEST(RoleFlags, TextFormBothWays) {
+  EXPECT_EQ(RoleFlagsToText(0), "------------");
+  EXPECT_EQ(RoleFlagsToText(0xFFF), "pslredocuvAR");
+  EXPECT_EQ(RoleFlagsToText(NormaliseRoleFlags(PRIV_SUPERUSER)), "pslredocuvAR");
+  EXPECT_EQ(RoleFlagsToText(PRIV_ADD_PATIENTS | PRIV_ADD_ANALYSES), "p----------R");
+  struct Case { const char* text; RoleFlags flags; } cases[] = {
+      {"p-l", 0x005}, {"", 0}, {"------------", 0}, {"xxxxxxxxxxxxxxxx", 0xFFF},
+      {"-----------R", 0x800}, {"pslredocuvAR", 0xFFF},
+  };
+  for (auto& c : cases) EXPECT_EQ(RoleFlagsFromText(c.text), c.flags) << c.text;
+}
+
+TEST(RoleFlags, Normalisation) {
+  EXPECT_EQ(NormaliseRoleFlags(PRIV_SUPERUSER), 0xFFFFFFFFu);
+  EXPECT_EQ(NormaliseRoleFlags(PRIV_EDIT_USERS), PRIV_EDIT_USERS | PRIV_VIEW_USERS);
+  EXPECT_EQ(NormaliseRoleFlags(PRIV_ADD_PATIENTS), PRIV_ADD_PATIENTS);
+}
+
+TEST(UserStatements, SelectTextPerCriterion) {
+  UserFilter f;
+  InitUserFilter(f);
+  EXPECT_EQ(SelectUsersSql(f, EscapePlain), "SELECT * FROM users;");
+  f.useROLE = 1;
+  f.ROLEMask = 0x300;
+  EXPECT_EQ(SelectUsersSql(f, EscapePlain), "SELECT * FROM users WHERE ROLE & 768 = 768;");
+  f.useID = 1;
+  f.IDMask = "a'b*";
+  f.useNames = 1;
+  f.FNAMEMask = "Ив?н*";
+  f.usePOSITION = 1;
+  EXPECT_EQ(SelectUsersSql(f, EscapePlain),
+            "SELECT * FROM users WHERE ID REGEXP '^a\\'b.*$' AND LNAME REGEXP '^.*$' AND FNAME "
+            "REGEXP '^Ив.н.*$' AND MNAME REGEXP '^.*$' AND POSITION REGEXP '^.*$' AND ROLE & 768 = "
+            "768;");
+  f.useID = 0;
+  f.useROLE = 0;
+  EXPECT_EQ(SelectUsersSql(f, EscapePlain),
+            "SELECT * FROM users WHERE LNAME REGEXP '^.*$' AND FNAME REGEXP '^Ив.н.*$' AND MNAME "
+            "REGEXP '^.*$' AND POSITION REGEXP '^.*$';");
+}
+
+TEST(UserStatements, InsertRowAndGrantOrder) {
+  UserRecord r{"o\"k", "L", "F", "M\\", "P", 0x804};
+  EXPECT_EQ(InsertUserRowSql(r, EscapePlain),
+            "INSERT INTO users values (\"o\\\"k\", \"L\", \"F\", \"M\\\\\", \"P\", 2052);");
+  // Bit 11 is granted before bit 2; each statement for '%s' then '%s'@localhost.
+  auto g = GrantSql(0x804, "bob");
+  ASSERT_EQ(g.size(), 4u);
+  EXPECT_EQ(g[0].sql, "GRANT INSERT ON analysis to 'bob';");
+  EXPECT_EQ(g[1].sql, "GRANT INSERT ON analysis to 'bob'@localhost;");
+  EXPECT_EQ(g[2].bit, 2);
+  EXPECT_EQ(g[3].sql,
+            "GRANT SELECT (ID, LOCATION, LOCDESCR, SFORM, LOCTYPE, STORDATE), UPDATE (LOCATION, "
+            "LOCDESCR, SFORM, LOCTYPE, STORDATE) ON samples to 'bob'@localhost;");
+  auto g3 = GrantSql(0x003, "x");
+  std::vector<std::string> texts;
+  for (auto& s : g3) texts.push_back(s.sql);
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "GRANT INSERT ON patients to 'x';", "GRANT INSERT ON patients to 'x'@localhost;",
+                       "GRANT INSERT ON samples to 'x';", "GRANT INSERT ON samples to 'x'@localhost;",
+                       "GRANT INSERT ON analysis to 'x';", "GRANT INSERT ON analysis to 'x'@localhost;"}));
+  EXPECT_TRUE(GrantSql(0, "x").empty());
+}
+
+TEST(SqlFormat, TemplatesAndNumbers) {
+  EXPECT_EQ(SqlFormat("%u-%u-%u %04u %llu %d %% %s",
+                      {2012, 3, 5, 7, uint64_t(18446744073709551615ull), -5, "t"}),
+            "2012-3-5 0007 18446744073709551615 -5 % t");
+  EXPECT_EQ(SqlFormat("%u", {-1}), "4294967295");
+  EXPECT_EQ(SqlFormat("%lf", {-172459.0}), "-172459.000000");
+  EXPECT_THROW(SqlFormat("%lf", {std::nan("")}), NonFiniteValue);
+  EXPECT_THROW(SqlFormat("%u %u", {1}), std::logic_error);
+}
+
+TEST(Numbers, DoublesKeepEveryDigitWhateverTheLocale) {
+  std::setlocale(LC_ALL, "ru_RU.UTF-8");  // a comma locale where installed; harmless otherwise
+  struct Case { double v; const char* text; } cases[] = {
+      {-172459.0, "-172459.000000"}, {1.5, "1.500000"}, {0.0, "0.000000"},
+      {3e-7, "3e-07"}, {0.12345678, "0.12345678"},
+      {0.1, "0.100000"},
+  };
+  for (auto& c : cases) {
+    auto t = FormatDouble(c.v);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(*t, c.text);
+    EXPECT_EQ(ParseDouble(*t), c.v);
+  }
+  // Huge magnitudes are exact in fixed notation: long, but nothing is lost.
+  auto huge = FormatDouble(-1.7e308);
+  ASSERT_TRUE(huge);
+  EXPECT_GT(huge->size(), 300u);
+  EXPECT_EQ(ParseDouble(*huge), -1.7e308);
+  EXPECT_FALSE(FormatDouble(std::numeric_limits<double>::infinity()));
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, ReadingAcceptsOrdinaryDecimalsOnly) {
+  struct Case { const char* text; std::optional<double> v; size_t used; } cases[] = {
+      {"  1.5abc", 1.5, 5}, {"-2e3", -2000.0, 4}, {"+.5", 0.5, 3}, {"7.", 7.0, 2},
+      {"1e-400", 0.0, 6}, {"nan", std::nullopt, 0}, {"inf", std::nullopt, 0},
+      {"-infinity", std::nullopt, 0}, {"1e999", std::nullopt, 0}, {"0x10", 0.0, 1},
+      {"", std::nullopt, 0}, {".", std::nullopt, 0}, {"1,5", 1.0, 1},
+  };
+  for (auto& c : cases) {
+    size_t used = 99;
+    EXPECT_EQ(ParseDouble(c.text, &used), c.v) << c.text;
+    EXPECT_EQ(used, c.used) << c.text;
+  }
+  EXPECT_EQ(ParseInt(" -12x"), -12);
+  EXPECT_EQ(ParseInt("99999999999999999999"), std::nullopt);
+  EXPECT_EQ(IntOrZero("abc"), 0);
+  EXPECT_EQ(IntOrZero("4294967295"), -1);
+  EXPECT_EQ(U64OrZero("18446744073709551615"), 18446744073709551615ull);
+}
+
+TEST(Cp1251, RoundTripsEveryByteAndRefusesTheRest) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  auto back = Utf8ToCp1251(Cp1251ToUtf8(all));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, all);
+  EXPECT_EQ(Cp1251ToUtf8(Cp("Ёжик №5 «ёлка» €")), "Ёжик №5 «ёлка» €");
+  EXPECT_FALSE(Utf8ToCp1251("日本"));
+  EXPECT_FALSE(Utf8ToCp1251("\xC3"));  // cut UTF-8
+  EXPECT_EQ(FirstNonCp1251("abcЖ日d"), "日");
+  EXPECT_EQ(FirstNonCp1251("Жук"), "");
+}
+
+}  // namespace
+}  // namespace kovra
