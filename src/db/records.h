@@ -1,0 +1,97 @@
+#pragma once
+// In-memory rows of patients, samples and analyses, and the routines every
+// statement and page shares: row decoding, copies, resets, date texts.
+// Texts are cp1251 bytes; an absent text is an empty string.
+#include <mysql.h>
+
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/connection.h"
+
+namespace kovra {
+
+constexpr int kResultCount = 200;
+
+// Year, month, day as read; never validated. 0-0-0 is "no date".
+struct DbDate {
+  int32_t year = 0;
+  int32_t month = 0;
+  int32_t day = 0;
+  auto operator<=>(const DbDate&) const = default;
+};
+
+struct PatientRecord {
+  uint64_t ID = 0;  // 0: not stored yet
+  std::string LNAME;
+  std::string FNAME;
+  std::string MNAME;
+  DbDate BDATE;
+  int32_t SEX = 0;
+  int32_t DIAG = 0;
+  std::string DIAG_DESCR;
+  DbDate DIAG_DATE;
+  std::string COMMENT;
+  DbDate ST_DATE;
+  int32_t CUR_STATUS = 0;
+  bool operator==(const PatientRecord&) const = default;
+};
+
+struct AnalysisRecord {
+  AnalysisRecord() { RES.fill(NO_VALUE); }
+  uint64_t ID = 0;
+  uint64_t SID = 0;
+  int32_t TYPE = 0;
+  DbDate ADATE{1900, 1, 1};
+  std::string DESCR;
+  std::string EXTRADESCR;
+  int32_t RESPRES = 0;
+  std::array<double, kResultCount> RES;
+  bool operator==(const AnalysisRecord&) const = default;
+};
+
+struct SampleRecord {
+  uint64_t ID = 0;
+  int32_t TYPE = 0;
+  int32_t SOURCETYPE = 0;
+  DbDate SDATE;
+  DbDate RDATE;
+  double RNAQ = 0;
+  double RIN = 0;
+  int32_t LOCATION = 0;
+  std::string LOCDESCR;
+  int32_t LOCTYPE = 0;
+  int32_t SFORM = 0;
+  std::string DESCR;
+  uint64_t PATID = 0;
+  std::vector<AnalysisRecord> analyses;  // owned by the sample
+  DbDate STORDATE;
+  int32_t analysisCount() const { return static_cast<int32_t>(analyses.size()); }
+  bool operator==(const SampleRecord&) const = default;
+};
+
+// Row decoding (0, or -1 after "Failed to allocate memory").
+void ParseSqlDate(const char* text, DbDate& date);
+int DecodePatientRow(MYSQL_ROW row, PatientRecord& record);
+// Appends a sample from columns first … first+13 or, when its ID equals the
+// last sample's, merges into it; then the analysis of columns first+14 ….
+int DecodeSampleRow(std::vector<SampleRecord>& samples, MYSQL_ROW row, int first);
+// Appends the analysis of columns first … first+206 unless its ID is NULL.
+int AppendAnalysisRow(SampleRecord& sample, MYSQL_ROW row, int first);
+
+// Record operations.
+void CopyPatientRecord(PatientRecord& target, const PatientRecord& source);
+void CopySampleRecord(SampleRecord& target, const SampleRecord& source);
+void ResetSampleRecord(SampleRecord& record);  // zero, SDATE and RDATE 1900-1-1
+void InitAnalysisRecord(AnalysisRecord& record);
+void ResetAnalysisRecord(AnalysisRecord& record);
+
+// Texts for lists and entry fields.
+std::string FormatListDate(const DbDate& date);           // 05.03.2012
+std::string PatientDiagText(const PatientRecord& patient);   // DiagnosisShort entry or ""
+std::string PatientStatusText(const PatientRecord& patient); // PatientStatusShort entry or ""
+
+}  // namespace kovra
