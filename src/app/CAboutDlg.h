@@ -1,0 +1,13 @@
+#pragma once
+#include "app/Windows.h"
+
+namespace kovra {
+
+class CAboutDlg : public Dialog {
+  Q_OBJECT
+ public:
+  explicit CAboutDlg(QWidget* parent);
+  void OnOK() { accept(); }
+};
+
+}  // namespace kovra

@@ -1,0 +1,97 @@
+#include "app/Pictures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "app/CAboutDlg.h"
+#include "app/CKovraDlg.h"
+#include "app/Seams.h"
+#include "app/WCDMain.h"
+#include "db/login_context.h"
+
+namespace kovra {
+namespace {
+
+std::string AdminPassword() {
+  if (const char* pw = std::getenv("KOVRA_ADMIN_PASSWORD"); pw && *pw) return pw;
+  if (const char* file = std::getenv("KOVRA_ADMIN_PASSWORD_FILE"); file && *file) {
+    std::ifstream f(file);
+    std::string line;
+    std::getline(f, line);
+    return line;
+  }
+  return {};
+}
+
+class Shooter {
+ public:
+  explicit Shooter(const std::string& dir) : dir_(QString::fromStdString(dir)) {}
+
+  void Shoot(QWidget& w, const QString& name) {
+    w.show();
+    QApplication::processEvents();
+    QString path = dir_ + "/" + name + ".png";
+    if (w.grab().save(path)) std::printf("%s\n", path.toLocal8Bit().constData());
+    else std::fprintf(stderr, "kovra: cannot write %s\n", path.toLocal8Bit().constData());
+    w.hide();
+  }
+
+ private:
+  QString dir_;
+};
+
+// The demo user holding a role, or a stand-in with that role.
+UserRecord UserWithRole(RoleFlags role, const char* fallbackId) {
+  UserFilter f;
+  InitUserFilter(f);
+  std::vector<UserRecord> users;
+  ListUsers(Login().connection.get(), f, users);
+  for (auto& u : users)
+    if (u.ROLE == NormaliseRoleFlags(role)) return u;
+  return UserRecord{fallbackId, "", "", "", "", NormaliseRoleFlags(role)};
+}
+
+}  // namespace
+
+int RenderPictures(const std::string& dataFolder, const std::string& dir) {
+  QDir().mkpath(QString::fromStdString(dir));
+  seams::SetTestMode(true);
+  Shooter shoot(dir);
+
+  CKovraDlg login(dataFolder);
+  shoot.Shoot(login, "CKovraDlg");
+  CAboutDlg about(&login);
+  shoot.Shoot(about, "CAboutDlg");
+
+  LoginContext& lc = Login();
+  lc.userParams = lc.serviceParams;
+  lc.userParams.user = "Administrator";
+  lc.userParams.password = AdminPassword();
+  if (Connect(lc.connection, lc.userParams) != 0) {
+    std::fprintf(stderr, "kovra: cannot log in as Administrator for the pictures\n");
+    return 1;
+  }
+  struct Role {
+    const char* name;
+    RoleFlags role;
+  } roles[] = {{"superuser", PRIV_SUPERUSER}, {"view-users", PRIV_VIEW_USERS},
+               {"add-analyses", PRIV_ADD_ANALYSES}};
+  for (const Role& r : roles) {
+    lc.currentUser = UserWithRole(r.role, r.name);
+    WCDMain main(&login);
+    main.resize(main.size());
+    shoot.Shoot(main, QString("WCDMain-") + r.name);
+  }
+  for (const auto& m : seams::Messages())
+    std::fprintf(stderr, "kovra: message shown: %s\n", m.text.toLocal8Bit().constData());
+  lc.connection.Close();
+  return 0;
+}
+
+}  // namespace kovra

@@ -1,0 +1,140 @@
+#include "app/Seams.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <deque>
+
+namespace kovra {
+namespace {
+
+struct State {
+  bool testMode = false;
+  std::deque<int> messageAnswers;
+  std::vector<seams::ShownMessage> messages;
+  std::deque<QString> fileAnswers;
+  std::vector<seams::FileRequest> files;
+  std::deque<std::function<void(QDialog&)>> drivers;
+  std::vector<QString> unexpectedModals;
+  std::vector<QString> unanswered;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+// What a dialog closed without a choice returns.
+int NeutralAnswer(MsgButtons b) {
+  switch (b) {
+    case MsgButtons::Ok: return IDOK;
+    case MsgButtons::YesNo: return IDNO;
+    default: return IDCANCEL;
+  }
+}
+
+QString FileAnswer(bool save, const QString& title, const FileFilter& f, const QString& initial) {
+  S().files.push_back({save, title, f.filter, f.defaultExtension, initial});
+  if (S().fileAnswers.empty()) {
+    S().unanswered.push_back("file: " + title);
+    return {};
+  }
+  QString a = S().fileAnswers.front();
+  S().fileAnswers.pop_front();
+  return a;
+}
+
+}  // namespace
+
+QString AppName() { return QStringLiteral("Kovra"); }
+
+int MessageBox(QWidget* parent, const QString& text, MsgButtons buttons, const QString& title) {
+  if (S().testMode) {
+    S().messages.push_back({text, title, buttons});
+    if (S().messageAnswers.empty()) {
+      S().unanswered.push_back("message: " + text);
+      return NeutralAnswer(buttons);
+    }
+    int a = S().messageAnswers.front();
+    S().messageAnswers.pop_front();
+    return a;
+  }
+  QMessageBox box(parent);
+  box.setWindowTitle(title);
+  box.setText(text);
+  switch (buttons) {
+    case MsgButtons::Ok:
+      box.setIcon(QMessageBox::Information);
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case MsgButtons::OkCancel:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case MsgButtons::YesNo:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    case MsgButtons::YesNoCancel:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return buttons == MsgButtons::YesNo ? IDNO : IDCANCEL;
+  }
+}
+
+QString OpenFileName(QWidget* parent, const QString& title, const FileFilter& f,
+                     const QString& initialName) {
+  if (S().testMode) return FileAnswer(false, title, f, initialName);
+  return QFileDialog::getOpenFileName(parent, title, initialName, f.filter);
+}
+
+QString SaveFileName(QWidget* parent, const QString& title, const FileFilter& f,
+                     const QString& initialName) {
+  QString path = S().testMode ? FileAnswer(true, title, f, initialName)
+                              : QFileDialog::getSaveFileName(parent, title, initialName, f.filter);
+  if (!path.isEmpty() && !f.defaultExtension.isEmpty() && QFileInfo(path).suffix().isEmpty())
+    path += "." + f.defaultExtension;
+  return path;
+}
+
+int RunModal(QDialog& dialog) {
+  if (!S().testMode) return dialog.exec();
+  if (S().drivers.empty()) {
+    S().unexpectedModals.push_back(dialog.metaObject()->className());
+    return QDialog::Rejected;
+  }
+  auto driver = std::move(S().drivers.front());
+  S().drivers.pop_front();
+  dialog.setResult(QDialog::Rejected);
+  dialog.show();
+  driver(dialog);
+  if (dialog.isVisible()) dialog.reject();
+  return dialog.result();
+}
+
+namespace seams {
+
+void SetTestMode(bool on) { S().testMode = on; }
+bool TestMode() { return S().testMode; }
+void Reset() {
+  bool mode = S().testMode;
+  S() = State{};
+  S().testMode = mode;
+}
+void AnswerMessage(int result) { S().messageAnswers.push_back(result); }
+const std::vector<ShownMessage>& Messages() { return S().messages; }
+void AnswerFile(const QString& path) { S().fileAnswers.push_back(path); }
+const std::vector<FileRequest>& FileRequests() { return S().files; }
+void DriveModal(std::function<void(QDialog&)> driver) { S().drivers.push_back(std::move(driver)); }
+const std::vector<QString>& UnexpectedModals() { return S().unexpectedModals; }
+const std::vector<QString>& Unanswered() { return S().unanswered; }
+
+}  // namespace seams
+}  // namespace kovra

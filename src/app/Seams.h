@@ -1,0 +1,72 @@
+#pragma once
+// Modal questions, file choices and the program's own modal dialogs go
+// through these seams. In test mode nothing blocks: answers are queued in
+// advance, everything shown is recorded, and a dialog with no driver queued
+// is cancelled and recorded as unexpected.
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace kovra {
+
+// The application's name: the title of message boxes.
+QString AppName();
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// Values as the system's message boxes return them.
+enum MsgResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// Title defaults to the application's name.
+int MessageBox(QWidget* parent, const QString& text, MsgButtons buttons = MsgButtons::Ok,
+               const QString& title = AppName());
+
+struct FileFilter {
+  QString filter;            // e.g. "Текстовые файлы (*.txt);;Все файлы (*)"
+  QString defaultExtension;  // added when the chosen name has none (save only)
+};
+// Empty when cancelled.
+QString OpenFileName(QWidget* parent, const QString& title, const FileFilter& f,
+                     const QString& initialName = {});
+QString SaveFileName(QWidget* parent, const QString& title, const FileFilter& f,
+                     const QString& initialName = {});
+
+// Runs a dialog modally; returns QDialog::Accepted or Rejected.
+int RunModal(QDialog& dialog);
+
+namespace seams {
+
+struct ShownMessage {
+  QString text;
+  QString title;
+  MsgButtons buttons;
+};
+struct FileRequest {
+  bool save;
+  QString title;
+  QString filter;
+  QString defaultExtension;
+  QString initialName;
+};
+
+void SetTestMode(bool on);
+bool TestMode();
+// Clears queues and records.
+void Reset();
+
+void AnswerMessage(int result);
+const std::vector<ShownMessage>& Messages();
+
+void AnswerFile(const QString& path);  // empty: cancelled
+const std::vector<FileRequest>& FileRequests();
+
+// A driver works the dialog (types, clicks OK) while RunModal waits for it.
+void DriveModal(std::function<void(QDialog&)> driver);
+// Class names of dialogs that came with no driver queued.
+const std::vector<QString>& UnexpectedModals();
+// Messages and files asked for with no answer queued.
+const std::vector<QString>& Unanswered();
+
+}  // namespace seams
+}  // namespace kovra

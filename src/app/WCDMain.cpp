@@ -1,0 +1,107 @@
+#include "app/WCDMain.h"
+
+#include <algorithm>
+
+#include "app/UiText.h"
+#include "db/login_context.h"
+#include "pages/parameters/WCDMain_Parameters.h"
+#include "pages/patients/WCDMain_Patients.h"
+#include "pages/samples/WCDMain2_AnalysisEdit.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
+#include "pages/search/WCDMain2_AnalysisSearch.h"
+#include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/users/WCDMain_Users.h"
+
+namespace kovra {
+namespace {
+
+QWidget* MakeTabStrip(QWidget* parent, const ControlSpec&) { return new TabStrip(parent); }
+
+const ControlSpec kControls[] = {
+    {1003, Kind::Custom, "", {4, 4, 612, 372}, ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_LEFT,
+     kNone, &MakeTabStrip},
+    {1, Kind::DefButton, "Выйти", {562, 380, 54, 14}, ANCHOR_RIGHT | ANCHOR_BOTTOM},
+};
+const WindowTemplate kTemplate{129, "Основной диалог генетической базы данных", 620, 398, kControls};
+
+const Event<WCDMain> kEvents[] = {
+    {1, On::Clicked, &WCDMain::OnExit},
+};
+
+}  // namespace
+
+QString MainTitle(const UserRecord& u) {
+  return QStringLiteral("Основной диалог генетической базы данных [%1:%2 %3 %4]")
+      .arg(FromCp(u.ID), FromCp(u.LNAME), FromCp(u.FNAME), FromCp(u.MNAME));
+}
+
+WCDMain::WCDMain(QWidget* parent) : Dialog(parent, kTemplate) {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(true);
+  ui.Connect<WCDMain>(this, kEvents);
+  ui.CaptureAnchors();
+
+  std::vector<PageId> tabs = TabsFor(Login().currentUser.ROLE);
+  for (const TabSpec& t : TabTable()) tabIndex_[t.page] = -1;
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const TabSpec& t = *std::find_if(TabTable().begin(), TabTable().end(),
+                                     [&](const TabSpec& s) { return s.page == tabs[i]; });
+    this->tabs()->bar()->addTab(QString::fromUtf8(t.text));
+    tabIndex_[tabs[i]] = static_cast<int>(i);
+  }
+  CreatePages(tabs);
+  connect(this->tabs(), &TabStrip::selected, this, &WCDMain::ShowPage);
+  LayoutControls(width(), height());
+  ShowPage(0);
+  setWindowTitle(MainTitle(Login().currentUser));
+}
+
+void WCDMain::CreatePages(const std::vector<PageId>& tabs) {
+  auto has = [&](PageId id) { return std::find(tabs.begin(), tabs.end(), id) != tabs.end(); };
+  auto add = [&](PageId id, QWidget* w) {
+    w->hide();
+    pages_[id] = w;
+  };
+  add(PageId::Users, new WCDMain_Users(this));
+  add(PageId::Patients, new WCDMain_Patients(this));
+  add(PageId::AnalysisSearch, new WCDMain2_AnalysisSearch(this));
+  add(PageId::AnalysisEdit, new WCDMain2_AnalysisEdit(this));
+  add(PageId::SamplesSearch, new WCDMain2_SamplesSearch(this));
+  if (has(PageId::SamplesEdit)) add(PageId::SamplesEdit, new WCDMain2_SamplesEdit(this));
+  add(PageId::Parameters, new WCDMain_Parameters(this));
+  add(PageId::AnalysisSearch2, new WCDMain2_AnalysisSearch(this));
+  add(PageId::SamplesSearch2, new WCDMain2_SamplesSearch(this));
+}
+
+TabStrip* WCDMain::tabs() const { return ui.Get<TabStrip>(1003); }
+
+QWidget* WCDMain::page(PageId id) const {
+  auto it = pages_.find(id);
+  return it == pages_.end() ? nullptr : it->second;
+}
+
+int WCDMain::tabIndex(PageId id) const {
+  auto it = tabIndex_.find(id);
+  return it == tabIndex_.end() ? -1 : it->second;
+}
+
+void WCDMain::LayoutControls(int w, int h) {
+  if (!ui.laidOut()) return;
+  ui.ApplyAnchors(w, h);
+  const QRect area = tabs()->DisplayArea();
+  for (auto& [id, p] : pages_) p->setGeometry(area);
+}
+
+void WCDMain::ShowPage(int index) {
+  for (auto& [id, p] : pages_) p->setVisible(index >= 0 && tabIndex(id) == index);
+}
+
+void WCDMain::resizeEvent(QResizeEvent* e) {
+  Dialog::resizeEvent(e);
+  LayoutControls(width(), height());
+}
+
+void WCDMain::OnExit() { accept(); }
+
+}  // namespace kovra

@@ -1,0 +1,44 @@
+#pragma once
+// The window a user works in while logged in: a tab strip with the pages the
+// user's privileges allow.
+#include <map>
+
+#include "app/MainTabs.h"
+#include "app/TabStrip.h"
+#include "app/Windows.h"
+
+namespace kovra {
+
+class WCDMain : public Dialog {
+  Q_OBJECT
+ public:
+  explicit WCDMain(QWidget* parent);
+
+  // Anchors the window's own controls, then fits every page into the tab
+  // strip's display area.
+  void LayoutControls(int width, int height);
+  // Shows the page whose tab index is given and hides the others.
+  void ShowPage(int tabIndex);
+
+  TabStrip* tabs() const;
+  // The page object, or null when it was not created (samples editor without its tab).
+  QWidget* page(PageId id) const;
+  // -1 when the page has no tab.
+  int tabIndex(PageId id) const;
+
+  void OnExit();
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void CreatePages(const std::vector<PageId>& tabs);
+
+  std::map<PageId, QWidget*> pages_;
+  std::map<PageId, int> tabIndex_;
+};
+
+// The title for a logged-in user (cp1251 names).
+QString MainTitle(const UserRecord& user);
+
+}  // namespace kovra

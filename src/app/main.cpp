@@ -1,0 +1,69 @@
+// kovra [--data-dir DIR] [--pictures DIR] [--help] [--version]
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/CKovraApp.h"
+#include "app/Pictures.h"
+#include "app/UiSetup.h"
+#include "config/configuration.h"
+
+namespace {
+
+const char* kUsage =
+    "Usage: kovra [--data-dir DIR] [--pictures DIR] [--help] [--version]\n"
+    "\n"
+    "  --data-dir DIR   data folder (Config.txt, name files, log, documents);\n"
+    "                   default $KOVRA_DATA_DIR, else ~/KovraTestDB\n"
+    "  --pictures DIR   render every window to PNG files in DIR and exit\n"
+    "                   (logs in with the accounts named in DIR/../ see README)\n"
+    "  --help           this text\n"
+    "  --version        the program's version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dataDir, picturesDir;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "kovra: %s needs a value\n%s", a.c_str(), kUsage);
+        std::exit(2);
+      }
+      out = argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("Kovra %s\n", KOVRA_VERSION);
+      return 0;
+    } else if (a == "--data-dir") {
+      value(dataDir);
+    } else if (a.rfind("--data-dir=", 0) == 0) {
+      dataDir = a.substr(11);
+    } else if (a == "--pictures") {
+      value(picturesDir);
+    } else {
+      std::fprintf(stderr, "kovra: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (!picturesDir.empty()) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr,
+                 "kovra: no display: DISPLAY and WAYLAND_DISPLAY are not set. Start it in a "
+                 "graphical session, or render the windows with --pictures DIR.\n");
+    return 1;
+  }
+  QApplication app(argc, argv);
+  kovra::SetupApplication(app);
+  std::string folder = kovra::ResolveDataFolder(dataDir);
+  if (!picturesDir.empty()) return kovra::RenderPictures(folder, picturesDir);
+  return kovra::CKovraApp(folder).InitInstance();
+}
