@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+
+#include "app/CAboutDlg.h"
+#include "app/CKovraDlg.h"
+#include "app/WCDMain.h"
+#include "config/cp1251.h"
+#include "db/login_context.h"
+#include "db/users.h"
+#include "support/UiTestEnv.h"
+
+namespace kovra {
+namespace {
+
+using test::Drive;
+
+class LoginWindow : public test::UiTest {
+ protected:
+  QComboBox* names(CKovraDlg& d) { return d.ui.Get<QComboBox>(1000); }
+  QLineEdit* password(CKovraDlg& d) { return d.ui.Get<QLineEdit>(1001); }
+  void TypeLogin(CKovraDlg& d, const QString& name, const QString& pw) {
+    names(d)->setEditText(name);
+    password(d)->setText(pw);
+  }
+  // A user with a password, made by Administrator.
+  std::string MakeUser(RoleFlags role, const std::string& lname) {
+    DbConnection admin;
+    EXPECT_EQ(Connect(admin, test::AdminParams()), 0);
+    std::string id = test::UniqueName("login");
+    EXPECT_EQ(InsertUserOn(admin.get(), UserRecord{id, Cp(lname), Cp("Анна"), Cp("Ивановна"), "", role}, "pw", 1), 0);
+    return id;
+  }
+};
+
+TEST_F(LoginWindow, ListsUsersInTheServersOrder) {
+  MakeUser(PRIV_VIEW_USERS, "Белова");
+  MakeUser(PRIV_ADD_PATIENTS, "Агеева");
+  CKovraDlg dlg(data.path());
+  std::vector<std::string> expected;
+  for (auto& row : test::RootQuery("SELECT ID FROM Kovra.users")) expected.push_back(row);
+  EXPECT_EQ(dlg.UserIds(), expected);
+  EXPECT_EQ(dlg.windowTitle(), "Программный комплекс \"Тарвел\"");
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(LoginWindow, WrongPasswordIsRefusedAndEverythingIsCleared) {
+  CKovraDlg dlg(data.path());
+  capture->ClearLog();
+  TypeLogin(dlg, "Administrator", "not-the-password");
+  test::Click(dlg.ui.Get<QPushButton>(1002));
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Некорректное имя пользователя или пароль"});
+  EXPECT_EQ(password(dlg)->text(), "");
+  EXPECT_EQ(names(dlg)->currentText(), "");
+  auto log = capture->LogLines();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "Failed to connect to the database");
+  EXPECT_FALSE(Login().connection.IsOpen());
+}
+
+TEST_F(LoginWindow, RightPasswordOpensTheMainWindowUntilExit) {
+  std::string id = MakeUser(PRIV_VIEW_USERS | PRIV_ADD_PATIENTS, "Петрова");
+  CKovraDlg dlg(data.path());
+  std::string another;
+  test::Drive<WCDMain>([&](WCDMain& main) {
+    EXPECT_EQ(main.windowTitle(), QString("Основной диалог генетической базы данных [%1:Петрова Анна Ивановна]")
+                                      .arg(QString::fromStdString(id)));
+    EXPECT_TRUE(Login().connection.IsOpen());
+    EXPECT_EQ(Login().currentUser.ID, id);
+    EXPECT_EQ(main.parentWidget(), &dlg);
+    another = MakeUser(0, "Новая");  // appears in the list after logout
+    test::Click(main.ui.Get<QPushButton>(1));
+  });
+  TypeLogin(dlg, QString::fromStdString(id), "pw");
+  dlg.ui.Get<QPushButton>(1002)->click();
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_FALSE(Login().connection.IsOpen());
+  EXPECT_EQ(Login().currentUser.ROLE, 0u);
+  EXPECT_EQ(password(dlg)->text(), "");
+  auto ids = dlg.UserIds();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), another), ids.end());
+}
+
+TEST_F(LoginWindow, PickingANameEmptiesThePasswordTypingDoesNot) {
+  CKovraDlg dlg(data.path());
+  password(dlg)->setText("secret");
+  QTest::keyClicks(names(dlg)->lineEdit(), "Adm");
+  EXPECT_EQ(password(dlg)->text(), "secret");
+  names(dlg)->setFocus();
+  QTest::keyClick(names(dlg), Qt::Key_Down);  // the user picks the next name
+  emit names(dlg)->activated(0);
+  EXPECT_EQ(password(dlg)->text(), "");
+}
+
+TEST_F(LoginWindow, OverlongNameOrPasswordIsRefusedNotCut) {
+  CKovraDlg dlg(data.path());
+  TypeLogin(dlg, QString(256, 'a'), "pw");
+  dlg.ui.Get<QPushButton>(1002)->click();
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_TRUE(MessageTexts()[0].contains("255"));
+  EXPECT_EQ(names(dlg)->currentText(), QString(256, 'a'));  // left for the user to mend
+}
+
+TEST_F(LoginWindow, CharactersOutsideCp1251CannotBeTyped) {
+  CKovraDlg dlg(data.path());
+  QTest::keyClicks(names(dlg)->lineEdit(), "Ab");
+  names(dlg)->lineEdit()->insert("日");
+  EXPECT_EQ(names(dlg)->currentText(), "Ab");
+  EXPECT_TRUE(names(dlg)->lineEdit()->property("kovraRefused").toString().contains("1251"));
+}
+
+TEST_F(LoginWindow, NoServerAndAnEmptyDataFolder) {
+  test::ScratchDir empty;
+  std::string folder = empty.file("new");
+  CKovraDlg dlg(folder);
+  EXPECT_EQ(test::ReadFileBytes(folder + "/Config.txt"), "DBName=Kovra\nHostIP=127.0.0.1\nHostPort=3306\n");
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/pars"));
+  auto texts = MessageTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Не удается получить список пользователей из базы данных");
+  auto log = test::ReadFileBytes(folder + "/dblog");
+  EXPECT_EQ(log.rfind("Failed to connect to the database\n", 0), 0u) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+  EXPECT_TRUE(dlg.UserIds().empty());
+  EXPECT_TRUE(dlg.ui.Get<QPushButton>(1002)->isEnabled());
+}
+
+TEST_F(LoginWindow, ServiceFileReadableByOthersIsRefusedWithAClearMessage) {
+  chmod(data.file("service.cnf").c_str(), 0644);
+  CKovraDlg dlg(data.path());
+  auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(texts[0].contains("chmod 600"));
+  EXPECT_EQ(texts[1], "Не удается получить список пользователей из базы данных");
+}
+
+TEST_F(LoginWindow, AboutBoxFromTheWindowMenu) {
+  CKovraDlg dlg(data.path());
+  ASSERT_EQ(dlg.actions().size(), 1);
+  EXPECT_EQ(dlg.actions()[0]->text(), "&About Kovra...");
+  test::Drive<CAboutDlg>([](CAboutDlg& about) {
+    EXPECT_EQ(about.windowTitle(), "About Kovra");
+    test::Click(about.ui.Get<QPushButton>(1));
+    EXPECT_FALSE(about.isVisible());
+  });
+  dlg.actions()[0]->trigger();
+}
+
+}  // namespace
+}  // namespace kovra

@@ -1,0 +1,45 @@
+#include "support/UiTestEnv.h"
+
+#include <sys/stat.h>
+
+#include "db/login_context.h"
+
+namespace kovra::test {
+
+void WriteDataFolder(const std::string& dir) {
+  WriteFileBytes(dir + "/Config.txt", "DBName=Kovra\nHostIP=127.0.0.1\nHostPort=" +
+                                          std::to_string(Server().port) + "\n");
+  std::string cnf = dir + "/service.cnf";
+  WriteFileBytes(cnf, "user=" + Server().serviceUser + "\npassword=" + Server().servicePassword + "\n");
+  chmod(cnf.c_str(), 0600);
+}
+
+void UiTest::SetUp() {
+  seams::SetTestMode(true);
+  seams::Reset();
+  ResetTables();
+  capture = new Capture();
+  WriteDataFolder(data.path());
+}
+
+void UiTest::TearDown() {
+  ExpectNoSurprises();
+  Login().connection.Close();
+  Login().currentUser = {};
+  delete capture;
+  capture = nullptr;
+  seams::Reset();
+}
+
+void UiTest::ExpectNoSurprises() {
+  for (const QString& d : seams::UnexpectedModals()) ADD_FAILURE() << "unexpected dialog " << d.toStdString();
+  seams::Reset();
+}
+
+std::vector<QString> UiTest::MessageTexts() const {
+  std::vector<QString> out;
+  for (const auto& m : seams::Messages()) out.push_back(m.text);
+  return out;
+}
+
+}  // namespace kovra::test
