@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTabBar>
+
+#include "app/CKovraDlg.h"
+#include "app/WCDMain.h"
+#include "config/cp1251.h"
+#include "db/login_context.h"
+#include "support/UiTestEnv.h"
+
+namespace kovra {
+namespace {
+
+class MainWindow : public test::UiTest {
+ protected:
+  static QStringList Tabs(WCDMain& m) {
+    QStringList out;
+    for (int i = 0; i < m.tabs()->bar()->count(); ++i) out << m.tabs()->bar()->tabText(i);
+    return out;
+  }
+  static int VisiblePages(WCDMain& m) {
+    int n = 0;
+    for (QObject* o : m.children())
+      if (auto* p = dynamic_cast<Page*>(o); p && !p->isHidden()) ++n;
+    return n;
+  }
+  void As(RoleFlags role) {
+    Login().currentUser = UserRecord{"u", Cp("Ли"), Cp("Ян"), "", "", NormaliseRoleFlags(role)};
+  }
+};
+
+TEST_F(MainWindow, TabsAndPagesByPrivilege) {
+  As(PRIV_SUPERUSER);
+  {
+    WCDMain m(nullptr);
+    EXPECT_EQ(Tabs(m), (QStringList{"Параметры", "Пользователи", "Пациенты", "Редактир.образцов",
+                                    "Редактир.анализов", "Поиск образцов", "Поиск анализов",
+                                    "Поиск2 образцов", "Поиск2 анализов"}));
+    EXPECT_EQ(VisiblePages(m), 1);
+    EXPECT_FALSE(m.page(PageId::Parameters)->isHidden());
+    m.tabs()->bar()->setCurrentIndex(2);
+    EXPECT_FALSE(m.page(PageId::Patients)->isHidden());
+    EXPECT_TRUE(m.page(PageId::Parameters)->isHidden());
+  }
+  As(PRIV_VIEW_USERS);
+  {
+    WCDMain m(nullptr);
+    EXPECT_EQ(Tabs(m), QStringList{"Пользователи"});
+    EXPECT_FALSE(m.page(PageId::Users)->isHidden());
+    EXPECT_EQ(m.page(PageId::SamplesEdit), nullptr);  // created only with its tab
+    EXPECT_NE(m.page(PageId::Patients), nullptr);     // the others always exist, hidden
+  }
+  As(PRIV_ADD_ANALYSES);
+  {
+    WCDMain m(nullptr);
+    EXPECT_EQ(Tabs(m), QStringList{"Редактир.анализов"});
+  }
+  As(0);
+  {
+    WCDMain m(nullptr);
+    EXPECT_TRUE(Tabs(m).empty());
+    EXPECT_EQ(VisiblePages(m), 0);
+    EXPECT_EQ(m.windowTitle(), "Основной диалог генетической базы данных [u:Ли Ян ]");
+  }
+}
+
+TEST_F(MainWindow, ResizingKeepsControlsWhereTheirAnchorsSay) {
+  As(PRIV_SUPERUSER);
+  WCDMain m(nullptr);
+  m.show();
+  auto* exit = m.ui.Get<QPushButton>(1);
+  const QRect exit0 = exit->geometry(), tabs0 = m.tabs()->geometry();
+  const QSize size0 = m.size();
+  m.resize(size0 + QSize(120, 80));
+  EXPECT_EQ(exit->geometry(), exit0.translated(120, 80));
+  EXPECT_EQ(m.tabs()->geometry(), tabs0.adjusted(0, 0, 120, 80));
+  QWidget* page = m.page(PageId::Parameters);
+  EXPECT_TRUE(m.tabs()->geometry().contains(page->geometry()));
+  EXPECT_GT(page->width(), m.tabs()->width() - 20);
+  m.resize(size0);
+  EXPECT_EQ(exit->geometry(), exit0);
+}
+
+TEST_F(MainWindow, AnotherUserNeverSeesThePreviousUsersTabs) {
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  std::string boss = test::UniqueName("boss"), clerk = test::UniqueName("clerk");
+  ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{boss, "", "", "", "", PRIV_SUPERUSER}, "pw", 1), 0);
+  ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{clerk, "", "", "", "", PRIV_VIEW_USERS}, "pw", 1), 0);
+  CKovraDlg dlg(data.path());
+  auto login = [&](const std::string& id, QStringList& seen) {
+    test::Drive<WCDMain>([&](WCDMain& m) {
+      seen = Tabs(m);
+      m.ui.Get<QPushButton>(1)->click();
+    });
+    dlg.ui.Get<QComboBox>(1000)->setEditText(QString::fromStdString(id));
+    dlg.ui.Get<QLineEdit>(1001)->setText("pw");
+    dlg.ui.Get<QPushButton>(1002)->click();
+  };
+  QStringList first, second;
+  login(boss, first);
+  login(clerk, second);
+  EXPECT_EQ(first.size(), 9);
+  EXPECT_EQ(second, QStringList{"Пользователи"});
+  // A user whose record cannot be read gets no tabs at all.
+  test::RootExec("DELETE FROM Kovra.users WHERE ID='" + boss + "'");
+  login(boss, first);
+  EXPECT_TRUE(first.empty());
+}
+
+}  // namespace
+}  // namespace kovra
