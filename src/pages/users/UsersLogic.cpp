@@ -1,0 +1,54 @@
+#include "pages/users/UsersLogic.h"
+
+#include "app/UiText.h"
+
+namespace kovra {
+namespace {
+
+void Trim(std::string& s) {
+  const char* blanks = " \t\r\n\v\f";
+  s.erase(s.find_last_not_of(blanks) + 1);
+  s.erase(0, s.find_first_not_of(blanks) == std::string::npos ? s.size() : s.find_first_not_of(blanks));
+}
+
+// The text as a prefix mask: "*" appended unless it ends in one already.
+std::string Prefix(const std::string& s) {
+  if (s.empty()) return "*";
+  return s.back() == '*' ? s : s + "*";
+}
+
+}  // namespace
+
+UserFilter BuildUserFilter(UserFilterTexts& t) {
+  for (std::string* s : {&t.login, &t.lname, &t.fname, &t.mname, &t.position, &t.privileges}) Trim(*s);
+  UserFilter f;
+  InitUserFilter(f);
+  if (!t.login.empty()) f.useID = 1, f.IDMask = Prefix(t.login);
+  if (!t.lname.empty() || !t.fname.empty() || !t.mname.empty()) {
+    f.useNames = 1;
+    f.LNAMEMask = Prefix(t.lname);
+    f.FNAMEMask = Prefix(t.fname);
+    f.MNAMEMask = Prefix(t.mname);
+  }
+  if (!t.position.empty()) f.usePOSITION = 1, f.POSITIONMask = Prefix(t.position);
+  if (!t.privileges.empty()) f.useROLE = 1, f.ROLEMask = RoleFlagsFromText(t.privileges);
+  return f;
+}
+
+std::array<std::string, 4> UserRowTexts(const UserRecord& r) {
+  return {r.ID, r.LNAME + " " + r.FNAME + " " + r.MNAME, r.POSITION, RoleFlagsToText(r.ROLE)};
+}
+
+UserButtons UserButtonsFor(RoleFlags role) {
+  UserButtons b;
+  b.add = b.remove = (role & PRIV_EDIT_USERS) != 0;
+  b.edit = (role & (PRIV_EDIT_USERS | PRIV_VIEW_USERS)) != 0;
+  b.viewOnly = !(role & PRIV_EDIT_USERS) && (role & PRIV_VIEW_USERS);
+  return b;
+}
+
+bool IsAdministratorId(const std::string& id) {
+  return FromCp(id).compare(QStringLiteral("Administrator"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace kovra
