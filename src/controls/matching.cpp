@@ -61,18 +61,40 @@ bool MaskMatch(std::string_view text, std::string_view mask) {
     }
   }
 
+  // Everything after the last run has a fixed length, so it must match the
+  // end of the text exactly; with one wildcard that leaves one prefix and
+  // one suffix comparison.
+  auto same = [&](const Token& tok, char c) {
+    return tok.kind == Token::kOne || (tok.kind == Token::kLiteral && tok.c == LowerCp1251(c));
+  };
+  size_t m = tokens.size();
+  size_t lastRun = m;
+  for (size_t i = m; i-- > 0;) {
+    if (tokens[i].kind == Token::kRun) {
+      lastRun = i;
+      break;
+    }
+  }
+  size_t n = text.size();
+  const size_t tail = lastRun == m ? m : m - lastRun - 1;
+  if (n < tail || (lastRun == m && n != tail)) return false;
+  for (size_t i = 0; i < tail; ++i)
+    if (!same(tokens[m - tail + i], text[n - tail + i])) return false;
+  if (lastRun == m) return true;
+  n -= tail;
+  m = lastRun + 1;
+
   // Greedy matching that only ever returns to the most recent run: whatever
   // an earlier run would have to take, the later one can take as well, so
   // the search stays within text length × mask length steps.
-  const size_t n = text.size(), m = tokens.size();
   constexpr size_t kNone = static_cast<size_t>(-1);
   size_t t = 0, p = 0, runP = kNone, runT = 0;
   while (t < n) {
-    if (p < m && (tokens[p].kind == Token::kOne ||
-                  (tokens[p].kind == Token::kLiteral && tokens[p].c == LowerCp1251(text[t])))) {
+    if (p == m) return true;  // the last run takes the rest
+    if (same(tokens[p], text[t])) {
       ++t;
       ++p;
-    } else if (p < m && tokens[p].kind == Token::kRun) {
+    } else if (tokens[p].kind == Token::kRun) {
       runP = ++p;
       runT = t;
     } else if (runP != kNone) {
