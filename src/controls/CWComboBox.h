@@ -1,0 +1,31 @@
+#pragma once
+// Combo box with a 64-bit key per item. Pages fill it with the ordinary
+// combo operations; the keys follow the items, so key(i) belongs to item i.
+#include <QComboBox>
+
+#include <cstdint>
+#include <vector>
+
+namespace kovra {
+
+class CWComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit CWComboBox(QWidget* parent = nullptr);
+
+  // Reading outside the items gives 0, writing outside is ignored; a new
+  // item's key is 0.
+  int64_t key(int index) const;
+  void setKey(int index, int64_t value);
+  int keyCount() const { return static_cast<int>(keys_.size()); }
+
+ private:
+  void onRowsInserted(const QModelIndex& parent, int first, int last);
+  void onRowsRemoved(const QModelIndex& parent, int first, int last);
+  void resyncKeys();
+
+  std::vector<int64_t> keys_;
+};
+
+}  // namespace kovra

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <vector>
+
+#include "controls/CButtonArrow.h"
+#include "controls/CWComboBox.h"
+#include "controls/CWListCtrl.h"
+
+namespace kovra {
+namespace {
+
+void Click(QWidget* target, QPoint pos, bool twice = false) {
+  const QPointF local(pos), global(target->mapToGlobal(pos));
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  if (twice) {
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+  }
+}
+
+// Rows as "text:key", to compare whole lists at once.
+std::vector<std::string> Rows(const CWListCtrl& list) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < list.rowCount(); ++i)
+    rows.push_back(list.ItemText(i, 0).toStdString() + ":" + std::to_string(list.key(i)));
+  return rows;
+}
+
+struct ListFixture : ::testing::Test {
+  ListFixture() {
+    list.InsertColumn(0, "Фамилия", 120);
+    list.InsertColumn(1, "Имя", 80);
+  }
+  void Fill(std::initializer_list<std::pair<const char*, int64_t>> rows) {
+    for (auto& [text, key] : rows) {
+      int r = list.InsertItem(list.rowCount(), QString::fromUtf8(text));
+      list.setKey(r, key);
+    }
+  }
+  CWListCtrl list;
+};
+
+TEST_F(ListFixture, InsertClampsThePosition) {
+  struct Case { int position; int row; std::vector<std::string> after; } cases[] = {
+      {-5, 0, {"new:0", "a:1", "b:2", "c:3"}},
+      {99, 3, {"a:1", "b:2", "c:3", "new:0"}},
+      {3, 3, {"a:1", "b:2", "c:3", "new:0"}},
+      {1, 1, {"a:1", "new:0", "b:2", "c:3"}},
+      {-2147483647 - 1, 0, {"new:0", "a:1", "b:2", "c:3"}},
+  };
+  for (auto& c : cases) {
+    list.DeleteAllItems();
+    Fill({{"a", 1}, {"b", 2}, {"c", 3}});
+    EXPECT_EQ(list.InsertItem(c.position, "new"), c.row) << c.position;
+    EXPECT_EQ(Rows(list), c.after) << c.position;
+    EXPECT_EQ(list.count(), 4);
+  }
+}
+
+TEST_F(ListFixture, KeysStayWithTheirRows) {
+  for (int i = 0; i < 150; ++i) {
+    int r = list.InsertItem(0, QString::number(i));
+    ASSERT_EQ(r, 0);
+    list.setKey(r, int64_t{i} * 10000000000 + 7);
+    list.SetItemText(r, 1, QString("n%1").arg(i));
+  }
+  ASSERT_EQ(list.rowCount(), 150);
+  ASSERT_EQ(list.count(), 150);
+  for (int row = 0; row < 150; ++row) {
+    const int i = 149 - row;
+    EXPECT_EQ(list.ItemText(row, 0), QString::number(i));
+    EXPECT_EQ(list.ItemText(row, 1), QString("n%1").arg(i));
+    EXPECT_EQ(list.key(row), int64_t{i} * 10000000000 + 7);
+  }
+  // Rows removed by any means take their keys along.
+  for (int row = 149; row >= 0; row -= 3) ASSERT_TRUE(list.DeleteItem(row));
+  list.removeRow(0);
+  ASSERT_EQ(list.count(), list.rowCount());
+  for (int row = 0; row < list.rowCount(); ++row)
+    EXPECT_EQ(list.key(row), list.ItemText(row, 0).toLongLong() * 10000000000 + 7);
+}
+
+TEST_F(ListFixture, DeleteItem) {
+  Fill({{"a", 1}, {"b", 2}, {"c", 3}});
+  EXPECT_TRUE(list.DeleteItem(2));
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"a:1", "b:2"}));
+  EXPECT_EQ(list.count(), 2);
+  for (int outside : {-1, 2, 1000}) {
+    EXPECT_FALSE(list.DeleteItem(outside)) << outside;
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"a:1", "b:2"})) << outside;
+  }
+  EXPECT_TRUE(list.DeleteItem(0));
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"b:2"}));
+  list.DeleteAllItems();
+  EXPECT_EQ(list.count(), 0);
+  EXPECT_EQ(list.key(0), 0);
+  list.setKey(0, 5);  // no row: nothing to keep it with
+  EXPECT_EQ(list.InsertItem(0, "x"), 0);
+  EXPECT_EQ(list.key(0), 0);
+}
+
+TEST_F(ListFixture, CellsDataAndColumns) {
+  Fill({{"Иванов", 11}});
+  EXPECT_TRUE(list.SetItemText(0, 1, "Пётр"));
+  EXPECT_FALSE(list.SetItemText(0, 2, "no such column"));
+  EXPECT_FALSE(list.SetItemText(1, 0, "no such row"));
+  EXPECT_EQ(list.ItemText(0, 1), "Пётр");
+  EXPECT_EQ(list.ItemText(5, 5), "");
+  list.SetItemData(0, -42);
+  EXPECT_EQ(list.GetItemData(0), -42);
+  EXPECT_EQ(list.GetItemData(3), 0);
+
+  EXPECT_EQ(list.InsertColumn(1, "Отчество", 90), 1);
+  EXPECT_EQ(list.InsertColumn(-3, "ID", 40), 0);
+  EXPECT_EQ(list.InsertColumn(100, "Статус", 60), 4);
+  std::vector<std::pair<QString, int>> columns;
+  for (int c = 0; c < list.columnCount(); ++c)
+    columns.emplace_back(list.horizontalHeaderItem(c)->text(), list.columnWidth(c));
+  EXPECT_EQ(columns, (std::vector<std::pair<QString, int>>{
+                         {"ID", 40}, {"Фамилия", 120}, {"Отчество", 90}, {"Имя", 80}, {"Статус", 60}}));
+  EXPECT_EQ(list.ItemText(0, 1), "Иванов");
+  EXPECT_EQ(list.ItemText(0, 3), "Пётр");
+}
+
+TEST_F(ListFixture, ClicksOnHeaderAndRows) {
+  Fill({{"a", 1}, {"b", 2}, {"c", 3}});
+  list.resize(300, 200);
+  list.show();
+  QApplication::processEvents();
+
+  std::vector<int> headerClicks, doubleClicks;
+  QObject::connect(&list, &CWListCtrl::headerClicked, [&](int c) { headerClicks.push_back(c); });
+  QObject::connect(&list, &CWListCtrl::rowDoubleClicked, [&](int r) { doubleClicks.push_back(r); });
+
+  QHeaderView* header = list.horizontalHeader();
+  Click(header->viewport(), QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+  EXPECT_EQ(headerClicks, std::vector<int>{1});
+
+  EXPECT_EQ(list.SelectedRow(), -1);
+  const QRect second = list.visualRect(list.model()->index(1, 1));
+  Click(list.viewport(), second.center());
+  EXPECT_EQ(list.SelectedRow(), 1);
+  EXPECT_TRUE(list.selectionModel()->isRowSelected(1, {}));  // the whole row
+
+  const QRect third = list.visualRect(list.model()->index(2, 0));
+  Click(list.viewport(), third.center(), true);
+  EXPECT_EQ(doubleClicks, std::vector<int>{2});
+  EXPECT_EQ(list.SelectedRow(), 2);
+
+  list.SelectRow(0);
+  EXPECT_EQ(list.SelectedRow(), 0);
+  list.SelectRow(-1);
+  EXPECT_EQ(list.SelectedRow(), -1);
+}
+
+TEST(CWComboBox, KeysFollowTheItems) {
+  CWComboBox combo;
+  auto keys = [&] {
+    std::vector<std::pair<QString, int64_t>> v;
+    for (int i = 0; i < combo.count(); ++i) v.emplace_back(combo.itemText(i), combo.key(i));
+    return v;
+  };
+  combo.addItems({"a", "b", "c"});
+  for (int i = 0; i < 3; ++i) combo.setKey(i, 100 + i);
+  combo.insertItem(1, "x");
+  combo.insertItem(-7, "first");
+  combo.setKey(0, -1);
+  EXPECT_EQ(keys(), (std::vector<std::pair<QString, int64_t>>{
+                        {"first", -1}, {"a", 100}, {"x", 0}, {"b", 101}, {"c", 102}}));
+  combo.removeItem(3);
+  combo.removeItem(77);
+  EXPECT_EQ(keys(), (std::vector<std::pair<QString, int64_t>>{
+                        {"first", -1}, {"a", 100}, {"x", 0}, {"c", 102}}));
+  EXPECT_EQ(combo.keyCount(), 4);
+  EXPECT_EQ(combo.key(4), 0);
+  combo.setKey(4, 9);
+  combo.clear();
+  EXPECT_EQ(combo.keyCount(), 0);
+  combo.addItem("z");
+  EXPECT_EQ(combo.key(0), 0);
+}
+
+// The button's picture, where light grey is the face, dark the arrow and
+// middle grey its right edge.
+TEST(CButtonArrow, DrawsTheArrowWhereItBelongs) {
+  const QRgb face = 0xC8C8C8, dark = 0x646464, edge = 0x969696;  // RGB 200, 100, 150
+  struct Size { int w, h; } sizes[] = {{17, 21}, {15, 14}, {24, 24}, {16, 20}};
+  for (auto [w, h] : sizes) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    CButtonArrow button;
+    button.resize(w, h);
+    const QImage img = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), QSize(w, h));
+    const int tipX = w / 2 + 2, tipY = h - 5;
+    auto at = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFF; };
+
+    for (int y = 0; y < h; ++y) {
+      std::vector<int> darks, edges;
+      for (int x = 0; x < w; ++x) {
+        const QRgb c = at(x, y);
+        if (c == dark) {
+          darks.push_back(x);
+        } else if (c == edge) {
+          edges.push_back(x);
+        } else {
+          EXPECT_EQ(c, face) << x << "," << y;
+        }
+      }
+      if (y < 5 || y > tipY + 1) {
+        EXPECT_TRUE(darks.empty() && edges.empty()) << y;
+        continue;
+      }
+      if (y == 5) {
+        EXPECT_EQ(darks.size(), size_t(w - 3));  // the top edge, from x 3 to the right
+      }
+      if (y > tipY) {
+        EXPECT_TRUE(darks.empty()) << y;
+      }
+      // One dark run per row starting no further left than x 3, and the
+      // light edge only to its right.
+      if (!darks.empty()) {
+        EXPECT_GE(darks.front(), 3) << y;
+        EXPECT_EQ(darks.back() - darks.front() + 1, int(darks.size())) << y;
+        for (int x : edges) {
+          EXPECT_GT(x, darks.back()) << x << "," << y;
+        }
+      }
+    }
+    EXPECT_EQ(at(tipX, tipY), dark);           // the tip
+    EXPECT_NE(at(tipX, tipY + 1), dark);
+    EXPECT_EQ(at((3 + w + tipX) / 3, (5 + 5 + tipY) / 3), dark);  // the middle
+    EXPECT_EQ(at(tipX + 1, tipY), edge);       // the edge beside the tip
+    EXPECT_EQ(at(w - 1, h - 1), face);         // the bottom right pixel is still face
+  }
+}
+
+TEST(CButtonArrow, ClickIsAnOrdinaryButtonClick) {
+  CButtonArrow button;
+  button.resize(16, 20);
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  Click(&button, QPoint(8, 10));
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace kovra
