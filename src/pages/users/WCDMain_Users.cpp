@@ -1,10 +1,267 @@
 #include "pages/users/WCDMain_Users.h"
 
+#include "app/CKovraDlg.h"
+#include "app/Seams.h"
+#include "app/UiText.h"
+#include "controls/CWListCtrl.h"
+#include "controls/column_sort.h"
+#include "db/login_context.h"
+#include "pages/users/UserEditors.h"
+#include "pages/users/UsersLogic.h"
+
 namespace kovra {
 namespace {
-const WindowTemplate kTemplate{130, nullptr, 560, 320, {}};
+
+enum : int {
+  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006, kGroup = 1026,
+  kLogin = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kPosition = 1009, kPrivileges = 1010,
+  kClear = 1018, kApply = 1019, kChoose = 1020,
+};
+constexpr int32_t kFill = 15, kBottomLeft = 12, kBottomRight = 6;
+
+QWidget* MakeList(QWidget* parent, const ControlSpec&) { return new CWListCtrl(parent); }
+
+// Captured as anchors in this order.
+const ControlSpec kControls[] = {
+    {kList, Kind::Custom, "", {7, 7, 546, 196}, kFill, kNone, &MakeList},
+    {kAdd, Kind::Button, "Добавить", {7, 212, 62, 14}, kBottomLeft},
+    {kDelete, Kind::Button, "Удалить", {74, 212, 62, 14}, kBottomLeft},
+    {kEdit, Kind::Button, "Редактировать", {141, 212, 72, 14}, kBottomLeft},
+    {kGroup, Kind::Group, "Ограничить просматриваемое множество пользователей", {282, 208, 271, 106}, kBottomRight},
+    {1021, Kind::Label, "Login:", {290, 224, 48, 9}, kBottomRight},
+    {kLogin, Kind::Edit, "", {340, 222, 96, 12}, kBottomRight},
+    {1022, Kind::Label, "Фамилия:", {290, 241, 48, 9}, kBottomRight},
+    {kLName, Kind::Edit, "", {340, 239, 96, 12}, kBottomRight},
+    {1023, Kind::Label, "Имя:", {290, 258, 48, 9}, kBottomRight},
+    {kFName, Kind::Edit, "", {340, 256, 96, 12}, kBottomRight},
+    {1024, Kind::Label, "Отчество:", {290, 275, 48, 9}, kBottomRight},
+    {kMName, Kind::Edit, "", {340, 273, 96, 12}, kBottomRight},
+    {1025, Kind::Label, "Должность:", {290, 292, 48, 9}, kBottomRight},
+    {kPosition, Kind::Edit, "", {340, 290, 96, 12}, kBottomRight},
+    {kPrivileges, Kind::ReadOnlyEdit, "", {444, 239, 102, 12}, kBottomRight},
+    {kClear, Kind::Button, "x", {444, 289, 22, 14}, kBottomRight},
+    {kApply, Kind::Button, ">>>", {472, 289, 74, 14}, kBottomRight},
+    {kChoose, Kind::Button, "Привилегии:", {444, 222, 102, 13}, kBottomRight},
+};
+const WindowTemplate kTemplate{130, nullptr, 560, 320, kControls};
+
+const Event<WCDMain_Users> kEvents[] = {
+    {kAdd, On::Clicked, &WCDMain_Users::OnAddUser},
+    {kDelete, On::Clicked, &WCDMain_Users::OnDeleteUser},
+    {kEdit, On::Clicked, &WCDMain_Users::OnEditUser},
+    {kList, On::DoubleClicked, &WCDMain_Users::OnEditUser},
+    {kList, On::HeaderClicked, &WCDMain_Users::OnSortColumn},
+    {kClear, On::Clicked, &WCDMain_Users::OnClearFilter},
+    {kApply, On::Clicked, &WCDMain_Users::OnApplyFilter},
+    {kChoose, On::Clicked, &WCDMain_Users::OnChoosePrivileges},
+    {kLogin, On::TextChanged, &WCDMain_Users::RefreshUserList},
+    {kLName, On::TextChanged, &WCDMain_Users::RefreshUserList},
+    {kFName, On::TextChanged, &WCDMain_Users::RefreshUserList},
+    {kMName, On::TextChanged, &WCDMain_Users::RefreshUserList},
+    {kPosition, On::TextChanged, &WCDMain_Users::RefreshUserList},
+};
+
+constexpr int kFilterFields[] = {kLogin, kLName, kFName, kMName, kPosition, kPrivileges};
+
 }  // namespace
 
-WCDMain_Users::WCDMain_Users(QWidget* parent) : Page(parent, kTemplate) {}
+WCDMain_Users::WCDMain_Users(QWidget* parent) : Page(parent, kTemplate) {
+  CWListCtrl* l = list();
+  l->InsertColumn(0, "Login", 0);
+  l->InsertColumn(1, "ФИО", 0);
+  l->InsertColumn(2, "Должность", 0);
+  l->InsertColumn(3, "Права", 0);
+  OnSize();
+  LoadAllUsers();
+
+  const UserButtons b = UserButtonsFor(Login().currentUser.ROLE);
+  ui.Show(kAdd, b.add);
+  ui.Show(kDelete, b.remove);
+  ui.Show(kEdit, b.edit);
+  if (b.viewOnly) ui.SetCaption(kEdit, "Просмотр");
+  ui.Connect<WCDMain_Users>(this, kEvents);
+}
+
+CWListCtrl* WCDMain_Users::list() const { return ui.Get<CWListCtrl>(kList); }
+
+void WCDMain_Users::OnSize() {
+  CWListCtrl* l = list();
+  const int w = l->viewport()->width();
+  const int widths[] = {w / 6, w / 2, w / 6, w / 6};
+  for (int c = 0; c < 4; ++c) l->setColumnWidth(c, widths[c]);
+}
+
+// Users with rights on the users table read it through a service connection;
+// the others through their own, as far as their grants go.
+void WCDMain_Users::LoadAllUsers() {
+  UserFilter f;
+  InitUserFilter(f);
+  std::vector<UserRecord> users;
+  if (Login().currentUser.ROLE & (PRIV_VIEW_USERS | PRIV_EDIT_USERS)) {
+    DbConnection service;
+    if (Connect(service, Login().serviceParams) != 0) {
+      MessageBox(this, "Не удается получить данные по пользователю");
+      return;
+    }
+    ListUsers(service.get(), f, users);
+  } else if (Login().connection.IsOpen()) {
+    ListUsers(Login().connection.get(), f, users);
+  }
+  Fill(users);
+}
+
+void WCDMain_Users::Fill(const std::vector<UserRecord>& users) {
+  list()->DeleteAllItems();
+  for (size_t i = 0; i < users.size(); ++i) InsertRow(static_cast<int>(i), users[i], static_cast<int64_t>(i));
+}
+
+void WCDMain_Users::InsertRow(int position, const UserRecord& r, int64_t key) {
+  CWListCtrl* l = list();
+  auto texts = UserRowTexts(r);
+  int row = l->InsertItem(position, FromCp(texts[0]));
+  for (int c = 1; c < 4; ++c) l->SetItemText(row, c, FromCp(texts[static_cast<size_t>(c)]));
+  l->setKey(row, key);
+  l->SetItemData(row, key);
+}
+
+void WCDMain_Users::RenumberKeys() {
+  for (int i = 0; i < list()->count(); ++i) {
+    list()->setKey(i, i);
+    list()->SetItemData(i, i);
+  }
+}
+
+void WCDMain_Users::RefreshUserList() {
+  if (!updating_) Refresh(false);
+}
+
+void WCDMain_Users::OnApplyFilter() { Refresh(true); }
+
+// writeBack puts the trimmed texts into the fields; not while the user types,
+// which would swallow every blank typed between two words.
+void WCDMain_Users::Refresh(bool writeBack) {
+  UserFilterTexts t{ui.Text(kLogin), ui.Text(kLName), ui.Text(kFName),
+                    ui.Text(kMName), ui.Text(kPosition), ui.Text(kPrivileges)};
+  UserFilter f = BuildUserFilter(t);
+  std::vector<UserRecord> users;
+  if (Login().connection.IsOpen()) ListUsers(Login().connection.get(), f, users);
+  Fill(users);
+  if (!writeBack) return;
+  updating_ = true;
+  const std::string* texts[] = {&t.login, &t.lname, &t.fname, &t.mname, &t.position, &t.privileges};
+  for (size_t i = 0; i < std::size(kFilterFields); ++i) ui.SetText(kFilterFields[i], *texts[i]);
+  updating_ = false;
+}
+
+void WCDMain_Users::OnClearFilter() {
+  updating_ = true;
+  for (int id : kFilterFields) ui.SetText(id, "");
+  updating_ = false;
+  Refresh(true);
+}
+
+void WCDMain_Users::OnChoosePrivileges() {
+  WCD_UserPrivEdit dlg(this, RoleFlagsFromText(ui.Text(kPrivileges)));
+  bool ok = RunModal(dlg) == QDialog::Accepted;
+  ui.SetText(kPrivileges, ok ? RoleFlagsToText(dlg.flags) : "");
+  Refresh(true);
+}
+
+void WCDMain_Users::RefillLoginList() {
+  if (Login().loginWindow) Login().loginWindow->FillUserList();
+}
+
+void WCDMain_Users::OnAddUser() {
+  WCD_UserEdit dlg(UserRecord{}, false, this);
+  if (RunModal(dlg) == QDialog::Accepted) {
+    if (InsertUser(dlg.record, dlg.password, 1) != 0) {
+      MessageBox(this, "Не удалось добавить пользователя");
+    } else {
+      InsertRow(0, dlg.record, 0);
+      RenumberKeys();
+    }
+  }
+  RefillLoginList();
+}
+
+void WCDMain_Users::OnDeleteUser() {
+  const int row = list()->SelectedRow();
+  if (row < 0) {
+    MessageBox(this, "Пользователь не выбран");
+    return;
+  }
+  const std::string id = ToCpOrEmpty(list()->ItemText(row, 0));
+  if (IsAdministratorId(id)) {
+    MessageBox(this, "Администратора удалить невозможно");
+    return;
+  }
+  QString question = QStringLiteral("Удалить пользователя %1\n(%2)\n?").arg(list()->ItemText(row, 0), list()->ItemText(row, 1));
+  if (MessageBox(this, question, MsgButtons::YesNo, QString()) == IDYES) {
+    if (DeleteUser(id, 1) != 0) {
+      MessageBox(this, "Не удалось удалить пользователя");
+      Refresh(false);  // part of it may have gone: show what the server holds
+    } else {
+      list()->DeleteItem(row);
+    }
+  }
+  RenumberKeys();
+  RefillLoginList();
+}
+
+void WCDMain_Users::OnEditUser() {
+  const int row = list()->SelectedRow();
+  if (row < 0) {
+    MessageBox(this, "Пользователь не выбран");
+    return;
+  }
+  const std::string id = ToCpOrEmpty(list()->ItemText(row, 0));
+  UserRecord record;
+  int found = LoadUserRecord(&Login().serviceParams, id, record);
+  if (found != 0) {
+    // No message of its own unless the service connection failed.
+    if (found == -1 && Connect(*std::make_unique<DbConnection>(), Login().serviceParams) == 0) {
+      MessageBox(this, QStringLiteral("Пользователь %1 не найден в базе данных").arg(FromCp(id)));
+      Refresh(false);
+    }
+    return;
+  }
+  WCD_UserEdit dlg(record, true, this);
+  if (RunModal(dlg) == QDialog::Accepted) {
+    if (ReplaceUser(id, dlg.record) != 0) {
+      MessageBox(this, "Не удалось изменить данные пользователя");
+    } else {
+      if (!dlg.password.empty() && SetUserPassword(dlg.record.ID, dlg.password) != 0)
+        MessageBox(this, "Не удалось изменить пароль пользователя");
+      const int64_t key = list()->key(row);
+      list()->DeleteItem(row);
+      InsertRow(0, dlg.record, key);
+    }
+  }
+  RefillLoginList();
+}
+
+void WCDMain_Users::OnSortColumn(int column) {
+  CWListCtrl* l = list();
+  struct Row {
+    QString texts[4];
+    int64_t key;
+  };
+  std::vector<Row> rows;
+  std::vector<std::string> sortTexts;
+  for (int i = 0; i < l->count(); ++i) {
+    Row r{{l->ItemText(i, 0), l->ItemText(i, 1), l->ItemText(i, 2), l->ItemText(i, 3)}, l->key(i)};
+    sortTexts.push_back(ToCpOrEmpty(r.texts[column]));
+    rows.push_back(r);
+  }
+  const std::vector<int> order = ColumnSortOrder(sortTexts);
+  l->DeleteAllItems();
+  for (size_t i = 0; i < order.size(); ++i) {
+    const Row& r = rows[static_cast<size_t>(order[i])];
+    int row = l->InsertItem(static_cast<int>(i), r.texts[0]);
+    for (int c = 1; c < 4; ++c) l->SetItemText(row, c, r.texts[c]);
+    l->setKey(row, r.key);
+    l->SetItemData(row, r.key);
+  }
+}
 
 }  // namespace kovra
