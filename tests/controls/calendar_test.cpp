@@ -102,14 +102,18 @@ TEST(Calendar, Buttons) {
   m.PickCell(1);  // an empty cell cannot be pressed; were it, the day stays valid
   EXPECT_EQ(m.day(), 1);
 
-  Calendar t;
+  // Today, read around the press so that a midnight in between cannot fail.
+  auto today = [] {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return Calendar(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday).Text();
+  };
+  const std::string before = today();
+  Calendar t(1850, 13, 40);
   t.PickToday();
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  // The test could straddle midnight; the year and month almost never do.
-  EXPECT_EQ(t.year(), tm.tm_year + 1900);
-  EXPECT_GE(t.day(), 1);
+  const std::string after = today();
+  EXPECT_TRUE(t.Text() == before || t.Text() == after) << t.Text();
 }
 
 TEST(Calendar, TypedText) {
@@ -161,7 +165,7 @@ TEST(Calendar, AnyTextIsSafe) {
 
     Calendar d = CalendarFromDateText(text);
     d.Limit();
-    EXPECT_EQ(d.MonthLength() >= 28, true);
+    EXPECT_GE(d.MonthLength(), 28);
     Calendar from, to;
     CalendarsFromIntervalText(text, from, to);
   }

@@ -36,8 +36,8 @@ std::vector<std::string> Rows(const CWListCtrl& list) {
   return rows;
 }
 
-struct ListFixture : ::testing::Test {
-  ListFixture() {
+struct CWListCtrlTest : ::testing::Test {
+  CWListCtrlTest() {
     list.InsertColumn(0, "Фамилия", 120);
     list.InsertColumn(1, "Имя", 80);
   }
@@ -50,7 +50,7 @@ struct ListFixture : ::testing::Test {
   CWListCtrl list;
 };
 
-TEST_F(ListFixture, InsertClampsThePosition) {
+TEST_F(CWListCtrlTest, InsertClampsThePosition) {
   struct Case { int position; int row; std::vector<std::string> after; } cases[] = {
       {-5, 0, {"new:0", "a:1", "b:2", "c:3"}},
       {99, 3, {"a:1", "b:2", "c:3", "new:0"}},
@@ -67,7 +67,7 @@ TEST_F(ListFixture, InsertClampsThePosition) {
   }
 }
 
-TEST_F(ListFixture, KeysStayWithTheirRows) {
+TEST_F(CWListCtrlTest, KeysStayWithTheirRows) {
   for (int i = 0; i < 150; ++i) {
     int r = list.InsertItem(0, QString::number(i));
     ASSERT_EQ(r, 0);
@@ -90,7 +90,7 @@ TEST_F(ListFixture, KeysStayWithTheirRows) {
     EXPECT_EQ(list.key(row), list.ItemText(row, 0).toLongLong() * 10000000000 + 7);
 }
 
-TEST_F(ListFixture, DeleteItem) {
+TEST_F(CWListCtrlTest, DeleteItem) {
   Fill({{"a", 1}, {"b", 2}, {"c", 3}});
   EXPECT_TRUE(list.DeleteItem(2));
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"a:1", "b:2"}));
@@ -109,7 +109,7 @@ TEST_F(ListFixture, DeleteItem) {
   EXPECT_EQ(list.key(0), 0);
 }
 
-TEST_F(ListFixture, CellsDataAndColumns) {
+TEST_F(CWListCtrlTest, CellsDataAndColumns) {
   Fill({{"Иванов", 11}});
   EXPECT_TRUE(list.SetItemText(0, 1, "Пётр"));
   EXPECT_FALSE(list.SetItemText(0, 2, "no such column"));
@@ -132,7 +132,7 @@ TEST_F(ListFixture, CellsDataAndColumns) {
   EXPECT_EQ(list.ItemText(0, 3), "Пётр");
 }
 
-TEST_F(ListFixture, ClicksOnHeaderAndRows) {
+TEST_F(CWListCtrlTest, ClicksOnHeaderAndRows) {
   Fill({{"a", 1}, {"b", 2}, {"c", 3}});
   list.resize(300, 200);
   list.show();
