@@ -29,23 +29,6 @@ std::string AdminPassword() {
   return {};
 }
 
-class Shooter {
- public:
-  explicit Shooter(const std::string& dir) : dir_(QString::fromStdString(dir)) {}
-
-  void Shoot(QWidget& w, const QString& name) {
-    w.show();
-    QApplication::processEvents();
-    QString path = dir_ + "/" + name + ".png";
-    if (w.grab().save(path)) std::printf("%s\n", path.toLocal8Bit().constData());
-    else std::fprintf(stderr, "kovra: cannot write %s\n", path.toLocal8Bit().constData());
-    w.hide();
-  }
-
- private:
-  QString dir_;
-};
-
 // The demo user holding a role, or a stand-in with that role.
 UserRecord UserWithRole(RoleFlags role, const char* fallbackId) {
   UserFilter f;
@@ -58,6 +41,17 @@ UserRecord UserWithRole(RoleFlags role, const char* fallbackId) {
 }
 
 }  // namespace
+
+Shooter::Shooter(const std::string& dir) : dir_(QString::fromStdString(dir)) {}
+
+void Shooter::Shoot(QWidget& w, const QString& name) {
+  w.show();
+  QApplication::processEvents();
+  QString path = dir_ + "/" + name + ".png";
+  if (w.grab().save(path)) std::printf("%s\n", path.toLocal8Bit().constData());
+  else std::fprintf(stderr, "kovra: cannot write %s\n", path.toLocal8Bit().constData());
+  w.hide();
+}
 
 int RenderPictures(const std::string& dataFolder, const std::string& dir) {
   QDir().mkpath(QString::fromStdString(dir));
