@@ -14,6 +14,7 @@
 #include "app/Seams.h"
 #include "app/WCDMain.h"
 #include "db/login_context.h"
+#include "pages/users/UserEditors.h"
 
 namespace kovra {
 namespace {
@@ -79,9 +80,22 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
   for (const Role& r : roles) {
     lc.currentUser = UserWithRole(r.role, r.name);
     WCDMain main(&login);
-    main.resize(main.size());
     shoot.Shoot(main, QString("WCDMain-") + r.name);
+    if (int tab = main.tabIndex(PageId::Users); tab >= 0) {
+      main.tabs()->bar()->setCurrentIndex(tab);
+      shoot.Shoot(main, QString("WCDMain_Users-") + r.name);
+    }
+    if (int tab = main.tabIndex(PageId::Parameters); tab >= 0) {
+      main.tabs()->bar()->setCurrentIndex(tab);
+      shoot.Shoot(main, "WCDMain_Parameters");
+    }
   }
+  UserRecord sample = UserWithRole(PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
+                                       PRIV_VIEW_ALL_NONPERSONAL, "petrov");
+  WCD_UserEdit edit(sample, true, &login);
+  shoot.Shoot(edit, "WCD_UserEdit");
+  WCD_UserPrivEdit priv(&login, PRIV_VIEW_USERS | PRIV_ADD_PATIENTS);
+  shoot.Shoot(priv, "WCD_UserPrivEdit");
   for (const auto& m : seams::Messages())
     std::fprintf(stderr, "kovra: message shown: %s\n", m.text.toLocal8Bit().constData());
   lc.connection.Close();

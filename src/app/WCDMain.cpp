@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <QApplication>
+
 #include "app/UiText.h"
+#include "config/CommonFont.h"
+#include "config/configuration.h"
 #include "db/login_context.h"
 #include "pages/parameters/WCDMain_Parameters.h"
 #include "pages/patients/WCDMain_Patients.h"
@@ -41,6 +45,7 @@ WCDMain::WCDMain(QWidget* parent) : Dialog(parent, kTemplate) {
   setSizeGripEnabled(true);
   ui.Connect<WCDMain>(this, kEvents);
   ui.CaptureAnchors();
+  InitCommonFont();
 
   std::vector<PageId> tabs = TabsFor(Login().currentUser.ROLE);
   for (const TabSpec& t : TabTable()) tabIndex_[t.page] = -1;
@@ -69,9 +74,27 @@ void WCDMain::CreatePages(const std::vector<PageId>& tabs) {
   add(PageId::AnalysisEdit, new WCDMain2_AnalysisEdit(this));
   add(PageId::SamplesSearch, new WCDMain2_SamplesSearch(this));
   if (has(PageId::SamplesEdit)) add(PageId::SamplesEdit, new WCDMain2_SamplesEdit(this));
-  add(PageId::Parameters, new WCDMain_Parameters(this));
+  add(PageId::Parameters, new WCDMain_Parameters(this, this));
   add(PageId::AnalysisSearch2, new WCDMain2_AnalysisSearch(this));
   add(PageId::SamplesSearch2, new WCDMain2_SamplesSearch(this));
+}
+
+bool LoadCommonFont(FontRecord& description) {
+  if (ReadFontRecordFile(CommonFontPath(AppConfig().dataFolder), description) > 0) return true;
+  // The application's font plays the system's message font.
+  description = RecordFromFont(QApplication::font(), FontRecord{});
+  return true;
+}
+
+void WCDMain::InitCommonFont() {
+  // Once the file opens it is taken as it is: bytes it lacks stay zero.
+  FontRecord fromFile;
+  if (ReadFontRecordFile(CommonFontPath(AppConfig().dataFolder), fromFile) >= 0) {
+    commonFont = fromFile;
+    return;
+  }
+  if (LoadCommonFont(commonFont)) return;
+  commonFont = RecordFromFont(font(), FontRecord{});
 }
 
 TabStrip* WCDMain::tabs() const { return ui.Get<TabStrip>(1003); }

@@ -6,6 +6,7 @@
 #include "app/MainTabs.h"
 #include "app/TabStrip.h"
 #include "app/Windows.h"
+#include "config/font_record.h"
 
 namespace kovra {
 
@@ -28,15 +29,23 @@ class WCDMain : public Dialog {
 
   void OnExit();
 
+  // The common font of the sample cards, loaded once per login.
+  FontRecord commonFont;
+
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
  private:
   void CreatePages(const std::vector<PageId>& tabs);
+  void InitCommonFont();
 
   std::map<PageId, QWidget*> pages_;
   std::map<PageId, int> tabIndex_;
 };
+
+// DefaultLogFont.bin, else the system's message font; false when neither
+// could be had.
+bool LoadCommonFont(FontRecord& description);
 
 // The title for a logged-in user (cp1251 names).
 QString MainTitle(const UserRecord& user);

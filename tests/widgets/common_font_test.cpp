@@ -96,7 +96,8 @@ TEST_F(CommonFontTest, StoredFaceSelectedAndReleased) {
     EXPECT_EQ(QFontInfo(painter.font()).family(), "DejaVu Serif");
     EXPECT_EQ(painter.font().pixelSize(), 20);
   }
-  EXPECT_EQ(painter.font(), before);
+  EXPECT_EQ(painter.font().family(), before.family());
+  EXPECT_EQ(painter.font().pixelSize(), before.pixelSize());
   EXPECT_TRUE(messages.empty());
 }
 

@@ -1,10 +1,46 @@
 #include "pages/parameters/WCDMain_Parameters.h"
 
+#include <QFontDialog>
+
+#include "app/Seams.h"
+#include "app/WCDMain.h"
+#include "config/CommonFont.h"
+#include "config/configuration.h"
+
 namespace kovra {
 namespace {
-const WindowTemplate kTemplate{143, nullptr, 560, 320, {}};
+
+const ControlSpec kControls[] = {
+    {1002, Kind::Button, "Общий фонт", {7, 7, 70, 14}},
+};
+const WindowTemplate kTemplate{143, nullptr, 560, 320, kControls};
+const Event<WCDMain_Parameters> kEvents[] = {{1002, On::Clicked, &WCDMain_Parameters::OnCommonFont}};
+
 }  // namespace
 
-WCDMain_Parameters::WCDMain_Parameters(QWidget* parent) : Page(parent, kTemplate) {}
+std::string CommonFontPath(const std::string& dataFolder) { return dataFolder + "/pars/DefaultLogFont.bin"; }
+
+WCDMain_Parameters::WCDMain_Parameters(QWidget* parent, WCDMain* main) : Page(parent, kTemplate), main_(main) {
+  ui.Connect<WCDMain_Parameters>(this, kEvents);
+}
+
+// The new font is written for the next login; the open window keeps its own.
+void WCDMain_Parameters::OnCommonFont() {
+  QFontDialog dlg(FontFromRecord(main_->commonFont), this);
+  dlg.setOption(QFontDialog::DontUseNativeDialog);
+  dlg.setOption(QFontDialog::ScalableFonts);
+  if (RunModal(dlg) != QDialog::Accepted) return;
+  const FontRecord chosen = RecordFromFont(dlg.selectedFont(), main_->commonFont);
+  const std::string path = CommonFontPath(AppConfig().dataFolder);
+  switch (WriteFontRecordFile(path, chosen)) {
+    case FontWriteResult::kOk: break;
+    case FontWriteResult::kCannotOpen:
+      MessageBox(this, QString::fromStdString(path), MsgButtons::Ok, "Не могу открыть файл(81432)");
+      break;
+    case FontWriteResult::kNothingWritten:
+      MessageBox(this, "(195305)Не получается записать на диск. Возможно диск переполнен.", MsgButtons::Ok, QString());
+      break;
+  }
+}
 
 }  // namespace kovra

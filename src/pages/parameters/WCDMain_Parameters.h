@@ -1,12 +1,24 @@
 #pragma once
+// The "Параметры" tab: choosing the common font of the sample cards.
+#include <string>
+
 #include "app/Windows.h"
 
 namespace kovra {
 
-// Page of the main window; its controls arrive with its own issue.
+class WCDMain;
+
 class WCDMain_Parameters : public Page {
+  Q_OBJECT
  public:
-  explicit WCDMain_Parameters(QWidget* parent);
+  WCDMain_Parameters(QWidget* parent, WCDMain* main);
+  void OnCommonFont();
+
+ private:
+  WCDMain* main_;
 };
+
+// Where the common font is kept in a data folder.
+std::string CommonFontPath(const std::string& dataFolder);
 
 }  // namespace kovra

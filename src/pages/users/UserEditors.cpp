@@ -15,7 +15,7 @@ enum : int { kId = 1001, kLName = 1002, kFName = 1003, kMName = 1004, kPosition 
 
 // Checks in screen order: bits 0, 1, then bit 11, then 2 … 10.
 constexpr int kScreenBits[kRoleBits] = {0, 1, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-constexpr int kCheckTop = 112, kCheckStep = 11;
+constexpr int kCheckTop = 117, kCheckStep = 11;
 
 constexpr DlgRect CheckRect(int row) { return {16, kCheckTop + kCheckStep * row, 230, 10}; }
 
@@ -32,7 +32,7 @@ const ControlSpec kUserEdit[] = {
     {kMName, Kind::Edit, "", {160, 71, 160, 12}},
     {-1, Kind::Label, "должность", {7, 89, 150, 9}},
     {kPosition, Kind::Edit, "", {160, 87, 160, 12}},
-    {-1, Kind::Group, "Привилегии", {7, 102, 313, 144}},
+    {-1, Kind::Group, "Привилегии", {7, 102, 313, 149}},
     {1017, Kind::Check, "добавлять пациентов", CheckRect(0)},
     {1018, Kind::Check, "добавлять образцы", CheckRect(1)},
     {kBit11, Kind::Check, "добавлять анализы", CheckRect(2)},
@@ -45,11 +45,11 @@ const ControlSpec kUserEdit[] = {
     {1025, Kind::Check, "просмотр всех данных пользователей", CheckRect(9)},
     {1026, Kind::Check, "читать/изменять данные пользователей", CheckRect(10)},
     {1027, Kind::Check, "суперпользователь", CheckRect(11)},
-    {kClear, Kind::Button, "x", {298, 112, 16, 12}},
-    {1, Kind::DefButton, "OK", {105, 254, 50, 14}},
-    {2, Kind::Button, "Cancel", {175, 254, 50, 14}},
+    {kClear, Kind::Button, "x", {298, 116, 16, 12}},
+    {1, Kind::DefButton, "OK", {105, 258, 50, 14}},
+    {2, Kind::Button, "Cancel", {175, 258, 50, 14}},
 };
-const WindowTemplate kUserEditTemplate{134, "Пользователь", 327, 275, kUserEdit};
+const WindowTemplate kUserEditTemplate{134, "Пользователь", 327, 279, kUserEdit};
 
 const Event<WCD_UserEdit> kUserEditEvents[] = {
     {1, On::Clicked, &WCD_UserEdit::OnOK},

@@ -1,5 +1,7 @@
 #include "pages/users/WCDMain_Users.h"
 
+#include <QScrollBar>
+
 #include "app/CKovraDlg.h"
 #include "app/Seams.h"
 #include "app/UiText.h"
@@ -86,7 +88,9 @@ CWListCtrl* WCDMain_Users::list() const { return ui.Get<CWListCtrl>(kList); }
 
 void WCDMain_Users::OnSize() {
   CWListCtrl* l = list();
-  const int w = l->viewport()->width();
+  // The viewport follows the list's size only once it is shown: measure the list.
+  int w = l->contentsRect().width();
+  if (l->verticalScrollBar()->isVisible()) w -= l->verticalScrollBar()->width();
   const int widths[] = {w / 6, w / 2, w / 6, w / 6};
   for (int c = 0; c < 4; ++c) l->setColumnWidth(c, widths[c]);
 }

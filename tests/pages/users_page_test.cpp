@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/CKovraDlg.h"
+#include "app/UiText.h"
+#include "app/WCDMain.h"
+#include "config/cp1251.h"
+#include "controls/CWListCtrl.h"
+#include "db/login_context.h"
+#include "pages/users/UserEditors.h"
+#include "pages/users/WCDMain_Users.h"
+#include "support/UiTestEnv.h"
+
+namespace kovra {
+namespace {
+
+using test::Drive;
+
+class UsersPage : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    login = std::make_unique<CKovraDlg>(data.path());
+    LogIn("Administrator", test::AdminParams());
+  }
+  void TearDown() override {
+    page.reset();
+    login.reset();
+    UiTest::TearDown();
+  }
+  void LogIn(const std::string& id, const ConnectionParams& p) {
+    ASSERT_EQ(Connect(Login().connection, p), 0);
+    Login().serviceParams = test::ServiceParams();
+    ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
+    page = std::make_unique<WCDMain_Users>(nullptr);
+    page->resize(900, 560);
+    page->show();
+  }
+  CWListCtrl* list() { return page->list(); }
+  QStringList Column(int c) {
+    QStringList out;
+    for (int i = 0; i < list()->count(); ++i) out << list()->ItemText(i, c);
+    return out;
+  }
+  int RowOf(const std::string& id) {
+    for (int i = 0; i < list()->count(); ++i)
+      if (list()->ItemText(i, 0) == QString::fromStdString(id)) return i;
+    return -1;
+  }
+  void Select(const std::string& id) { list()->SelectRow(RowOf(id)); }
+  QPushButton* Button(int id) { return page->ui.Get<QPushButton>(id); }
+  // Fills the user editor and presses OK.
+  static void Fill(WCD_UserEdit& d, const QString& id, const QString& pw, const QString& lname, RoleFlags bits) {
+    d.ui.Get<QLineEdit>(1001)->setText(id);
+    d.ui.Get<QLineEdit>(1006)->setText(pw);
+    d.ui.Get<QLineEdit>(1002)->setText(lname);
+    for (int bit = 0; bit < kRoleBits; ++bit) d.ui.SetChecked(UserEditCheckId(bit), bits & (1u << bit));
+    d.ui.Get<QPushButton>(1)->click();
+  }
+  static bool CanConnect(const std::string& id, const std::string& pw) {
+    DbConnection c;
+    return Connect(c, test::ParamsFor(id, pw)) == 0;
+  }
+  std::string AddViaPage(RoleFlags bits, const QString& lname = "Тестов") {
+    std::string id = test::UniqueName("pg");
+    Drive<WCD_UserEdit>([&](WCD_UserEdit& d) { Fill(d, QString::fromStdString(id), "pw1", lname, bits); });
+    Button(1002)->click();
+    return id;
+  }
+
+  std::unique_ptr<CKovraDlg> login;
+  std::unique_ptr<WCDMain_Users> page;
+};
+
+TEST_F(UsersPage, AddedUserLogsInAndSeesTheTabsOfItsBits) {
+  std::string id = AddViaPage(PRIV_ADD_PATIENTS | PRIV_VIEW_USERS);
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(list()->ItemText(0, 0), QString::fromStdString(id));  // new row on top
+  EXPECT_EQ(list()->ItemText(0, 3), "p-------u---");
+  for (int i = 0; i < list()->count(); ++i) EXPECT_EQ(list()->key(i), i);
+  auto ids = login->UserIds();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end());  // the login list knows it
+
+  Login().connection.Close();
+  QStringList tabs;
+  Drive<WCDMain>([&](WCDMain& m) {
+    for (int i = 0; i < m.tabs()->bar()->count(); ++i) tabs << m.tabs()->bar()->tabText(i);
+    m.accept();
+  });
+  login->ui.Get<QComboBox>(1000)->setEditText(QString::fromStdString(id));
+  login->ui.Get<QLineEdit>(1001)->setText("pw1");
+  login->ui.Get<QPushButton>(1002)->click();
+  EXPECT_EQ(tabs, (QStringList{"Пользователи", "Пациенты"}));
+}
+
+TEST_F(UsersPage, EditNamesBitsPasswordAndLogin) {
+  std::string id = AddViaPage(PRIV_ADD_PATIENTS);
+  std::string renamed = id + "_r";
+  Select(id);
+  const int64_t key = list()->key(RowOf(id));
+  Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
+    EXPECT_EQ(d.ui.Get<QLineEdit>(1002)->text(), "Тестов");  // the full record was read
+    EXPECT_TRUE(d.ui.Checked(1017));
+    Fill(d, QString::fromStdString(renamed), "new'pw\\", "Сидоров", PRIV_ADD_SAMPLES);
+  });
+  Button(1006)->click();
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(list()->ItemText(0, 0), QString::fromStdString(renamed));
+  EXPECT_EQ(list()->ItemText(0, 1), "Сидоров  ");
+  EXPECT_EQ(list()->key(0), key);
+  EXPECT_EQ(RowOf(id), -1);
+  EXPECT_TRUE(CanConnect(renamed, "new'pw\\"));
+  EXPECT_FALSE(CanConnect(renamed, "pw1"));
+  EXPECT_FALSE(test::AccountExists(id, "%"));
+  EXPECT_FALSE(test::AccountExists(id, "localhost"));
+  EXPECT_TRUE(test::AccountExists(renamed, "localhost"));
+  auto grants = test::GrantsOf("'" + renamed + "'@'%'");
+  ASSERT_EQ(grants.size(), 2u);
+  EXPECT_NE(grants[0].find("INSERT ON `Kovra`.`"), std::string::npos);
+}
+
+TEST_F(UsersPage, DeleteAsksThenDropsBothAccounts) {
+  std::string id = AddViaPage(0);
+  Select(id);
+  seams::AnswerMessage(IDYES);
+  Button(1005)->click();
+  ASSERT_EQ(seams::Messages().size(), 1u);
+  const auto& q = seams::Messages()[0];
+  EXPECT_EQ(q.text, QString("Удалить пользователя %1\n(Тестов  )\n?").arg(QString::fromStdString(id)));
+  EXPECT_EQ(q.title, "");
+  EXPECT_EQ(q.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(RowOf(id), -1);
+  EXPECT_FALSE(test::AccountExists(id, "%"));
+  EXPECT_FALSE(test::AccountExists(id, "localhost"));
+  auto ids = login->UserIds();
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end());
+}
+
+TEST_F(UsersPage, AdministratorCannotBeDeletedInAnyLetterCase) {
+  list()->SelectRow(RowOf("Administrator"));
+  Button(1005)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Администратора удалить невозможно"});
+  test::RootExec("UPDATE Kovra.users SET ID='aDMINISTRATOR' WHERE ID='Administrator'");
+  page->OnClearFilter();
+  seams::Reset();
+  list()->SelectRow(RowOf("aDMINISTRATOR"));
+  Button(1005)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Администратора удалить невозможно"});
+  test::RootExec("UPDATE Kovra.users SET ID='Administrator' WHERE ID='aDMINISTRATOR'");
+  seams::Reset();
+  list()->SelectRow(-1);
+  Button(1005)->click();
+  Button(1006)->click();
+  EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Пользователь не выбран", "Пользователь не выбран"}));
+}
+
+TEST_F(UsersPage, EditingAdministratorsNamesKeepsItAbleToManageUsers) {
+  list()->SelectRow(RowOf("Administrator"));
+  Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
+    for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_TRUE(d.ui.Control(UserEditCheckId(bit))->isHidden());
+    d.ui.Get<QLineEdit>(1002)->setText("Главный");
+    d.ui.Get<QPushButton>(1)->click();
+  });
+  Button(1006)->click();
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(list()->ItemText(0, 1), "Главный  ");
+  // Still manages users, now and after logging in again.
+  std::string id = AddViaPage(PRIV_VIEW_USERS);
+  EXPECT_NE(RowOf(id), -1);
+  Login().connection.Close();
+  ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
+  Select(id);
+  seams::AnswerMessage(IDYES);
+  Button(1005)->click();
+  EXPECT_EQ(RowOf(id), -1);
+  EXPECT_FALSE(test::AccountExists(id, "%"));
+}
+
+TEST_F(UsersPage, FailedEditTellsTheUserAndKeepsTheRow) {
+  std::string id = AddViaPage(PRIV_ADD_PATIENTS);
+  std::string other = AddViaPage(0);
+  Select(id);
+  Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
+    d.ui.Get<QLineEdit>(1001)->setText(QString::fromStdString(other));  // its accounts exist
+    d.ui.Get<QLineEdit>(1002)->setText("Другой");
+    d.ui.Get<QPushButton>(1)->click();
+  });
+  Button(1006)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
+  EXPECT_EQ(list()->ItemText(RowOf(id), 1), "Тестов  ");
+}
+
+TEST_F(UsersPage, UserDeletedElsewhereBeforeEditing) {
+  std::string id = AddViaPage(0);
+  test::RootExec("DELETE FROM Kovra.users WHERE ID='" + id + "'");
+  Select(id);
+  Button(1006)->click();
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_TRUE(MessageTexts()[0].contains(QString::fromStdString(id)));
+  EXPECT_EQ(RowOf(id), -1);  // the list shows the server's truth again
+}
+
+TEST_F(UsersPage, ViewOnlyUserSeesViewAndNoAddOrDelete) {
+  std::string id = AddViaPage(PRIV_VIEW_USERS);
+  Login().connection.Close();
+  LogIn(id, test::ParamsFor(id, "pw1"));
+  EXPECT_TRUE(Button(1002)->isHidden());
+  EXPECT_TRUE(Button(1005)->isHidden());
+  EXPECT_FALSE(Button(1006)->isHidden());
+  EXPECT_EQ(Button(1006)->text(), "Просмотр");
+  EXPECT_GE(list()->count(), 2);
+}
+
+TEST_F(UsersPage, FilterByLoginFirstNameAndPrivileges) {
+  std::string a = AddViaPage(PRIV_ADD_PATIENTS, "Альфа"), b = AddViaPage(PRIV_EDIT_USERS, "Бета");
+  auto* login = page->ui.Get<QLineEdit>(1001);
+  QTest::keyClicks(login, QString::fromStdString(a.substr(0, 2)));  // typing runs the select
+  EXPECT_TRUE(Column(0).contains(QString::fromStdString(a)));
+  EXPECT_FALSE(Column(0).contains("Administrator"));
+  login->setText(QString::fromStdString(a));
+  EXPECT_EQ(Column(0), QStringList{QString::fromStdString(a)});
+  page->OnClearFilter();
+  EXPECT_EQ(login->text(), "");
+
+  test::RootExec("UPDATE Kovra.users SET FNAME='" + Cp("Зоя") + "' WHERE ID='" + b + "'");
+  page->ui.Get<QLineEdit>(1007)->setText("зо");  // first name only; case ignored
+  EXPECT_EQ(Column(0), QStringList{QString::fromStdString(b)});
+  page->OnClearFilter();
+
+  Drive<WCD_UserPrivEdit>([](WCD_UserPrivEdit& d) {
+    d.ui.SetChecked(1026, true);
+    d.ui.Get<QPushButton>(1)->click();
+  });
+  Button(1020)->click();
+  EXPECT_EQ(page->ui.Get<QLineEdit>(1010)->text(), "---------v--");
+  EXPECT_TRUE(Column(0).contains(QString::fromStdString(b)));
+  EXPECT_FALSE(Column(0).contains(QString::fromStdString(a)));
+  Drive<WCD_UserPrivEdit>([](WCD_UserPrivEdit& d) { d.reject(); });  // cancelled: criterion dropped
+  Button(1020)->click();
+  EXPECT_EQ(page->ui.Get<QLineEdit>(1010)->text(), "");
+  EXPECT_TRUE(Column(0).contains(QString::fromStdString(a)));
+}
+
+TEST_F(UsersPage, HeaderClickSortsAndKeysMoveWithRows) {
+  AddViaPage(0, "Яковлев");
+  AddViaPage(0, "Абрамов");
+  std::map<QString, int64_t> keyOf;
+  for (int i = 0; i < list()->count(); ++i) keyOf[list()->ItemText(i, 0)] = list()->key(i);
+  emit list()->headerClicked(1);
+  QStringList names = Column(1);
+  auto bytes = [](const QString& t) {
+    std::string s = ToCpOrEmpty(t);
+    return std::vector<unsigned char>(s.begin(), s.end());
+  };
+  for (int i = 1; i < names.size(); ++i) EXPECT_LE(bytes(names[i - 1]), bytes(names[i])) << i;
+  for (int i = 0; i < list()->count(); ++i) EXPECT_EQ(list()->key(i), keyOf[list()->ItemText(i, 0)]);
+  emit list()->headerClicked(1);
+  EXPECT_EQ(Column(1), QStringList(names.rbegin(), names.rend()));
+}
+
+TEST_F(UsersPage, BadInputIsRefusedClearly) {
+  struct Case {
+    QString id, pw;
+    const char* expected;  // part of the message
+  } cases[] = {
+      {"", "pw", "Введите имя"},
+      {QString(129, 'x'), "pw", "128"},
+      {"administrator", "pw", "уже существует"},  // an existing name in another letter case
+      {"fresh_user_no_pw", "", "Введите пароль"},
+  };
+  for (const Case& c : cases) {
+    seams::Reset();
+    Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
+      Fill(d, c.id, c.pw, "Имя", 0);
+      EXPECT_TRUE(d.isVisible());  // kept open
+      d.reject();
+    });
+    Button(1002)->click();
+    ASSERT_EQ(MessageTexts().size(), 1u) << c.expected;
+    EXPECT_TRUE(MessageTexts()[0].contains(QString::fromUtf8(c.expected))) << MessageTexts()[0].toStdString();
+  }
+}
+
+TEST(UserEditors, BitsInAndOut) {
+  seams::Reset();
+  UserRecord super{"boss", "", "", "", "", 0xFFFFFFFFu};
+  WCD_UserEdit e(super, true, nullptr);
+  for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_TRUE(e.ui.Checked(UserEditCheckId(bit)));
+  e.OnOK();
+  EXPECT_EQ(e.record.ROLE, 0xFFFu);
+
+  UserRecord admin{"Administrator", "A", "", "", "", 0x400};
+  WCD_UserEdit a(admin, true, nullptr);
+  a.OnClearBits();  // even with the boxes hidden, "x" clears them...
+  WCD_UserEdit a2(admin, true, nullptr);
+  a2.OnOK();
+  EXPECT_EQ(a2.record.ROLE, 0x400u);  // ...but untouched they come back as they were
+
+  UserRecord plain{"u", "L", "F", "M", "P", 0x803};
+  WCD_UserEdit x(plain, true, nullptr);
+  x.OnClearBits();
+  x.OnOK();
+  EXPECT_EQ(x.record.ROLE, 0u);
+  EXPECT_EQ(x.record.LNAME, "L");
+
+  WCD_UserPrivEdit p(nullptr, 0x801);
+  EXPECT_TRUE(p.ui.Checked(1017));
+  p.OnOK();
+  EXPECT_EQ(p.flags, 0x001u);  // no bit 11 here
+}
+
+}  // namespace
+}  // namespace kovra
