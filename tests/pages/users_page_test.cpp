@@ -314,3 +314,29 @@ TEST(UserEditors, BitsInAndOut) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+TEST_F(UsersPage, CyrillicLoginAndPasswordWork) {
+  const QString id = QString("Сотрудник_%1").arg(getpid());
+  test::Drive<WCD_UserEdit>([&](WCD_UserEdit& d) { Fill(d, id, "пароль'\"\\", "Ёлкин", PRIV_VIEW_USERS); });
+  Button(1002)->click();
+  ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(list()->ItemText(0, 0), id);
+  EXPECT_EQ(list()->ItemText(0, 1), "Ёлкин  ");
+  Login().connection.Close();
+  QStringList tabs;
+  test::Drive<WCDMain>([&](WCDMain& m) {
+    for (int i = 0; i < m.tabs()->bar()->count(); ++i) tabs << m.tabs()->bar()->tabText(i);
+    m.accept();
+  });
+  login->ui.Get<QComboBox>(1000)->setEditText(id);
+  login->ui.Get<QLineEdit>(1001)->setText("пароль'\"\\");
+  login->ui.Get<QPushButton>(1002)->click();
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(tabs, QStringList{"Пользователи"});
+}
+
+}  // namespace
+}  // namespace kovra
