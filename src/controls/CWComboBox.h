@@ -3,6 +3,8 @@
 // combo operations; the keys follow the items, so key(i) belongs to item i.
 #include <QComboBox>
 
+#include "controls/RowKeys.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,14 +20,10 @@ class CWComboBox : public QComboBox {
   // item's key is 0.
   int64_t key(int index) const;
   void setKey(int index, int64_t value);
-  int keyCount() const { return static_cast<int>(keys_.size()); }
+  int keyCount() const { return keys_.count(); }
 
  private:
-  void onRowsInserted(const QModelIndex& parent, int first, int last);
-  void onRowsRemoved(const QModelIndex& parent, int first, int last);
-  void resyncKeys();
-
-  std::vector<int64_t> keys_;
+  RowKeys keys_;
 };
 
 }  // namespace kovra

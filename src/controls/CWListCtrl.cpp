@@ -10,7 +10,6 @@ constexpr int kDataRole = Qt::UserRole;
 }
 
 CWListCtrl::CWListCtrl(QWidget* parent) : QTableWidget(parent) {
-  keys_.reserve(100);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -36,22 +35,8 @@ CWListCtrl::CWListCtrl(QWidget* parent) : QTableWidget(parent) {
   connect(header, &QHeaderView::sectionClicked, this, &CWListCtrl::headerClicked);
   connect(this, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { emit rowDoubleClicked(row); });
-  connect(model(), &QAbstractItemModel::rowsInserted, this, &CWListCtrl::onRowsInserted);
-  connect(model(), &QAbstractItemModel::rowsRemoved, this, &CWListCtrl::onRowsRemoved);
-  connect(model(), &QAbstractItemModel::modelReset, this, &CWListCtrl::resyncKeys);
+  keys_.Attach(this, model());
 }
-
-void CWListCtrl::onRowsInserted(const QModelIndex& parent, int first, int last) {
-  if (parent.isValid() || first < 0 || last < first || first > count()) return resyncKeys();
-  keys_.insert(keys_.begin() + first, static_cast<size_t>(last - first + 1), 0);
-}
-
-void CWListCtrl::onRowsRemoved(const QModelIndex& parent, int first, int last) {
-  if (parent.isValid() || first < 0 || last < first || last >= count()) return resyncKeys();
-  keys_.erase(keys_.begin() + first, keys_.begin() + last + 1);
-}
-
-void CWListCtrl::resyncKeys() { keys_.resize(static_cast<size_t>(rowCount()), 0); }
 
 int CWListCtrl::InsertItem(int position, const QString& text) {
   const int row = std::clamp(position, 0, rowCount());
@@ -69,11 +54,11 @@ bool CWListCtrl::DeleteItem(int position) {
 void CWListCtrl::DeleteAllItems() { setRowCount(0); }
 
 int64_t CWListCtrl::key(int row) const {
-  return row >= 0 && row < count() ? keys_[static_cast<size_t>(row)] : 0;
+  return keys_.get(row);
 }
 
 void CWListCtrl::setKey(int row, int64_t value) {
-  if (row >= 0 && row < count()) keys_[static_cast<size_t>(row)] = value;
+  keys_.set(row, value);
 }
 
 void CWListCtrl::SetItemData(int row, int64_t value) {

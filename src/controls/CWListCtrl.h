@@ -4,6 +4,8 @@
 // are inserted or removed, so key(i) always belongs to row i.
 #include <QTableWidget>
 
+#include "controls/RowKeys.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -26,7 +28,7 @@ class CWListCtrl : public QTableWidget {
   // outside is ignored.
   int64_t key(int row) const;
   void setKey(int row, int64_t value);
-  int count() const { return static_cast<int>(keys_.size()); }
+  int count() const { return keys_.count(); }
 
   // The row's item data, which pages keep equal to its key.
   void SetItemData(int row, int64_t value);
@@ -49,11 +51,7 @@ class CWListCtrl : public QTableWidget {
   void rowDoubleClicked(int row);
 
  private:
-  void onRowsInserted(const QModelIndex& parent, int first, int last);
-  void onRowsRemoved(const QModelIndex& parent, int first, int last);
-  void resyncKeys();
-
-  std::vector<int64_t> keys_;
+  RowKeys keys_;
 };
 
 }  // namespace kovra

@@ -120,10 +120,14 @@ void WCDMain_Users::Fill(const std::vector<UserRecord>& users) {
 }
 
 void WCDMain_Users::InsertRow(int position, const UserRecord& r, int64_t key) {
-  CWListCtrl* l = list();
   auto texts = UserRowTexts(r);
-  int row = l->InsertItem(position, FromCp(texts[0]));
-  for (int c = 1; c < 4; ++c) l->SetItemText(row, c, FromCp(texts[static_cast<size_t>(c)]));
+  InsertRowTexts(position, {FromCp(texts[0]), FromCp(texts[1]), FromCp(texts[2]), FromCp(texts[3])}, key);
+}
+
+void WCDMain_Users::InsertRowTexts(int position, const RowTexts& texts, int64_t key) {
+  CWListCtrl* l = list();
+  int row = l->InsertItem(position, texts[0]);
+  for (int c = 1; c < 4; ++c) l->SetItemText(row, c, texts[static_cast<size_t>(c)]);
   l->setKey(row, key);
   l->SetItemData(row, key);
 }
@@ -244,27 +248,21 @@ void WCDMain_Users::OnEditUser() {
   RefillLoginList();
 }
 
+// Rows move whole: their texts and their keys.
 void WCDMain_Users::OnSortColumn(int column) {
   CWListCtrl* l = list();
-  struct Row {
-    QString texts[4];
-    int64_t key;
-  };
-  std::vector<Row> rows;
+  std::vector<std::pair<RowTexts, int64_t>> rows;
   std::vector<std::string> sortTexts;
   for (int i = 0; i < l->count(); ++i) {
-    Row r{{l->ItemText(i, 0), l->ItemText(i, 1), l->ItemText(i, 2), l->ItemText(i, 3)}, l->key(i)};
-    sortTexts.push_back(ToCpOrEmpty(r.texts[column]));
-    rows.push_back(r);
+    RowTexts t{l->ItemText(i, 0), l->ItemText(i, 1), l->ItemText(i, 2), l->ItemText(i, 3)};
+    sortTexts.push_back(ToCpOrEmpty(t[static_cast<size_t>(column)]));
+    rows.emplace_back(t, l->key(i));
   }
   const std::vector<int> order = ColumnSortOrder(sortTexts);
   l->DeleteAllItems();
   for (size_t i = 0; i < order.size(); ++i) {
-    const Row& r = rows[static_cast<size_t>(order[i])];
-    int row = l->InsertItem(static_cast<int>(i), r.texts[0]);
-    for (int c = 1; c < 4; ++c) l->SetItemText(row, c, r.texts[c]);
-    l->setKey(row, r.key);
-    l->SetItemData(row, r.key);
+    const auto& [texts, key] = rows[static_cast<size_t>(order[i])];
+    InsertRowTexts(static_cast<int>(i), texts, key);
   }
 }
 

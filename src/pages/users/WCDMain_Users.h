@@ -1,6 +1,8 @@
 #pragma once
 // The "Пользователи" tab: the list of users, its filter, and adding,
 // deleting and editing users for those whose privileges allow it.
+#include <array>
+
 #include "app/Windows.h"
 #include "db/users.h"
 
@@ -31,7 +33,9 @@ class WCDMain_Users : public Page {
   void LoadAllUsers();
   void Refresh(bool writeBack);
   void Fill(const std::vector<UserRecord>& users);
+  using RowTexts = std::array<QString, 4>;
   void InsertRow(int position, const UserRecord& r, int64_t key);
+  void InsertRowTexts(int position, const RowTexts& texts, int64_t key);
   void RenumberKeys();
   void RefillLoginList();
 
