@@ -1,6 +1,10 @@
 #include "db/criteria_sql.h"
 
+#include <algorithm>
+#include <charconv>
 #include <new>
+
+#include "config/numbers.h"
 
 #include "db/dblog.h"
 
@@ -32,6 +36,17 @@ void AppendDateRange(std::string& sql, const char* lead, const std::string& colu
 std::string Regexp(const Escape& esc, const std::string& mask) { return esc(MaskToRegexp(mask)); }
 
 }  // namespace
+
+std::string SqlDouble(double v) {
+  std::optional<std::string> text = FormatDouble(v);
+  if (!text) throw NonFiniteValue();
+  constexpr long kDecimalDigits = 65;
+  if (std::count_if(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; }) <= kDecimalDigits)
+    return *text;
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  return std::string(buf, r.ptr);
+}
 
 void AppendPatientCriteria(std::string& sql, const PatientFilter& f, const Escape& esc,
                            std::string_view prefix, bool whereFirst) {
@@ -69,8 +84,8 @@ void AppendSampleCriteria(std::string& sql, const SampleFilter& f, const Escape&
   if (f.useSOURCETYPE) SqlAppend(sql, " AND %sSOURCETYPE=%u", {p, f.SOURCETYPE});
   if (f.useRDATE) AppendDateRange(sql, " AND", p + "RDATE", f.RDATEFrom, f.RDATETo);
   if (f.useSTORDATE) AppendDateRange(sql, " AND", p + "STORDATE", f.STORDATEFrom, f.STORDATETo);
-  if (f.useRNAQ) SqlAppend(sql, " AND %sRNAQ <= %lf AND %sRNAQ >= %lf", {p, f.RNAQMax, p, f.RNAQMin});
-  if (f.useRIN) SqlAppend(sql, " AND %sRIN <= %lf AND %sRIN >= %lf", {p, f.RINMax, p, f.RINMin});
+  if (f.useRNAQ) SqlAppend(sql, " AND %sRNAQ <= %s AND %sRNAQ >= %s", {p, SqlDouble(f.RNAQMax), p, SqlDouble(f.RNAQMin)});
+  if (f.useRIN) SqlAppend(sql, " AND %sRIN <= %s AND %sRIN >= %s", {p, SqlDouble(f.RINMax), p, SqlDouble(f.RINMin)});
   if (f.useLOCTYPE) SqlAppend(sql, " AND %sLOCTYPE=%u", {p, f.LOCTYPE});
   if (f.useSFORM) SqlAppend(sql, " AND %sSFORM=%u", {p, f.SFORM});
 }
@@ -86,8 +101,8 @@ void AppendAnalysisCriteria(std::string& sql, const SampleFilter& f, const Escap
   for (int i = 0; i < kResultCount; ++i) {
     double lo = f.RESMin[static_cast<size_t>(i)], hi = f.RESMax[static_cast<size_t>(i)];
     // 0.0 and the missing-value marks mean "no lower bound".
-    if (lo != 0.0 && !IsNoValue(lo)) SqlAppend(sql, " AND t2.RES%u >= %lf", {i, lo});
-    if (!IsNoValue(hi)) SqlAppend(sql, " AND t2.RES%u <= %lf", {i, hi});
+    if (lo != 0.0 && !IsNoValue(lo)) SqlAppend(sql, " AND t2.RES%u >= %s", {i, SqlDouble(lo)});
+    if (!IsNoValue(hi)) SqlAppend(sql, " AND t2.RES%u <= %s", {i, SqlDouble(hi)});
   }
 }
 

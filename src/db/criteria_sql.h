@@ -12,6 +12,12 @@
 
 namespace kovra {
 
+// A double as a statement literal: FormatDouble's text, except that a
+// magnitude needing more digits than the server's exact decimal literals hold
+// (65) is written in exponent form, which the server reads as a double
+// instead of clipping it. Throws NonFiniteValue for a NaN or infinity.
+std::string SqlDouble(double v);
+
 // Appends the patient criteria in their fixed order. Columns get `prefix`
 // ("" or "t1."); the first fragment leads with " WHERE" when whereFirst,
 // every other with " AND".

@@ -61,7 +61,7 @@ std::string InsertAnalysisSql(const AnalysisRecord& a, const Escape& esc) {
   SqlAppend(sql, "%llu, %u, \"%u-%u-%u\", \"%s\", \"%s\", %u",
             {a.SID, a.TYPE, a.ADATE.year, a.ADATE.month, a.ADATE.day, esc(a.DESCR),
              esc(a.EXTRADESCR), a.RESPRES});
-  for (double r : a.RES) SqlAppend(sql, ", %lf", {r});
+  for (double r : a.RES) SqlAppend(sql, ", %s", {SqlDouble(r)});
   sql += ");";
   return sql;
 }
@@ -73,10 +73,10 @@ std::string InsertSampleSql(const SampleRecord& s, const Escape& esc) {
          "LOCTYPE, STORDATE) VALUES (";
   if (s.ID) SqlAppend(sql, "%llu, ", {s.ID});
   SqlAppend(sql,
-            "%u, %u, \"%u-%u-%u\", \"%u-%u-%u\", %lf, %lf, %u, \"%s\", \"%s\", %u, %llu, %u, "
+            "%u, %u, \"%u-%u-%u\", \"%u-%u-%u\", %s, %s, %u, \"%s\", \"%s\", %u, %llu, %u, "
             "\"%u-%u-%u\");",
             {s.TYPE, s.SOURCETYPE, s.SDATE.year, s.SDATE.month, s.SDATE.day, s.RDATE.year,
-             s.RDATE.month, s.RDATE.day, s.RNAQ, s.RIN, s.LOCATION, esc(s.LOCDESCR), esc(s.DESCR),
+             s.RDATE.month, s.RDATE.day, SqlDouble(s.RNAQ), SqlDouble(s.RIN), s.LOCATION, esc(s.LOCDESCR), esc(s.DESCR),
              s.SFORM, s.PATID, s.LOCTYPE, s.STORDATE.year, s.STORDATE.month, s.STORDATE.day});
   return sql;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/combined.h"
+#include "db/criteria_sql.h"
 #include "db/patients.h"
 #include "db/samples.h"
 
@@ -163,6 +164,23 @@ TEST(AnalysisStatements, InsertCarriesEveryResult) {
   EXPECT_NE(sql.find(") VALUES (5, " + values + ", 0.100000, 3e-07, -172459.000000"), std::string::npos);
   // Large magnitudes are written exactly in fixed notation.
   EXPECT_TRUE(sql.ends_with(", -2000000000000000039769249677312.000000);")) << sql.substr(sql.size() - 60);
+}
+
+TEST(DoubleLiterals, ExactAndNeverClippedByTheServer) {
+  struct Case {
+    double v;
+    std::string text;
+  } cases[] = {
+      {-172459.0, "-172459.000000"},
+      {0.1, "0.100000"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {1e59, "99999999999999997168788049560464200849936328366177157906432.000000"},  // 65 digits
+      {1e60, "1e+60"},
+      {-1.7e308, "-1.7e+308"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SqlDouble(c.v), c.text) << c.v;
+  EXPECT_THROW(SqlDouble(std::numeric_limits<double>::infinity()), NonFiniteValue);
 }
 
 TEST(AnalysisStatements, NonFiniteResultIsNeverWritten) {
