@@ -109,6 +109,8 @@ int DecodeSampleRow(std::vector<SampleRecord>& samples, MYSQL_ROW row, int first
   if (!samples.empty() && U64OrZero(row[first]) == samples.back().ID)
     return AppendAnalysisRow(samples.back(), row, first + 14);
   try {
+    // The previous sample is complete: keep only the room its analyses use.
+    if (!samples.empty()) samples.back().analyses.shrink_to_fit();
     samples.emplace_back();
   } catch (const std::bad_alloc&) {
     return OutOfMemory();
