@@ -1,0 +1,252 @@
+// Decoding against the raw fetch of the same statement, in one run:
+//   kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]
+// Prints "NAME: ratio R.RR (raw X ms, ours Y ms)" per measurement and the
+// peak memory of each select, ours and raw, measured in fresh processes.
+#include <benchmark/benchmark.h>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/combined.h"
+#include "db/dblog.h"
+#include "db/patients.h"
+#include "db/samples.h"
+
+namespace kovra {
+namespace {
+
+constexpr int kPatients = 5000, kSamplesPerPatient = 4, kAnalysesPerSample = 3;
+
+ConnectionParams g_params;
+std::string g_passwordFile;
+
+DbConnection Open() {
+  DbConnection c;
+  if (Connect(c, g_params) != 0) {
+    std::fprintf(stderr, "cannot connect to the benchmark server\n");
+    std::exit(1);
+  }
+  return c;
+}
+
+void Run(MYSQL* c, const std::string& sql) {
+  if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
+    std::fprintf(stderr, "generation refused: %s\n", mysql_error(c));
+    std::exit(1);
+  }
+}
+
+std::string Fixed3(long v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v) / 1000.0, std::chars_format::fixed, 3);
+  return std::string(buf, r.ptr);
+}
+
+// Multi-row INSERTs of `total` rows, `batch` rows per statement.
+void InsertRows(MYSQL* c, const char* table, long total, long batch, const std::function<std::string(long)>& row) {
+  for (long first = 1; first <= total; first += batch) {
+    std::string sql = std::string("INSERT INTO ") + table + " VALUES ";
+    for (long id = first; id < first + batch && id <= total; ++id) sql += (id == first ? "" : ",") + row(id);
+    Run(c, sql);
+  }
+}
+
+void Generate(MYSQL* c) {
+  for (const char* t : {"patients", "samples", "analysis"}) Run(c, std::string("DELETE FROM ") + t);
+  const long samples = long(kPatients) * kSamplesPerPatient, analyses = samples * kAnalysesPerSample;
+  InsertRows(c, "patients", kPatients, 1000, [](long id) {
+    return "(" + std::to_string(id) + ",'Patient " + std::to_string(id) + "','First','Middle','1960-1-" +
+           std::to_string(id % 28 + 1) + "'," + std::to_string(id % 2) + "," + std::to_string(id % 10) +
+           ",'diagnosis text','2010-1-1','comment','2011-1-1'," + std::to_string(id % 5) + ")";
+  });
+  InsertRows(c, "samples", samples, 1000, [](long id) {
+    return "(" + std::to_string(id) + ",1,2,'2012-3-5','2012-3-6',1.5,7.25,3,'\\\\All\\\\A\\\\','sample " +
+           std::to_string(id) + "',4," + std::to_string((id - 1) / kSamplesPerPatient + 1) + ",5,'2013-1-2')";
+  });
+  InsertRows(c, "analysis", analyses, 250, [](long id) {
+    std::string r = "(" + std::to_string(id) + "," + std::to_string((id - 1) / kAnalysesPerSample + 1) +
+                    ",1,'2014-2-3','analysis','extra',1";
+    for (long i = 0; i < kResultCount; ++i) r += "," + Fixed3((id * 7919 + i * 104729) % 1000000);
+    return r + ")";
+  });
+}
+
+// The same statement fetched whole, every field touched, nothing decoded.
+void RawFetch(MYSQL* c, const std::string& sql) {
+  if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
+  MYSQL_RES* res = mysql_store_result(c);
+  unsigned fields = mysql_num_fields(res);
+  unsigned long sum = 0;
+  while (MYSQL_ROW row = mysql_fetch_row(res))
+    for (unsigned i = 0; i < fields; ++i)
+      if (row[i]) sum += static_cast<unsigned char>(row[i][0]);
+  benchmark::DoNotOptimize(sum);
+  mysql_free_result(res);
+}
+
+SampleFilter BoundsFilter() {
+  SampleFilter f;
+  f.useAnalysis = f.useRES = 1;
+  // Loose bounds on 40 results: most analyses pass, every clause is evaluated.
+  for (size_t i = 0; i < 20; ++i) f.RESMin[i] = 0.5, f.RESMax[i + 20] = 999.0;
+  return f;
+}
+
+struct Measurement {
+  std::string name;
+  std::function<void(MYSQL*)> raw, ours;
+  bool memory;
+};
+
+std::vector<Measurement> Measurements() {
+  PatientFilter pf;
+  InitPatientFilter(pf);
+  SampleFilter none, bounds = BoundsFilter();
+  Escape plain = EscapePlain;  // the statements hold no texts that need the connection
+  return {
+      {"SelectCombined", [=](MYSQL* c) { RawFetch(c, SelectCombinedSql(pf, none, plain)); },
+       [=](MYSQL* c) {
+         std::vector<SampleRecord> s;
+         std::vector<PatientRecord> p;
+         int sc = 0, pc = 0;
+         if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) std::exit(3);
+         SelectCombined(c, pf, none, s, sc, p, pc);
+       },
+       true},
+      {"SelectSamplesBounds", [=](MYSQL* c) { RawFetch(c, SelectSamplesSql(bounds, plain)); },
+       [=](MYSQL* c) {
+         std::vector<SampleRecord> s;
+         int n = 0;
+         if (SelectSamples(bounds, c, s, n) != 0 || n == 0) std::exit(3);
+         SelectSamples(bounds, c, s, n);
+       },
+       true},
+      {"SelectPatients", [=](MYSQL* c) { RawFetch(c, SelectPatientsSql(pf, plain)); },
+       [=](MYSQL* c) {
+         std::vector<PatientRecord> p;
+         int n = 0;
+         if (SelectPatients(pf, c, p, n) != 0 || n == 0) std::exit(3);
+         SelectPatients(pf, c, p, n);
+       },
+       true},
+      {"InsertAnalysis",
+       [](MYSQL* c) {
+         AnalysisRecord a;
+         a.SID = 1;
+         std::string sql = InsertAnalysisSql(a, EscapeOn(c));
+         if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
+         RawFetch(c, "SELECT LAST_INSERT_ID();");
+       },
+       [](MYSQL* c) {
+         AnalysisRecord a;
+         a.SID = 1;
+         if (InsertAnalysis(c, a) != 0) std::exit(3);
+       },
+       false},
+  };
+}
+
+long StatusKb(const char* key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line))
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+  return 0;
+}
+
+// Peak resident memory an operation adds, measured in a fresh process (a
+// forked child would reuse the heap pages its parent already holds).
+int PeakMode(const std::vector<Measurement>& all, const std::string& name, const std::string& variant) {
+  for (const auto& m : all) {
+    if (m.name != name) continue;
+    DbConnection c = Open();
+    long before = StatusKb("VmRSS:");
+    (variant == "raw" ? m.raw : m.ours)(c.get());
+    std::printf("%ld\n", StatusKb("VmHWM:") - before);
+    return 0;
+  }
+  return 1;
+}
+
+long PeakKb(const std::string& self, const std::string& name, const char* variant) {
+  std::string cmd = "'" + self + "' " + std::to_string(g_params.port) + " '" + g_passwordFile + "' --peak " +
+                    name + " " + variant;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  long kb = -1;
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  pclose(p);
+  return kb;
+}
+
+// Keeps the mean real time of every run, by benchmark name.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration) ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> ms;
+};
+
+}  // namespace
+}  // namespace kovra
+
+int main(int argc, char** argv) {
+  using namespace kovra;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]\n");
+    return 1;
+  }
+  g_params.host = "127.0.0.1";
+  g_params.port = std::stoi(argv[1]);
+  g_params.user = "Administrator";
+  g_params.database = "Kovra";
+  g_passwordFile = argv[2];
+  std::ifstream(g_passwordFile) >> g_params.password;
+  DbLog::SetPath(std::filesystem::path(g_passwordFile).parent_path().string());  // beside the server
+  auto measurements = Measurements();
+  if (argc == 6 && std::string(argv[3]) == "--peak") return PeakMode(measurements, argv[4], argv[5]);
+  int rest = 3;
+  DbConnection c = Open();
+  if (argc > 3 && std::string(argv[3]) == "--generate") {
+    Generate(c.get());
+    ++rest;
+  }
+  std::vector<char*> args = {argv[0]};
+  for (int i = rest; i < argc; ++i) args.push_back(argv[i]);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+
+  for (const auto& m : measurements)
+    for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"ours", m.ours}}) {
+      auto* b = benchmark::RegisterBenchmark((m.name + "/" + variant).c_str(),
+                                             [fn = fn, conn = c.get()](benchmark::State& st) {
+                                               for (auto _ : st) fn(conn);
+                                             });
+      b->Unit(benchmark::kMillisecond);
+      if (m.memory) b->Iterations(m.name == "SelectPatients" ? 50 : 3);
+    }
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+
+  std::printf("\n");
+  for (const auto& m : measurements) {
+    double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
+    std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / raw, raw, ours);
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (const auto& m : measurements) {
+    if (!m.memory) continue;
+    long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
+    std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB)\n", m.name.c_str(),
+                static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
+  }
+  return 0;
+}

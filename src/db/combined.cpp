@@ -1,0 +1,62 @@
+#include "db/combined.h"
+
+#include "config/numbers.h"
+#include "db/criteria_sql.h"
+
+namespace kovra {
+namespace {
+
+constexpr int kFirstSampleColumn = 12;
+
+// Rows arrive ordered by patient ID, so a new patient starts whenever the ID
+// differs from the last one's.
+int DecodeCombinedRow(MYSQL_ROW row, std::vector<PatientRecord>& patients,
+                      std::vector<SampleRecord>& samples) {
+  if (patients.empty() || U64OrZero(row[0]) != patients.back().ID)
+    if (int rc = DecodePatientRow(row, patients.emplace_back()); rc != 0) return rc;
+  return DecodeSampleRow(samples, row, kFirstSampleColumn);
+}
+
+}  // namespace
+
+std::string SelectCombinedSql(const PatientFilter& pf, const SampleFilter& sf, const Escape& esc) {
+  std::string sql =
+      "SELECT t1.*, t2.*, t3.* from patients as t1, samples as t2 LEFT OUTER JOIN analysis AS t3 "
+      "ON t2.ID = t3.SID WHERE t1.ID = t2.PATID";
+  AppendPatientCriteria(sql, pf, esc, "t1.", false);
+  AppendSampleCriteria(sql, sf, esc, "t2.");
+  sql += " ORDER BY t1.ID, t2.ID;";
+  return sql;
+}
+
+int SelectCombined(MYSQL* c, const PatientFilter& pf, const SampleFilter& sf,
+                   std::vector<SampleRecord>& samples, int& sampleCount,
+                   std::vector<PatientRecord>& patients, int& patientCount) {
+  if (sampleCount != 0 || patientCount != 0) {
+    std::vector<SampleRecord>().swap(samples);
+    std::vector<PatientRecord>().swap(patients);
+    return 0;
+  }
+  std::vector<SampleRecord> foundSamples;
+  std::vector<PatientRecord> foundPatients;
+  bool decoding = false;
+  int rc = Guarded("Failed to select combined stuff", [&] {
+    Result res;
+    int rc = Select(c, SelectCombinedSql(pf, sf, EscapeOn(c)), "Failed to select combined stuff",
+                    kCombinedColumns, res);
+    if (rc != 0) return rc;
+    decoding = true;
+    return ForEachRow(res, [&](MYSQL_ROW row) { return DecodeCombinedRow(row, foundPatients, foundSamples); });
+  });
+  // Before any row was read the outputs stay untouched; after, they are
+  // emptied on failure.
+  if (rc != 0 && !decoding) return rc;
+  if (rc != 0) foundSamples.clear(), foundPatients.clear();
+  samples = std::move(foundSamples);
+  patients = std::move(foundPatients);
+  sampleCount = static_cast<int>(samples.size());
+  patientCount = static_cast<int>(patients.size());
+  return rc;
+}
+
+}  // namespace kovra

@@ -1,0 +1,141 @@
+#include "db/patients.h"
+
+#include "db/criteria_sql.h"
+#include "db/dblog.h"
+#include "db/login_context.h"
+#include "db/message_sink.h"
+#include "db/samples.h"
+#include "config/numbers.h"
+
+namespace kovra {
+namespace {
+
+constexpr unsigned kPatientColumns = 12;
+
+MYSQL* UserConnection() { return Login().connection.get(); }
+
+// Deletes the patient's samples with their analyses, then the patient.
+int DeleteWithSamples(MYSQL* c, uint64_t id) {
+  Result samples;
+  int rc = Select(c, SqlFormat("SELECT ID FROM samples WHERE PATID = %llu;", {id}),
+                  "Error in patient deletion", 1, samples);
+  if (rc != 0) return rc;
+  rc = ForEachRow(samples, [&](MYSQL_ROW row) { return DeleteSampleStrict(c, U64OrZero(row[0])); });
+  if (rc != 0) return rc;
+  return Execute(c, SqlFormat("DELETE FROM patients WHERE ID=%llu;", {id}), "Error in patient deletion");
+}
+
+}  // namespace
+
+std::string InsertPatientSql(const PatientRecord& r, const Escape& esc) {
+  std::string sql = "INSERT INTO patients (";
+  if (r.ID) sql += "ID, ";
+  sql += "LNAME, FNAME, MNAME, BDATE, SEX, DIAG, DIAG_DESCR, DIAG_DATE, COMMENT, ST_DATE, "
+         "CUR_STATUS) VALUES (";
+  if (r.ID) SqlAppend(sql, "%llu, ", {r.ID});
+  SqlAppend(sql,
+            "\"%s\", \"%s\", \"%s\", \"%u-%u-%u\", %u, %u, \"%s\", \"%u-%u-%u\", \"%s\", "
+            "\"%u-%u-%u\", %u);",
+            {esc(r.LNAME), esc(r.FNAME), esc(r.MNAME), r.BDATE.year, r.BDATE.month, r.BDATE.day,
+             r.SEX, r.DIAG, esc(r.DIAG_DESCR), r.DIAG_DATE.year, r.DIAG_DATE.month, r.DIAG_DATE.day,
+             esc(r.COMMENT), r.ST_DATE.year, r.ST_DATE.month, r.ST_DATE.day, r.CUR_STATUS});
+  return sql;
+}
+
+std::string SelectPatientsSql(const PatientFilter& f, const Escape& esc) {
+  std::string sql = "SELECT * FROM patients";
+  AppendPatientCriteria(sql, f, esc, "", true);
+  sql += ";";
+  return sql;
+}
+
+int InsertPatient(PatientRecord& r) {
+  MYSQL* c = UserConnection();
+  if (!c) return -1;
+  return Guarded("Error in patient insertion", [&] {
+    int rc = Execute(c, InsertPatientSql(r, EscapeOn(c)), "Error in patient insertion");
+    if (rc != 0 || r.ID) return rc;
+    return ReadNewId(c, r.ID);
+  });
+}
+
+int DeletePatient(uint64_t ID, int withSamples) {
+  MYSQL* c = UserConnection();
+  if (!c) return -1;
+  if (!withSamples)
+    return Execute(c, SqlFormat("DELETE FROM patients WHERE ID=%llu;", {ID}), "Error in patient deletion");
+  return InTransaction(c, [&] { return DeleteWithSamples(c, ID); });
+}
+
+int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& d) {
+  MYSQL* c = UserConnection();
+  if (!c) return -1;
+  std::string sql = SqlFormat("UPDATE patients SET CUR_STATUS=%u, ST_DATE='%u-%u-%u' WHERE ID=%llu;",
+                              {CUR_STATUS, d.year, d.month, d.day, ID});
+  return Execute(c, sql, "") == 0 ? 0 : -1;
+}
+
+int SelectPatients(const PatientFilter& f, MYSQL* c, std::vector<PatientRecord>& array, int& count) {
+  if (count != 0) {
+    std::vector<PatientRecord>().swap(array);
+    return 0;
+  }
+  array.clear();
+  int rc = Guarded("Failed to select patients", [&] {
+    Result res;
+    int rc = Select(c, SelectPatientsSql(f, EscapeOn(c)), "Failed to select patients", kPatientColumns, res);
+    if (rc != 0) return rc;
+    array.reserve(res.Rows());
+    return ForEachRow(res, [&](MYSQL_ROW row) { return DecodePatientRow(row, array.emplace_back()); });
+  });
+  if (rc != 0) std::vector<PatientRecord>().swap(array);
+  count = static_cast<int>(array.size());
+  return rc;
+}
+
+int SelectPatientByID(PatientRecord& record, uint64_t ID) {
+  if (ID == 0) {
+    record.LNAME.clear(), record.FNAME.clear(), record.MNAME.clear();
+    record.DIAG_DESCR.clear(), record.COMMENT.clear();
+    return 0;
+  }
+  MYSQL* c = UserConnection();
+  if (!c) return -1;
+  return Guarded("Error in patient retrieval", [&] {
+    Result res;
+    int rc = Select(c, SqlFormat("SELECT * FROM patients WHERE ID = %llu;", {ID}),
+                    "Error in patient retrieval", kPatientColumns, res);
+    if (rc != 0) return rc;
+    if (res.Rows() != 1) {
+      LogLine("Incorrect number of lines");
+      return -1;
+    }
+    MYSQL_ROW row = res.Fetch();
+    if (!row) {
+      LogLine("Results are too short");
+      return -1;
+    }
+    return DecodePatientRow(row, record);
+  });
+}
+
+int FetchPatient(PatientRecord& record, uint64_t ID) {
+  DbConnection service;
+  if (Connect(service, Login().serviceParams) != 0) {
+    ShowMessage("Не удается получить данные по пациенту");
+    return -1;
+  }
+  PatientFilter f;
+  InitPatientFilter(f);
+  f.useID = 1;
+  f.ID = ID;
+  std::vector<PatientRecord> found;
+  int count = 0;
+  SelectPatients(f, service.get(), found, count);
+  if (count == 1) CopyPatientRecord(record, found[0]);
+  if (count > 0) SelectPatients(f, service.get(), found, count);
+  if (count == 0) return -1;
+  return count == 1 ? 0 : count;
+}
+
+}  // namespace kovra

@@ -1,0 +1,40 @@
+#pragma once
+// Statements of table patients: insert, deletion with the patient's samples,
+// status update, the filtered select with its two modes, one patient by ID.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/filters.h"
+#include "db/records.h"
+#include "db/statement.h"
+
+namespace kovra {
+
+// Statement texts.
+std::string InsertPatientSql(const PatientRecord& r, const Escape& esc);
+std::string SelectPatientsSql(const PatientFilter& f, const Escape& esc);
+
+// On the user connection. 0 on success; the refusing mysql_query value or -1
+// otherwise, each failure logged. An ID of 0 receives the server's new ID.
+int InsertPatient(PatientRecord& record);
+// With withSamples, the patient's samples and their analyses go too, all in
+// one transaction: any refused deletion leaves everything in place.
+int DeletePatient(uint64_t ID, int withSamples);
+int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& ST_DATE);
+
+// Select mode when count is 0 on entry, release mode otherwise (the array is
+// freed, count is left for the caller to clear).
+int SelectPatients(const PatientFilter& f, MYSQL* connection, std::vector<PatientRecord>& array,
+                   int& count);
+
+// The patient with this ID into record, on the user connection; ID 0 clears
+// the record's texts and returns 0.
+int SelectPatientByID(PatientRecord& record, uint64_t ID);
+
+// Through a service connection: 0 and the record replaced when exactly one
+// patient has the ID; -1 when none, the count when more; record untouched
+// unless 0.
+int FetchPatient(PatientRecord& record, uint64_t ID);
+
+}  // namespace kovra

@@ -1,0 +1,196 @@
+#include "db/samples.h"
+
+#include "config/numbers.h"
+#include "db/criteria_sql.h"
+#include "db/dblog.h"
+#include "db/login_context.h"
+#include "db/message_sink.h"
+
+namespace kovra {
+namespace {
+
+const std::string& AnalysisColumns() {
+  static const std::string columns = [] {
+    std::string s = "SID, TYPE, ADATE, DESCR, EXTRADESCR, RESPRES";
+    for (int i = 0; i < kResultCount; ++i) s += ", RES" + std::to_string(i);
+    return s;
+  }();
+  return columns;
+}
+
+std::string DeleteSampleRowSql(uint64_t id) { return SqlFormat("DELETE FROM samples WHERE ID=%llu;", {id}); }
+
+// Deletes the sample's analyses one by one, then the sample. Without
+// `strict` a refused analysis deletion is only logged (and a short list ends
+// the loop); with it, either fails the whole at once.
+int DeleteSampleWith(MYSQL* c, uint64_t id, int withAnalyses, bool strict) {
+  Result ids;
+  if (withAnalyses) {
+    int rc = Select(c, SqlFormat("SELECT ID FROM analysis WHERE SID = %llu;", {id}),
+                    "Error in sample deletion", 1, ids);
+    if (rc != 0) return rc;
+    rc = ForEachRow(ids, [&](MYSQL_ROW row) {
+      int del = DeleteAnalysis(c, U64OrZero(row[0]));
+      return strict ? del : 0;
+    });
+    if (strict && rc != 0) return rc;
+  }
+  return Execute(c, DeleteSampleRowSql(id), "Error in sample deletion");
+}
+
+MYSQL* UserConnection() { return Login().connection.get(); }
+
+// Runs fn as one transaction on a service connection opened for it.
+int OnServiceConnection(const std::function<int(MYSQL*)>& fn) {
+  DbConnection service;
+  if (Connect(service, Login().serviceParams) != 0) {
+    ShowMessage("Не удается получить данные по пациенту");
+    return -1;
+  }
+  return InTransaction(service.get(), [&] { return fn(service.get()); });
+}
+
+}  // namespace
+
+std::string InsertAnalysisSql(const AnalysisRecord& a, const Escape& esc) {
+  std::string sql = "INSERT INTO analysis (";
+  if (a.ID) sql += "ID, ";
+  sql += AnalysisColumns();
+  sql += ") VALUES (";
+  if (a.ID) SqlAppend(sql, "%llu, ", {a.ID});
+  SqlAppend(sql, "%llu, %u, \"%u-%u-%u\", \"%s\", \"%s\", %u",
+            {a.SID, a.TYPE, a.ADATE.year, a.ADATE.month, a.ADATE.day, esc(a.DESCR),
+             esc(a.EXTRADESCR), a.RESPRES});
+  for (double r : a.RES) SqlAppend(sql, ", %s", {SqlDouble(r)});
+  sql += ");";
+  return sql;
+}
+
+std::string InsertSampleSql(const SampleRecord& s, const Escape& esc) {
+  std::string sql = "INSERT INTO samples (";
+  if (s.ID) sql += "ID, ";
+  sql += "TYPE, SOURCETYPE, SDATE, RDATE, RNAQ, RIN, LOCATION, LOCDESCR, DESCR, SFORM, PATID, "
+         "LOCTYPE, STORDATE) VALUES (";
+  if (s.ID) SqlAppend(sql, "%llu, ", {s.ID});
+  SqlAppend(sql,
+            "%u, %u, \"%u-%u-%u\", \"%u-%u-%u\", %s, %s, %u, \"%s\", \"%s\", %u, %llu, %u, "
+            "\"%u-%u-%u\");",
+            {s.TYPE, s.SOURCETYPE, s.SDATE.year, s.SDATE.month, s.SDATE.day, s.RDATE.year,
+             s.RDATE.month, s.RDATE.day, SqlDouble(s.RNAQ), SqlDouble(s.RIN), s.LOCATION, esc(s.LOCDESCR), esc(s.DESCR),
+             s.SFORM, s.PATID, s.LOCTYPE, s.STORDATE.year, s.STORDATE.month, s.STORDATE.day});
+  return sql;
+}
+
+std::string UpdateSampleLocationSql(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION,
+                                    int32_t LOCTYPE, int32_t SFORM, const DbDate& d,
+                                    const Escape& esc) {
+  return SqlFormat(
+      "UPDATE samples SET LOCATION=%u, LOCDESCR=\"%s\", SFORM=%u, LOCTYPE=%u, "
+      "STORDATE='%u-%u-%u' WHERE ID=%llu;",
+      {LOCATION, esc(LOCDESCR), SFORM, LOCTYPE, d.year, d.month, d.day, ID});
+}
+
+std::string SelectSamplesSql(const SampleFilter& f, const Escape& esc) {
+  std::string sql =
+      "SELECT t1.*, t2.* FROM samples as t1 LEFT OUTER JOIN analysis as t2 on t1.ID=t2.SID "
+      "WHERE t1.ID = t1.ID";
+  AppendSampleCriteria(sql, f, esc, "t1.");
+  AppendAnalysisCriteria(sql, f, esc);
+  sql += " ORDER BY t1.ID;";
+  return sql;
+}
+
+int InsertAnalysis(MYSQL* c, AnalysisRecord& a) {
+  return Guarded("Error in analysis insertion", [&] {
+    int rc = Execute(c, InsertAnalysisSql(a, EscapeOn(c)), "Error in analysis insertion");
+    if (rc != 0 || a.ID) return rc;
+    return ReadNewId(c, a.ID);
+  });
+}
+
+int InsertSample(SampleRecord& s, MYSQL* c, int withAnalyses) {
+  int rc = Guarded("Error in sample insertion", [&] {
+    int rc = Execute(c, InsertSampleSql(s, EscapeOn(c)), "Error in sample insertion");
+    if (rc != 0 || s.ID) return rc;
+    return ReadNewId(c, s.ID);
+  });
+  if (rc != 0 || !withAnalyses) return rc;
+  for (AnalysisRecord& a : s.analyses) {
+    a.SID = s.ID;
+    if (int arc = InsertAnalysis(c, a); arc != 0) return arc;
+  }
+  return 0;
+}
+
+int DeleteSample(MYSQL* c, uint64_t ID, int withAnalyses) {
+  return DeleteSampleWith(c, ID, withAnalyses, false);
+}
+
+int DeleteSampleStrict(MYSQL* c, uint64_t ID) { return DeleteSampleWith(c, ID, 1, true); }
+
+int DeleteAnalysis(MYSQL* c, uint64_t ID) {
+  return Execute(c, SqlFormat("DELETE FROM analysis WHERE ID=%llu;", {ID}), "Error in analysis deletion");
+}
+
+int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION, int32_t LOCTYPE,
+                         int32_t SFORM, const DbDate& STORDATE) {
+  MYSQL* c = UserConnection();
+  if (!c) return -1;
+  return Guarded("Error in location updating", [&] {
+    return Execute(c, UpdateSampleLocationSql(LOCDESCR, ID, LOCATION, LOCTYPE, SFORM, STORDATE, EscapeOn(c)),
+                   "Error in location updating");
+  });
+}
+
+int SelectSamples(const SampleFilter& f, MYSQL* c, std::vector<SampleRecord>& array, int& count) {
+  if (count != 0) {
+    std::vector<SampleRecord>().swap(array);
+    return 0;
+  }
+  array.clear();
+  int rc = Guarded("Failed to select samples", [&] {
+    Result res;
+    int rc = Select(c, SelectSamplesSql(f, EscapeOn(c)), "Failed to select samples", 221, res);
+    if (rc != 0) return rc;
+    return ForEachRow(res, [&](MYSQL_ROW row) { return DecodeSampleRow(array, row, 0); });
+  });
+  if (rc != 0) std::vector<SampleRecord>().swap(array);
+  count = static_cast<int>(array.size());
+  return rc;
+}
+
+uint64_t GetSamplePatientId(uint64_t ID) {
+  MYSQL* c = UserConnection();
+  if (!c) return 0;
+  Result res;
+  if (Select(c, SqlFormat("SELECT PATID FROM samples WHERE ID = %llu;", {ID}),
+             "Error in patient ID retrieval", 1, res) != 0)
+    return 0;
+  if (res.Rows() == 0) return 0;
+  if (res.Rows() > 1) {
+    LogLine("Results are too ling");
+    return 0;
+  }
+  MYSQL_ROW row = res.Fetch();
+  if (!row) {
+    LogLine("Results are too short");
+    return 0;
+  }
+  return U64OrZero(row[0]);
+}
+
+int ReplaceSample(SampleRecord& sample) {
+  return OnServiceConnection([&](MYSQL* c) {
+    DeleteSample(c, sample.ID, 0);
+    return InsertSample(sample, c, 0);
+  });
+}
+
+int ReplaceAnalysis(AnalysisRecord& analysis) {
+  return OnServiceConnection([&](MYSQL* c) {
+    DeleteAnalysis(c, analysis.ID);
+    return InsertAnalysis(c, analysis);
+  });
+}
+
+}  // namespace kovra

@@ -1,0 +1,56 @@
+#pragma once
+// Statements of tables samples and analysis: inserts (all 200 result
+// columns), deletions, the storage-place update, the joined select with its
+// two modes, the owning patient of a sample and the replaces of the editors.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/filters.h"
+#include "db/records.h"
+#include "db/statement.h"
+
+namespace kovra {
+
+// Statement texts.
+std::string InsertAnalysisSql(const AnalysisRecord& a, const Escape& esc);
+std::string InsertSampleSql(const SampleRecord& s, const Escape& esc);
+std::string UpdateSampleLocationSql(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION,
+                                    int32_t LOCTYPE, int32_t SFORM, const DbDate& STORDATE,
+                                    const Escape& esc);
+std::string SelectSamplesSql(const SampleFilter& f, const Escape& esc);
+
+// 0 on success; the refusing mysql_query value or -1 otherwise, each failure
+// logged. An ID of 0 on entry receives the server's new ID.
+int InsertAnalysis(MYSQL* connection, AnalysisRecord& analysis);
+// With withAnalyses, the analyses follow under the sample's ID, stopping at
+// the first that fails.
+int InsertSample(SampleRecord& sample, MYSQL* connection, int withAnalyses);
+// With withAnalyses, each analysis first; their failures are logged only.
+int DeleteSample(MYSQL* connection, uint64_t ID, int withAnalyses);
+int DeleteAnalysis(MYSQL* connection, uint64_t ID);
+// On the user connection.
+int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION, int32_t LOCTYPE,
+                         int32_t SFORM, const DbDate& STORDATE);
+
+// Select mode when count is 0 on entry: array receives the matching samples
+// with their matching analyses and count their number. Release mode
+// otherwise: the array is freed, count is left for the caller to clear.
+int SelectSamples(const SampleFilter& f, MYSQL* connection, std::vector<SampleRecord>& array,
+                  int& count);
+
+// PATID of the sample, through the user connection; 0 when there is none or
+// on any failure.
+uint64_t GetSamplePatientId(uint64_t ID);
+
+// Delete and insert again under the same ID, as one transaction on a service
+// connection of their own: a refused insert leaves the stored row as it was.
+int ReplaceSample(SampleRecord& sample);
+int ReplaceAnalysis(AnalysisRecord& analysis);
+
+// DeleteSample with analyses where any refused deletion fails the whole
+// (for deletions that must be all or nothing inside a transaction).
+int DeleteSampleStrict(MYSQL* connection, uint64_t ID);
+
+}  // namespace kovra
