@@ -13,6 +13,9 @@
 #include "app/CKovraDlg.h"
 #include "app/Seams.h"
 #include "app/WCDMain.h"
+#include "controls/CWDate.h"
+#include "controls/CWDateInterval.h"
+#include "controls/WCEditInt.h"
 #include "db/login_context.h"
 #include "pages/users/UserEditors.h"
 
@@ -58,6 +61,22 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
   QDir().mkpath(QString::fromStdString(dir));
   seams::SetTestMode(true);
   Shooter shoot(dir);
+
+  CWDate date(nullptr, "5.3.2012");
+  shoot.Shoot(date, "CWDate");
+  CWDateInterval interval(nullptr, "[1.1.2012 - 15.3.2012]");
+  shoot.Shoot(interval, "CWDateInterval");
+  {
+    QWidget fields;
+    fields.setFont(DialogFont());
+    fields.resize(DlgToPixels(190, 44));
+    WCEditInt dateField(&fields, WCEditInt::kDate), intervalField(&fields, WCEditInt::kInterval);
+    dateField.setText("5.3.2012");
+    intervalField.setText("1.1.2012-15.3.2012");
+    dateField.setGeometry(DlgToPixels({7, 7, 80, 13}));
+    intervalField.setGeometry(DlgToPixels({7, 24, 120, 13}));
+    shoot.Shoot(fields, "WCEditInt");
+  }
 
   CKovraDlg login(dataFolder);
   shoot.Shoot(login, "CKovraDlg");
