@@ -34,7 +34,7 @@ enum class Kind {
   ReadOnlyEdit, // edit the user cannot change
   ComboList,    // drop-down list
   ComboEdit,    // editable drop-down list
-  Custom,       // made by the spec's factory
+  Custom,       // made by the control's factory
 };
 
 // Dialog units, as the system measures dialog templates.
@@ -43,7 +43,7 @@ struct DlgRect {
 };
 
 struct ControlSpec;
-using ControlFactory = QWidget* (*)(QWidget* parent, const ControlSpec& spec);
+using ControlFactory = QWidget* (*)(QWidget* parent, const ControlSpec& control);
 
 enum Style : unsigned {
   kNone = 0,

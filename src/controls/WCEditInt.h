@@ -60,7 +60,7 @@ class WCEditInt : public QLineEdit {
 };
 
 // Factories for templates: a date field and an interval field.
-QWidget* MakeDateField(QWidget* parent, const ControlSpec& spec);
-QWidget* MakeIntervalField(QWidget* parent, const ControlSpec& spec);
+QWidget* MakeDateField(QWidget* parent, const ControlSpec& control);
+QWidget* MakeIntervalField(QWidget* parent, const ControlSpec& control);
 
 }  // namespace kovra

@@ -62,23 +62,23 @@ void SqlAppend(std::string& out, std::string_view fmt, std::initializer_list<Sql
       out += c;
       continue;
     }
-    std::string_view spec = fmt.substr(i + 1);
-    if (spec.starts_with("%")) {
+    std::string_view conv = fmt.substr(i + 1);
+    if (conv.starts_with("%")) {
       out += '%';
       i += 1;
-    } else if (spec.starts_with("s")) {
+    } else if (conv.starts_with("s")) {
       const auto* s = std::get_if<std::string_view>(&next().value());
       if (!s) Mismatch(fmt);
       out += *s;
       i += 1;
-    } else if (spec.starts_with("llu")) {
+    } else if (conv.starts_with("llu")) {
       const auto& v = next().value();
       if (auto* u = std::get_if<uint64_t>(&v)) AppendUnsigned(out, *u, 0);
       else if (auto* s = std::get_if<int64_t>(&v)) AppendUnsigned(out, static_cast<uint64_t>(*s), 0);
       else Mismatch(fmt);
       i += 3;
-    } else if (spec.starts_with("u") || spec.starts_with("04u")) {
-      int width = spec[0] == '0' ? 4 : 0;
+    } else if (conv.starts_with("u") || conv.starts_with("04u")) {
+      int width = conv[0] == '0' ? 4 : 0;
       const auto& v = next().value();
       uint64_t u;
       if (auto* p = std::get_if<uint64_t>(&v)) u = *p;
@@ -86,14 +86,14 @@ void SqlAppend(std::string& out, std::string_view fmt, std::initializer_list<Sql
       else Mismatch(fmt);
       AppendUnsigned(out, static_cast<uint32_t>(u), width);
       i += width ? 3 : 1;
-    } else if (spec.starts_with("d")) {
+    } else if (conv.starts_with("d")) {
       const auto* s = std::get_if<int64_t>(&next().value());
       if (!s) Mismatch(fmt);
       auto v = static_cast<int32_t>(*s);
       if (v < 0) out += '-';
       AppendUnsigned(out, v < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(v)) : uint64_t(v), 0);
       i += 1;
-    } else if (spec.starts_with("lf")) {
+    } else if (conv.starts_with("lf")) {
       const auto* d = std::get_if<double>(&next().value());
       if (!d) Mismatch(fmt);
       auto text = FormatDouble(*d);
