@@ -284,22 +284,26 @@ int ListUsers(MYSQL* c, const UserFilter& f, std::vector<UserRecord>& list) {
   return static_cast<int>(list.size());
 }
 
-int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, UserRecord& record) {
+UserLookup LookUpUser(const ConnectionParams* params, std::string_view loginName, UserRecord& record) {
   DbConnection service;
   MYSQL* c = UserConnection();
   if (params) {
     if (Connect(service, *params) != 0) {
       ShowMessage("Не удается получить данные по пользователю");
-      return -1;
+      return UserLookup::NoConnection;
     }
     c = service.get();
   }
-  if (!c) return -1;
+  if (!c) return UserLookup::NoConnection;
   UserRecord found;
-  if (ReadExactRow(c, loginName, found) != 1) return -1;
+  if (ReadExactRow(c, loginName, found) != 1) return UserLookup::NotFound;
   found.ROLE = NormaliseRoleFlags(found.ROLE);
   CopyUserRecord(record, found);
-  return 0;
+  return UserLookup::Found;
+}
+
+int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, UserRecord& record) {
+  return LookUpUser(params, loginName, record) == UserLookup::Found ? 0 : -1;
 }
 
 int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int createAccounts) {

@@ -90,6 +90,10 @@ int DecodeUserRow(MYSQL_ROW row, UserRecord& r);
 // opened with params, or through the logged-in connection when params is
 // null. 0 for one row, -1 otherwise; record untouched unless 0.
 int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, UserRecord& record);
+// The same, telling a missing row from a connection that failed (whose
+// message has been shown).
+enum class UserLookup { Found, NotFound, NoConnection };
+UserLookup LookUpUser(const ConnectionParams* params, std::string_view loginName, UserRecord& record);
 
 // One unit each: on failure what was there before is restored.
 int InsertUser(const UserRecord& r, std::string_view password, int createAccounts);

@@ -224,14 +224,13 @@ void WCDMain_Users::OnEditUser() {
   }
   const std::string id = ToCpOrEmpty(list()->ItemText(row, 0));
   UserRecord record;
-  int found = LoadUserRecord(&Login().serviceParams, id, record);
-  if (found != 0) {
-    // No message of its own unless the service connection failed.
-    if (found == -1 && Connect(*std::make_unique<DbConnection>(), Login().serviceParams) == 0) {
+  switch (LookUpUser(&Login().serviceParams, id, record)) {
+    case UserLookup::Found: break;
+    case UserLookup::NoConnection: return;  // its message has been shown
+    case UserLookup::NotFound:
       MessageBox(this, QStringLiteral("Пользователь %1 не найден в базе данных").arg(FromCp(id)));
       Refresh(false);
-    }
-    return;
+      return;
   }
   WCD_UserEdit dlg(record, true, this);
   if (RunModal(dlg) == QDialog::Accepted) {
