@@ -151,3 +151,24 @@ TEST_F(LoginWindow, AboutBoxFromTheWindowMenu) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+TEST_F(LoginWindow, EnterInThePasswordFieldLogsIn) {
+  CKovraDlg dlg(data.path());
+  dlg.show();
+  dlg.ui.Get<QComboBox>(1000)->setEditText("Administrator");
+  dlg.ui.Get<QLineEdit>(1001)->setText(QString::fromStdString(test::Server().adminPassword));
+  bool opened = false;
+  test::Drive<WCDMain>([&](WCDMain& m) {
+    opened = true;
+    m.accept();
+  });
+  QTest::keyClick(dlg.ui.Get<QLineEdit>(1001), Qt::Key_Return);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+}  // namespace
+}  // namespace kovra
