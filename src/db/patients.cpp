@@ -106,15 +106,8 @@ int SelectPatientByID(PatientRecord& record, uint64_t ID) {
     int rc = Select(c, SqlFormat("SELECT * FROM patients WHERE ID = %llu;", {ID}),
                     "Error in patient retrieval", kPatientColumns, res);
     if (rc != 0) return rc;
-    if (res.Rows() != 1) {
-      LogLine("Incorrect number of lines");
-      return -1;
-    }
-    MYSQL_ROW row = res.Fetch();
-    if (!row) {
-      LogLine("Results are too short");
-      return -1;
-    }
+    MYSQL_ROW row;
+    if (OnlyRow(res, row) != 0) return -1;
     return DecodePatientRow(row, record);
   });
 }

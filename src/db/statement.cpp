@@ -142,20 +142,26 @@ int Select(MYSQL* connection, const std::string& sql, std::string_view failMessa
   return 0;
 }
 
+int OnlyRow(const Result& r, MYSQL_ROW& row) {
+  if (r.Rows() != 1) {
+    LogLine("Incorrect number of lines");
+    return -1;
+  }
+  row = r.Fetch();
+  if (!row) {
+    LogLine("Results are too short");
+    return -1;
+  }
+  return 0;
+}
+
 int ReadNewId(MYSQL* connection, uint64_t& id) {
   Result r;
   int rc = Select(connection, "SELECT LAST_INSERT_ID();", "Error in ID extraction", 1, r,
                   "Error in ID extraction");
   if (rc != 0) return rc;
-  if (r.Rows() != 1) {
-    LogLine("Incorrect number of lines");
-    return -1;
-  }
-  MYSQL_ROW row = r.Fetch();
-  if (!row) {
-    LogLine("Results are too short");
-    return -1;
-  }
+  MYSQL_ROW row;
+  if (OnlyRow(r, row) != 0) return -1;
   id = U64OrZero(row[0]);
   return 0;
 }

@@ -86,6 +86,10 @@ int Select(MYSQL* connection, const std::string& sql, std::string_view failMessa
            unsigned fields, Result& out,
            std::string_view noResultMessage = "Failed to extract results");
 
+// The one row a result must hold: "Incorrect number of lines" for another
+// count, "Results are too short" when it cannot be fetched (-1 for both).
+int OnlyRow(const Result& r, MYSQL_ROW& row);
+
 // "SELECT LAST_INSERT_ID();" read as an unsigned 64-bit number, with the
 // log lines of a new-ID read.
 int ReadNewId(MYSQL* connection, uint64_t& id);

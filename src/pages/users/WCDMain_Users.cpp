@@ -192,12 +192,15 @@ void WCDMain_Users::OnAddUser() {
   RefillLoginList();
 }
 
-void WCDMain_Users::OnDeleteUser() {
+int WCDMain_Users::SelectedRow() {
   const int row = list()->SelectedRow();
-  if (row < 0) {
-    MessageBox(this, "Пользователь не выбран");
-    return;
-  }
+  if (row < 0) MessageBox(this, "Пользователь не выбран");
+  return row;
+}
+
+void WCDMain_Users::OnDeleteUser() {
+  const int row = SelectedRow();
+  if (row < 0) return;
   const std::string id = ToCpOrEmpty(list()->ItemText(row, 0));
   if (IsAdministratorId(id)) {
     MessageBox(this, "Администратора удалить невозможно");
@@ -217,11 +220,8 @@ void WCDMain_Users::OnDeleteUser() {
 }
 
 void WCDMain_Users::OnEditUser() {
-  const int row = list()->SelectedRow();
-  if (row < 0) {
-    MessageBox(this, "Пользователь не выбран");
-    return;
-  }
+  const int row = SelectedRow();
+  if (row < 0) return;
   const std::string id = ToCpOrEmpty(list()->ItemText(row, 0));
   UserRecord record;
   switch (LookUpUser(&Login().serviceParams, id, record)) {

@@ -38,6 +38,8 @@ class WCDMain_Users : public Page {
   void InsertRowTexts(int position, const RowTexts& texts, int64_t key);
   void RenumberKeys();
   void RefillLoginList();
+  // The selected row, or -1 after telling the user none is selected.
+  int SelectedRow();
 
   bool updating_ = false;  // set while the page writes its own filter fields
 };
