@@ -94,13 +94,28 @@ TEST_F(Users, InsertCreatesRowAccountsAndExactlyTheGrantsOfItsBits) {
 TEST_F(Users, EveryBitGrantsItsStatements) {
   std::string id = UniqueName("all");
   ASSERT_EQ(InsertUser(Make(id, 0xFFF), "p", 1), 0);
-  auto g = Grants(id);
-  EXPECT_TRUE(g.count("%: GRANT ALL PRIVILEGES ON `Kovra`.*"));
-  EXPECT_TRUE(g.count("localhost: GRANT ALL PRIVILEGES ON `Kovra`.`users`"));
-  EXPECT_TRUE(g.count(
-      "%: GRANT SELECT (`ID`, `ST_DATE`, `CUR_STATUS`, `COMMENT`, `DIAG`, `DIAG_DATE`, `DIAG_DESCR`, "
-      "`SEX`), INSERT, UPDATE, DELETE ON `Kovra`.`patients`") ||
-      std::any_of(g.begin(), g.end(), [](auto& s) { return s.find("`patients`") != std::string::npos; }));
+  for (const char* host : {"%", "localhost"}) {
+    std::string who = "User='" + id + "' AND Host='" + host + "'";
+    EXPECT_EQ(test::RootQuery("SELECT Db, Select_priv, Grant_priv FROM mysql.db WHERE " + who),
+              std::vector<std::string>{"Kovra\tY\tN"});
+    EXPECT_EQ(test::RootQuery("SELECT Table_name, Table_priv, Column_priv FROM mysql.tables_priv WHERE " + who +
+                              " ORDER BY Table_name"),
+              (std::vector<std::string>{
+                  "analysis\tSelect,Insert,Update,Delete\t",
+                  "patients\tSelect,Insert,Update,Delete\tSelect,Update",
+                  "samples\tSelect,Insert,Update,Delete\tSelect,Update",
+                  "users\tSelect,Insert,Update,Delete,Create,Drop,References,Index,Alter,Create View,Show "
+                  "view,Trigger,Delete versioning rows\t"}));
+    EXPECT_EQ(test::RootQuery("SELECT Table_name, Column_name, Column_priv FROM mysql.columns_priv WHERE " + who +
+                              " ORDER BY Table_name, Column_name"),
+              (std::vector<std::string>{
+                  "patients\tCOMMENT\tSelect", "patients\tCUR_STATUS\tSelect,Update", "patients\tDIAG\tSelect",
+                  "patients\tDIAG_DATE\tSelect", "patients\tDIAG_DESCR\tSelect", "patients\tID\tSelect",
+                  "patients\tSEX\tSelect", "patients\tST_DATE\tSelect,Update", "samples\tID\tSelect",
+                  "samples\tLOCATION\tSelect,Update", "samples\tLOCDESCR\tSelect,Update",
+                  "samples\tLOCTYPE\tSelect,Update", "samples\tSFORM\tSelect,Update",
+                  "samples\tSTORDATE\tSelect,Update"}));
+  }
 }
 
 TEST_F(Users, RefusedGrantRestoresEverything) {
