@@ -28,11 +28,6 @@ std::optional<std::string> FormatDouble(double v) {
   return ToChars(v, std::chars_format::general, -1);
 }
 
-std::string FormatFixed(double v, int decimals) {
-  if (!std::isfinite(v)) return {};
-  return ToChars(v, std::chars_format::fixed, decimals);
-}
-
 std::optional<double> ParseDouble(std::string_view text, size_t* used) {
   if (used) *used = 0;
   size_t i = 0;

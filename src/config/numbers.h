@@ -12,9 +12,6 @@ namespace kovra {
 // shortest text that does; nullopt for NaN and infinities.
 std::optional<std::string> FormatDouble(double v);
 
-// "%.6f" of a finite value, for display.
-std::string FormatFixed(double v, int decimals);
-
 // Like strtod/sscanf("%lf") on ordinary decimal numbers: leading blanks, an
 // optional sign, digits with an optional point and exponent; the rest of the
 // text is left. NaN, infinities and hexadecimal forms are refused.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "config/numbers.h"
+#include "controls/date_text.h"
 
 namespace kovra {
 namespace {
@@ -75,9 +76,7 @@ void Calendar::Limit() {
   day_ = std::clamp(day_, 1, 31);
 }
 
-std::string Calendar::Text() const {
-  return std::to_string(day_) + "." + std::to_string(month_) + "." + std::to_string(year_);
-}
+std::string Calendar::Text() const { return DateText(day_, month_, year_); }
 
 int Calendar::Offset() const {
   // 1970-01-01 was a Thursday, column 3.

@@ -57,18 +57,20 @@ UnsignedDate ToUnsigned(const DbDate& d) {
   return {static_cast<uint32_t>(d.year), static_cast<uint32_t>(d.month), static_cast<uint32_t>(d.day)};
 }
 
-std::string DateText(const DbDate& d) {
-  return std::to_string(d.day) + "." + std::to_string(d.month) + "." + std::to_string(d.year);
-}
+std::string TextOf(const DbDate& d) { return DateText(d.day, d.month, d.year); }
 
 }  // namespace
 
+std::string DateText(int32_t day, int32_t month, int32_t year) {
+  return std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year);
+}
+
 std::string SetDateFieldText(const DbDate& date) {
-  return DateText(date == DbDate{} ? DbDate{1900, 1, 1} : date);
+  return TextOf(date == DbDate{} ? DbDate{1900, 1, 1} : date);
 }
 
 std::string SetIntervalFieldText(const DbDate& from, const DbDate& to) {
-  return SetDateFieldText(from) + "-" + DateText(to);
+  return SetDateFieldText(from) + "-" + TextOf(to);
 }
 
 bool ParseDateFieldText(std::string_view text, UnsignedDate& d) {

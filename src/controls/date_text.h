@@ -19,7 +19,10 @@ struct UnsignedDate {
   bool operator==(const UnsignedDate&) const = default;
 };
 
-// "%d.%d.%d" of day, month, year; 0-0-0 is written as 1.1.1900.
+// "%d.%d.%d" of day, month, year, no leading zeros.
+std::string DateText(int32_t day, int32_t month, int32_t year);
+
+// As DateText; 0-0-0 is written as 1.1.1900.
 std::string SetDateFieldText(const DbDate& date);
 // "%d.%d.%d-%d.%d.%d"; only the first date gets the 0-0-0 substitution.
 std::string SetIntervalFieldText(const DbDate& from, const DbDate& to);

@@ -52,10 +52,6 @@ void DecodeSample(SampleRecord& s, MYSQL_ROW row, int first) {
   s.STORDATE = Date(row[first + 13]);
 }
 
-// The leading decimal number of text (blanks and a sign allowed), 0 when
-// there is none; like atoi, but defined for any length.
-int32_t LeadingInt(const char* text) { return IntOrZero(text); }
-
 // Zero-padded to at least `digits` digits, a minus sign in front.
 std::string Padded(int32_t v, size_t digits) {
   uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
@@ -76,12 +72,12 @@ const std::string& CodeText(CodeListId shortList, CodeListId countList, int32_t 
 void ParseSqlDate(const char* text, DbDate& date) {
   date = DbDate{};
   if (!text) return;
-  date.year = LeadingInt(text);
+  date.year = IntOrZero(text);
   const char* dash = std::strchr(text, '-');
   if (!dash) return;
-  date.month = LeadingInt(dash + 1);
+  date.month = IntOrZero(dash + 1);
   dash = std::strchr(dash + 1, '-');
-  if (dash) date.day = LeadingInt(dash + 1);
+  if (dash) date.day = IntOrZero(dash + 1);
 }
 
 int DecodePatientRow(MYSQL_ROW row, PatientRecord& r) {

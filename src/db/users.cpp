@@ -14,33 +14,32 @@ namespace kovra {
 namespace {
 
 struct BitInfo {
-  const char* caption;
   char letter;
   std::vector<const char*> grants;  // the statement up to "to "
 };
 
 const std::array<BitInfo, kRoleBits>& Bits() {
   static const std::array<BitInfo, kRoleBits> bits = {{
-      {"добавлять пациентов", 'p', {"GRANT INSERT ON patients to "}},
-      {"добавлять образцы", 's', {"GRANT INSERT ON samples to ", "GRANT INSERT ON analysis to "}},
-      {"изменять место хранения образцов", 'l',
+      {'p', {"GRANT INSERT ON patients to "}},
+      {'s', {"GRANT INSERT ON samples to ", "GRANT INSERT ON analysis to "}},
+      {'l',
        {"GRANT SELECT (ID, LOCATION, LOCDESCR, SFORM, LOCTYPE, STORDATE), UPDATE (LOCATION, "
         "LOCDESCR, SFORM, LOCTYPE, STORDATE) ON samples to "}},
-      {"изменять результаты анализов", 'r', {"GRANT SELECT, UPDATE, INSERT, DELETE ON analysis to "}},
-      {"изменять статус пациента", 'e',
+      {'r', {"GRANT SELECT, UPDATE, INSERT, DELETE ON analysis to "}},
+      {'e',
        {"GRANT SELECT (ID, ST_DATE, CUR_STATUS), UPDATE (ST_DATE, CUR_STATUS) ON patients to "}},
-      {"изменять любые данные пациента", 'd', {"GRANT SELECT, UPDATE, DELETE, INSERT ON patients to "}},
-      {"изменять любые данные образцов/анализов", 'o',
+      {'d', {"GRANT SELECT, UPDATE, DELETE, INSERT ON patients to "}},
+      {'o',
        {"GRANT SELECT, UPDATE, DELETE, INSERT ON samples to ",
         "GRANT SELECT, UPDATE, DELETE, INSERT ON analysis to "}},
-      {"просмотр всех данных, кроме персональных", 'c',
+      {'c',
        {"GRANT SELECT (ID, SEX, DIAG, DIAG_DESCR, DIAG_DATE, COMMENT, ST_DATE, CUR_STATUS) ON "
         "patients to ",
         "GRANT SELECT ON samples to ", "GRANT SELECT ON analysis to "}},
-      {"просмотр всех данных пользователей", 'u', {"GRANT SELECT ON users to "}},
-      {"читать/изменять данные пользователей", 'v', {"GRANT ALL ON users to "}},
-      {"суперпользователь", 'A', {"GRANT ALL ON * to "}},
-      {"добавлять анализы", 'R', {"GRANT INSERT ON analysis to "}},
+      {'u', {"GRANT SELECT ON users to "}},
+      {'v', {"GRANT ALL ON users to "}},
+      {'A', {"GRANT ALL ON * to "}},
+      {'R', {"GRANT INSERT ON analysis to "}},
   }};
   return bits;
 }
@@ -171,10 +170,6 @@ MYSQL* UserConnection() { return Login().connection.get(); }
 
 }  // namespace
 
-const char* RoleBitCaption(int bit) {
-  return bit >= 0 && bit < kRoleBits ? Bits()[static_cast<size_t>(bit)].caption : "";
-}
-
 void ClearUserRecord(UserRecord& r) { r = UserRecord{}; }
 
 void CopyUserRecord(UserRecord& dst, const UserRecord& src) {
@@ -236,13 +231,6 @@ std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId)
       out.push_back({bit, std::string(g) + Accounts(escapedId, true) + ";"});
     }
   }
-  return out;
-}
-
-std::vector<GrantStatement> RevokeSql(RoleFlags role, std::string_view escapedId) {
-  std::vector<GrantStatement> out;
-  for (bool local : {false, true})
-    for (auto& s : RevokeStatements(Atoms(role), Accounts(escapedId, local))) out.push_back({-1, s});
   return out;
 }
 

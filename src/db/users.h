@@ -28,9 +28,6 @@ constexpr RoleFlags PRIV_ADD_ANALYSES = 0x800;
 
 constexpr int kRoleBits = 12;
 
-// The user editor's caption of bit i (UTF-8).
-const char* RoleBitCaption(int bit);
-
 // Longest account name the server takes.
 constexpr size_t kMaxAccountName = 128;
 
@@ -76,8 +73,6 @@ struct GrantStatement {
   std::string sql;
 };
 std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId);
-// The same privileges taken back, in reverse order.
-std::vector<GrantStatement> RevokeSql(RoleFlags role, std::string_view escapedId);
 
 // 0 on success; `list` receives the matching rows (empty on failure).
 int SelectUsers(MYSQL* connection, const UserFilter& f, std::vector<UserRecord>& list);

@@ -6,6 +6,7 @@
 #include "app/Seams.h"
 #include "app/UiText.h"
 #include "db/login_context.h"
+#include "pages/users/UsersLogic.h"
 
 namespace kovra {
 namespace {
@@ -82,12 +83,6 @@ const Event<WCD_UserPrivEdit> kPrivEditEvents[] = {
     {2, On::Clicked, &WCD_UserPrivEdit::reject},
 };
 
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return FromCp(a).compare(FromCp(b), Qt::CaseInsensitive) == 0;
-}
-
-bool IsAdministrator(const std::string& id) { return SameNameIgnoringCase(id, "Administrator"); }
-
 }  // namespace
 
 int UserEditCheckId(int bit) { return bit == 11 ? kBit11 : 1017 + bit; }
@@ -110,7 +105,7 @@ WCD_UserEdit::WCD_UserEdit(const UserRecord& r, bool editing_, QWidget* parent)
   CopyUserRecord(record, r);
   WriteControls();
   // Administrator's privileges cannot be changed here; its bits are kept.
-  if (IsAdministrator(record.ID))
+  if (IsAdministratorId(record.ID))
     for (int bit = 0; bit < kRoleBits; ++bit) ui.Show(UserEditCheckId(bit), false);
 }
 
@@ -135,7 +130,7 @@ void WCD_UserEdit::OnOK() {
   std::string pw = ui.Text(kPassword);
   if (!editing && Login().loginWindow) {
     for (const std::string& id : Login().loginWindow->UserIds()) {
-      if (SameNameIgnoringCase(id, r.ID)) {
+      if (SameLoginIgnoringCase(id, r.ID)) {
         MessageBox(this, QStringLiteral("Пользователь с именем '%1' уже существует").arg(FromCp(r.ID)));
         return;
       }

@@ -47,8 +47,10 @@ UserButtons UserButtonsFor(RoleFlags role) {
   return b;
 }
 
-bool IsAdministratorId(const std::string& id) {
-  return FromCp(id).compare(QStringLiteral("Administrator"), Qt::CaseInsensitive) == 0;
+bool SameLoginIgnoringCase(const std::string& a, const std::string& b) {
+  return FromCp(a).compare(FromCp(b), Qt::CaseInsensitive) == 0;
 }
+
+bool IsAdministratorId(const std::string& id) { return SameLoginIgnoringCase(id, "Administrator"); }
 
 }  // namespace kovra

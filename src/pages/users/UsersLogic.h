@@ -28,6 +28,9 @@ struct UserButtons {
 };
 UserButtons UserButtonsFor(RoleFlags role);
 
+// Login names compared with letter case ignored (cp1251 texts).
+bool SameLoginIgnoringCase(const std::string& a, const std::string& b);
+
 // Administrator cannot be deleted: its ID in any letter case.
 bool IsAdministratorId(const std::string& id);
 
