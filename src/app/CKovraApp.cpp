@@ -1,7 +1,7 @@
 #include "app/CKovraApp.h"
 
 #include "app/CKovraDlg.h"
-#include "app/Seams.h"
+#include "frame/Seams.h"
 
 namespace kovra {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "app/CAboutDlg.h"
-#include "app/Seams.h"
+#include "frame/Seams.h"
 #include "app/UiSetup.h"
-#include "app/UiText.h"
+#include "frame/UiText.h"
 #include "app/WCDMain.h"
 #include "config/configuration.h"
 #include "db/dblog.h"
@@ -44,7 +44,6 @@ CKovraDlg::CKovraDlg(const std::string& dataFolder, QWidget* parent)
     : Dialog(parent, kTemplate), dataFolder_(dataFolder) {
   ui.Connect<CKovraDlg>(this, kEvents);
   setFixedSize(size());
-  Login().loginWindow = this;
 
   if (const char* temp = std::getenv("TEMP"); temp && *temp) {
     std::error_code ec;
@@ -73,9 +72,7 @@ CKovraDlg::CKovraDlg(const std::string& dataFolder, QWidget* parent)
   ui.SetText(kPassword, "");
 }
 
-CKovraDlg::~CKovraDlg() {
-  if (Login().loginWindow == this) Login().loginWindow = nullptr;
-}
+CKovraDlg::~CKovraDlg() = default;
 
 void CKovraDlg::FillServiceParams() {
   const Configuration& cfg = AppConfig();
@@ -133,10 +130,8 @@ void CKovraDlg::OnLogin() {
     ClearUserRecord(lc.currentUser);
     LoadUserRecord(&lc.serviceParams, lc.loginName, lc.currentUser);
     {
-      WCDMain main(this);
-      lc.mainWindow = &main;
+      WCDMain main(this, this);
       RunModal(main);
-      lc.mainWindow = nullptr;
     }
     lc.connection.Close();
     ui.SetText(kPassword, "");

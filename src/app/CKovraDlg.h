@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Windows.h"
+#include "frame/Windows.h"
 #include "config/service_account.h"
 
 namespace kovra {

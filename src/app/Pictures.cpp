@@ -11,7 +11,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CKovraDlg.h"
-#include "app/Seams.h"
+#include "frame/Seams.h"
 #include "app/WCDMain.h"
 #include "controls/CWDate.h"
 #include "controls/CWDateInterval.h"

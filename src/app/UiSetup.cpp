@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QTranslator>
 
-#include "app/Seams.h"
-#include "app/WindowFrame.h"
+#include "frame/Seams.h"
+#include "frame/WindowFrame.h"
 #include "db/message_sink.h"
 
 namespace kovra {

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QKeyEvent>
 
-#include "app/UiText.h"
+#include "app/PageWiring.h"
 #include "config/CommonFont.h"
 #include "config/configuration.h"
 #include "db/login_context.h"
+#include "frame/UiText.h"
 #include "pages/parameters/WCDMain_Parameters.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
@@ -24,7 +26,7 @@ QWidget* MakeTabStrip(QWidget* parent, const ControlSpec&) { return new TabStrip
 const ControlSpec kControls[] = {
     {1003, Kind::Custom, "", {4, 4, 612, 372}, ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_LEFT,
      kNone, &MakeTabStrip},
-    {1, Kind::DefButton, "Выйти", {562, 380, 54, 14}, ANCHOR_RIGHT | ANCHOR_BOTTOM},
+    {1, Kind::Button, "Выйти", {562, 380, 54, 14}, ANCHOR_RIGHT | ANCHOR_BOTTOM},
 };
 const WindowTemplate kTemplate{129, "Основной диалог генетической базы данных", 620, 398, kControls};
 
@@ -39,7 +41,7 @@ QString MainTitle(const UserRecord& u) {
       .arg(FromCp(u.ID), FromCp(u.LNAME), FromCp(u.FNAME), FromCp(u.MNAME));
 }
 
-WCDMain::WCDMain(QWidget* parent) : Dialog(parent, kTemplate) {
+WCDMain::WCDMain(QWidget* parent, CKovraDlg* login) : Dialog(parent, kTemplate) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setSizeGripEnabled(true);
@@ -56,6 +58,7 @@ WCDMain::WCDMain(QWidget* parent) : Dialog(parent, kTemplate) {
     tabIndex_[tabs[i]] = static_cast<int>(i);
   }
   CreatePages(tabs);
+  WirePages(*this, login);
   connect(this->tabs(), &TabStrip::selected, this, &WCDMain::ShowPage);
   LayoutControls(width(), height());
   ShowPage(0);
@@ -74,7 +77,7 @@ void WCDMain::CreatePages(const std::vector<PageId>& tabs) {
   add(PageId::AnalysisEdit, new WCDMain2_AnalysisEdit(this));
   add(PageId::SamplesSearch, new WCDMain2_SamplesSearch(this));
   if (has(PageId::SamplesEdit)) add(PageId::SamplesEdit, new WCDMain2_SamplesEdit(this));
-  add(PageId::Parameters, new WCDMain_Parameters(this, this));
+  add(PageId::Parameters, new WCDMain_Parameters(this, commonFont));
   add(PageId::AnalysisSearch2, new WCDMain2_AnalysisSearch(this));
   add(PageId::SamplesSearch2, new WCDMain2_SamplesSearch(this));
 }
@@ -112,17 +115,37 @@ int WCDMain::tabIndex(PageId id) const {
 void WCDMain::LayoutControls(int w, int h) {
   if (!ui.laidOut()) return;
   ui.ApplyAnchors(w, h);
+  OnSize();
+}
+
+void WCDMain::OnSize() {
+  if (!ui.laidOut()) return;
   const QRect area = tabs()->DisplayArea();
   for (auto& [id, p] : pages_) p->setGeometry(area);
+}
+
+bool WCDMain::SelectPage(PageId id) {
+  const int index = tabIndex(id);
+  if (index < 0) return false;
+  tabs()->bar()->setCurrentIndex(index);
+  ShowPage(index);
+  return true;
 }
 
 void WCDMain::ShowPage(int index) {
   for (auto& [id, p] : pages_) p->setVisible(index >= 0 && tabIndex(id) == index);
 }
 
-void WCDMain::resizeEvent(QResizeEvent* e) {
-  Dialog::resizeEvent(e);
-  LayoutControls(width(), height());
+void WCDMain::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      e->accept();
+      return;
+    default:
+      Dialog::keyPressEvent(e);
+  }
 }
 
 void WCDMain::OnExit() { accept(); }

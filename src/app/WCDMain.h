@@ -3,27 +3,35 @@
 // user's privileges allow.
 #include <map>
 
-#include "app/MainTabs.h"
 #include "app/TabStrip.h"
-#include "app/Windows.h"
+#include "app/main_tabs.h"
 #include "config/font_record.h"
+#include "frame/Windows.h"
 
 namespace kovra {
+
+class CKovraDlg;
 
 class WCDMain : public Dialog {
   Q_OBJECT
  public:
-  explicit WCDMain(QWidget* parent);
+  // login: the login window that runs this one, whose list of login names
+  // the users page reads and refills; null where there is none (tests).
+  explicit WCDMain(QWidget* parent, CKovraDlg* login = nullptr);
 
   // Anchors the window's own controls, then fits every page into the tab
   // strip's display area.
   void LayoutControls(int width, int height);
   // Shows the page whose tab index is given and hides the others.
   void ShowPage(int tabIndex);
+  // Selects a page's tab (and so shows the page); false when it has none.
+  bool SelectPage(PageId id);
 
   TabStrip* tabs() const;
   // The page object, or null when it was not created (samples editor without its tab).
   QWidget* page(PageId id) const;
+  template <class P>
+  P* PageAs(PageId id) const { return static_cast<P*>(page(id)); }
   // -1 when the page has no tab.
   int tabIndex(PageId id) const;
 
@@ -33,7 +41,10 @@ class WCDMain : public Dialog {
   FontRecord commonFont;
 
  protected:
-  void resizeEvent(QResizeEvent* e) override;
+  void OnSize() override;
+  // Enter and Esc inside a page never end the session: only "Выйти" and
+  // closing the window do.
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void CreatePages(const std::vector<PageId>& tabs);

@@ -1,5 +1,6 @@
 #include "config/cp1251.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -107,6 +108,35 @@ std::string FirstNonCp1251(std::string_view utf8) {
     if (ByteOf(c) < 0) return std::string(utf8.substr(start, i - start));
   }
   return {};
+}
+
+const std::array<unsigned char, 256>& LowerCaseTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 32);
+    for (int c = 0xC0; c <= 0xDF; ++c) t[c] = static_cast<unsigned char>(c + 32);
+    return t;
+  }();
+  return table;
+}
+
+char LowerCp1251(char c) {
+  return static_cast<char>(LowerCaseTable()[static_cast<unsigned char>(c)]);
+}
+
+void ToLowerCp1251(std::string& text) {
+  for (char& c : text) c = LowerCp1251(c);
+}
+
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
+  const auto& t = LowerCaseTable();
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int x = t[static_cast<unsigned char>(a[i])], y = t[static_cast<unsigned char>(b[i])];
+    if (x != y) return x - y;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 }  // namespace kovra

@@ -1,6 +1,7 @@
 #pragma once
 // Code page 1251 <-> UTF-8. Records, statements and data files keep cp1251
 // bytes; the user interface converts at the control.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,15 @@ std::string Cp(std::string_view utf8);
 // The first character of utf8 that cp1251 cannot hold, as UTF-8; empty when
 // there is none.
 std::string FirstNonCp1251(std::string_view utf8);
+
+// Letter case of cp1251 texts: 256 entries, А–Я (0xC0–0xDF) → а–я, A–Z →
+// a–z, every other byte (Ё and ё included) to itself. Built on first use.
+const std::array<unsigned char, 256>& LowerCaseTable();
+char LowerCp1251(char c);
+void ToLowerCp1251(std::string& text);
+
+// <0, 0 or >0 as a is before, equal to or after b with letter case ignored,
+// bytes compared unsigned.
+int CompareIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace kovra

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/Windows.h"
+#include "frame/Windows.h"
 #include "controls/calendar.h"
 
 namespace kovra {

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/Seams.h"
-#include "app/UiText.h"
+#include "frame/Cp1251Guard.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
 #include "controls/CButtonArrow.h"
 #include "controls/CWDate.h"
 #include "controls/CWDateInterval.h"
@@ -80,10 +81,10 @@ WCEditInt::WCEditInt(QWidget* parent, int mode_) : QLineEdit(parent), mode(mode_
 
 void WCEditInt::Step(int step) {
   const QString before = text();
-  int caret = caretIndex.value_or(cursorPosition());
+  int caret = caretIndex;
   if (caret < 0 || caret > before.size()) return;
   const QString after = StepDateGroup(before, caret, step);
-  if (caretIndex && caret >= 0) caretIndex = caret;
+  if (caret >= 0) caretIndex = caret;
   setText(after);
   if (caret >= 0) setCursorPosition(caret);  // also scrolls the caret into view
 }

@@ -5,9 +5,8 @@
 #include <QLineEdit>
 #include <QString>
 
-#include <optional>
 
-#include "app/WindowFrame.h"
+#include "frame/WindowFrame.h"
 
 class QToolButton;
 
@@ -34,10 +33,11 @@ class WCEditInt : public QLineEdit {
   QWidget* spin = nullptr;        // id 100: up and down buttons, made when first shown
   CButtonArrow* arrowButton = nullptr;  // id 101, made when first shown
   QRect textArea;                 // where the text is drawn, left of the children
-  std::optional<int> caretIndex;  // character index of the last left click
+  int caretIndex = 0;             // character index of the last left click; 0 before it
 
-  // Spin up (+1) or down (-1): steps the group under the caret (the last
-  // click, or the caret itself when the field was never clicked).
+  // Spin up (+1) or down (-1): steps the group under the last click (the
+  // first group, the day, before the field was ever clicked: the keyboard
+  // caret does not choose the group).
   void Step(int step);
   // The arrow: runs the picker of the mode on the text. OK writes the picked
   // date or interval, Cancel empties the field.

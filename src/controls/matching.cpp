@@ -4,25 +4,6 @@
 
 namespace kovra {
 
-const std::array<unsigned char, 256>& LowerCaseTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-    for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 32);
-    for (int c = 0xC0; c <= 0xDF; ++c) t[c] = static_cast<unsigned char>(c + 32);
-    return t;
-  }();
-  return table;
-}
-
-char LowerCp1251(char c) {
-  return static_cast<char>(LowerCaseTable()[static_cast<unsigned char>(c)]);
-}
-
-void ToLowerCp1251(std::string& text) {
-  for (char& c : text) c = LowerCp1251(c);
-}
-
 namespace {
 
 bool IsWildcard(char c) { return c == '*' || c == '?' || c == '+'; }

@@ -6,16 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "config/cp1251.h"
 #include "db/filters.h"
 #include "db/records.h"
 
 namespace kovra {
-
-// 256 entries: А–Я (0xC0–0xDF) → а–я, A–Z → a–z, every other byte (Ё and ё
-// included) to itself. Built on first use.
-const std::array<unsigned char, 256>& LowerCaseTable();
-char LowerCp1251(char c);
-void ToLowerCp1251(std::string& text);
 
 // Whole-text, case-insensitive wildcard test: "*" any run (also none),
 // "?" exactly one character, "+" one or more. Every other character is

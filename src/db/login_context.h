@@ -8,17 +8,12 @@
 
 namespace kovra {
 
-class CKovraDlg;
-class WCDMain;
-
 struct LoginContext {
   DbConnection connection;  // open from a successful login until the main window closes
   ConnectionParams userParams;
   ConnectionParams serviceParams;
   std::string loginName;    // cp1251
   UserRecord currentUser;   // privileges normalised
-  CKovraDlg* loginWindow = nullptr;
-  WCDMain* mainWindow = nullptr;
 };
 
 LoginContext& Login();

@@ -5,7 +5,8 @@
 #include <QPushButton>
 
 #include "app/CKovraDlg.h"
-#include "app/UiText.h"
+#include "app/PageWiring.h"
+#include "frame/UiText.h"
 #include "app/WCDMain.h"
 #include "config/cp1251.h"
 #include "controls/CWListCtrl.h"
@@ -36,6 +37,7 @@ class UsersPage : public test::UiTest {
     Login().serviceParams = test::ServiceParams();
     ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
     page = std::make_unique<WCDMain_Users>(nullptr);
+    WireUsersPage(*page, login.get());
     page->resize(900, 560);
     page->show();
   }

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Seams.h"
+#include "frame/Seams.h"
 #include "support/test_env.h"
 
 namespace kovra::test {

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "app/Seams.h"
+#include "frame/Seams.h"
 #include "app/UiSetup.h"
 
 int main(int argc, char** argv) {

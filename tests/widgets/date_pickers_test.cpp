@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Seams.h"
+#include "frame/Seams.h"
 #include "config/cp1251.h"
 #include "controls/CWDate.h"
 #include "controls/CWDateInterval.h"
@@ -309,7 +309,7 @@ TEST_F(DatePickers, AnyTextOpensAndTypesWithoutHarm) {
     for (Dialog* dlg : {static_cast<Dialog*>(&date), static_cast<Dialog*>(&interval)}) {
       dlg->show();
       for (int field : {1001, 1004}) {
-        if (!dlg->ui.Control(field)) continue;
+        if (!dlg->ui.Has(field)) continue;
         dlg->ui.SetText(field, t);
         EXPECT_EQ(dlg->ui.Text(field), t);  // the typed text stays the user's
       }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Seams.h"
-#include "app/UiText.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
 #include "config/cp1251.h"
 #include "controls/CButtonArrow.h"
 #include "controls/CWDate.h"
@@ -73,7 +73,7 @@ TEST_F(DateField, SpinStepsTheGroupUnderTheCaret) {
     WCEditInt field(nullptr, WCEditInt::kInterval);
     field.setText(QString::fromUtf8(c.text));
     field.show();
-    field.setCursorPosition(c.caret);  // never clicked: the caret itself counts
+    field.caretIndex = c.caret;  // as a click there leaves it
     for (size_t i = 0; i < c.steps.size(); ++i) {
       Click(c.steps[i] > 0 ? field.spinUp() : field.spinDown());
       EXPECT_EQ(field.text(), QString::fromUtf8(c.after[i])) << c.text << " step " << i;
@@ -187,10 +187,25 @@ TEST_F(DateField, ArrowRunsThePickerOfTheMode) {
 TEST_F(DateField, StepsWithoutEverBeingShown) {
   WCEditInt field(nullptr, WCEditInt::kDate);
   field.setText("9.5.2011");
-  field.setCursorPosition(4);
+  field.caretIndex = 4;
   field.Step(+1);
   EXPECT_EQ(field.text(), "9.5.2012");
   EXPECT_EQ(field.spin, nullptr);
+}
+
+// A date the page wrote leaves the keyboard caret at its end; until the user
+// clicks into the field, the spin still steps the day.
+TEST_F(DateField, BeforeTheFirstClickTheSpinStepsTheDay) {
+  WCEditInt field(nullptr, WCEditInt::kDate);
+  field.resize(200, 24);
+  field.show();
+  field.setText("5.3.2012");
+  ASSERT_EQ(field.cursorPosition(), field.text().size());
+  Click(field.spinUp());
+  EXPECT_EQ(field.text(), "6.3.2012");
+  Click(field.spinDown());
+  Click(field.spinDown());
+  EXPECT_EQ(field.text(), "4.3.2012");
 }
 
 const ControlSpec kFields[] = {

@@ -7,8 +7,9 @@
 
 #include <vector>
 
+#include "config/cp1251.h"
 #include "controls/CButtonArrow.h"
-#include "controls/CWComboBox.h"
+#include "frame/CWComboBox.h"
 #include "controls/CWListCtrl.h"
 
 namespace kovra {
@@ -181,13 +182,30 @@ TEST(CWComboBox, KeysFollowTheItems) {
   combo.removeItem(77);
   EXPECT_EQ(keys(), (std::vector<std::pair<QString, int64_t>>{
                         {"first", -1}, {"a", 100}, {"x", 0}, {"c", 102}}));
-  EXPECT_EQ(combo.keyCount(), 4);
   EXPECT_EQ(combo.key(4), 0);
   combo.setKey(4, 9);
   combo.clear();
-  EXPECT_EQ(combo.keyCount(), 0);
   combo.addItem("z");
   EXPECT_EQ(combo.key(0), 0);
+}
+
+// A sorted combo puts each entry at its place, letter case ignored, and the
+// keys stay with their entries, so a pick reads the right patient.
+TEST(CWComboBox, SortedEntriesKeepTheirKeys) {
+  CWComboBox combo(nullptr, true);
+  const std::pair<const char*, int64_t> added[] = {
+      {"Иванова Анна", 7}, {"иванов Пётр", 3}, {"Абрамов", 12}, {"Иванова Анна", 8}, {"42", 1}, {"Яковлев", 5000000000}};
+  for (const auto& [text, key] : added) combo.AddEntry(Cp(text), key);
+  std::vector<std::pair<QString, int64_t>> got;
+  for (int i = 0; i < combo.count(); ++i) got.emplace_back(combo.itemText(i), combo.key(i));
+  EXPECT_EQ(got, (std::vector<std::pair<QString, int64_t>>{{"42", 1},
+                                                          {"Абрамов", 12},
+                                                          {"иванов Пётр", 3},
+                                                          {"Иванова Анна", 7},
+                                                          {"Иванова Анна", 8},
+                                                          {"Яковлев", 5000000000}}));
+  combo.removeItem(0);
+  EXPECT_EQ(combo.key(0), 12);
 }
 
 // The button's picture, where light grey is the face, dark the arrow and

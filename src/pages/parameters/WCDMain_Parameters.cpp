@@ -2,8 +2,7 @@
 
 #include <QFontDialog>
 
-#include "app/Seams.h"
-#include "app/WCDMain.h"
+#include "frame/Seams.h"
 #include "config/CommonFont.h"
 #include "config/configuration.h"
 
@@ -20,17 +19,18 @@ const Event<WCDMain_Parameters> kEvents[] = {{1002, On::Clicked, &WCDMain_Parame
 
 std::string CommonFontPath(const std::string& dataFolder) { return dataFolder + "/pars/DefaultLogFont.bin"; }
 
-WCDMain_Parameters::WCDMain_Parameters(QWidget* parent, WCDMain* main) : Page(parent, kTemplate), main_(main) {
+WCDMain_Parameters::WCDMain_Parameters(QWidget* parent, const FontRecord& commonFont)
+    : Page(parent, kTemplate), commonFont_(commonFont) {
   ui.Connect<WCDMain_Parameters>(this, kEvents);
 }
 
 // The new font is written for the next login; the open window keeps its own.
 void WCDMain_Parameters::OnCommonFont() {
-  QFontDialog dlg(FontFromRecord(main_->commonFont), this);
+  QFontDialog dlg(FontFromRecord(commonFont_), this);
   dlg.setOption(QFontDialog::DontUseNativeDialog);
   dlg.setOption(QFontDialog::ScalableFonts);
   if (RunModal(dlg) != QDialog::Accepted) return;
-  const FontRecord chosen = RecordFromFont(dlg.selectedFont(), main_->commonFont);
+  const FontRecord chosen = RecordFromFont(dlg.selectedFont(), commonFont_);
   const std::string path = CommonFontPath(AppConfig().dataFolder);
   switch (WriteFontRecordFile(path, chosen)) {
     case FontWriteResult::kOk: break;

@@ -2,20 +2,20 @@
 // The "Параметры" tab: choosing the common font of the sample cards.
 #include <string>
 
-#include "app/Windows.h"
+#include "config/font_record.h"
+#include "frame/Windows.h"
 
 namespace kovra {
-
-class WCDMain;
 
 class WCDMain_Parameters : public Page {
   Q_OBJECT
  public:
-  WCDMain_Parameters(QWidget* parent, WCDMain* main);
+  // commonFont: the main window's, the base of the chosen font's record.
+  WCDMain_Parameters(QWidget* parent, const FontRecord& commonFont);
   void OnCommonFont();
 
  private:
-  WCDMain* main_;
+  const FontRecord& commonFont_;
 };
 
 // Where the common font is kept in a data folder.

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/Windows.h"
+#include "frame/Windows.h"
 
 namespace kovra {
 

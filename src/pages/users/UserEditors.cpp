@@ -2,11 +2,9 @@
 
 #include <QCheckBox>
 
-#include "app/CKovraDlg.h"
-#include "app/Seams.h"
-#include "app/UiText.h"
-#include "db/login_context.h"
-#include "pages/users/UsersLogic.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
+#include "pages/users/users_logic.h"
 
 namespace kovra {
 namespace {
@@ -99,8 +97,9 @@ std::string UserRecordProblem(const UserRecord& r, const std::string& password, 
   return {};
 }
 
-WCD_UserEdit::WCD_UserEdit(const UserRecord& r, bool editing_, QWidget* parent)
-    : Dialog(parent, kUserEditTemplate), editing(editing_) {
+WCD_UserEdit::WCD_UserEdit(const UserRecord& r, bool editing_, QWidget* parent,
+                           std::vector<std::string> existingIds)
+    : Dialog(parent, kUserEditTemplate), editing(editing_), existingIds_(std::move(existingIds)) {
   ui.Connect<WCD_UserEdit>(this, kUserEditEvents);
   CopyUserRecord(record, r);
   WriteControls();
@@ -128,8 +127,8 @@ void WCD_UserEdit::OnOK() {
   for (int bit = 0; bit < kRoleBits; ++bit)
     if (ui.Checked(UserEditCheckId(bit))) r.ROLE |= 1u << bit;
   std::string pw = ui.Text(kPassword);
-  if (!editing && Login().loginWindow) {
-    for (const std::string& id : Login().loginWindow->UserIds()) {
+  if (!editing) {
+    for (const std::string& id : existingIds_) {
       if (SameLoginIgnoringCase(id, r.ID)) {
         MessageBox(this, QStringLiteral("Пользователь с именем '%1' уже существует").arg(FromCp(r.ID)));
         return;
@@ -145,8 +144,10 @@ void WCD_UserEdit::OnOK() {
   accept();
 }
 
+// Only the boxes shown: Administrator's are hidden, and its bits must stay.
 void WCD_UserEdit::OnClearBits() {
-  for (int bit = 0; bit < kRoleBits; ++bit) ui.SetChecked(UserEditCheckId(bit), false);
+  for (int bit = 0; bit < kRoleBits; ++bit)
+    if (ui.IsShown(UserEditCheckId(bit))) ui.SetChecked(UserEditCheckId(bit), false);
 }
 
 WCD_UserPrivEdit::WCD_UserPrivEdit(QWidget* parent, RoleFlags f) : Dialog(parent, kPrivEditTemplate), flags(f) {

@@ -3,7 +3,7 @@
 // privilege picker of the users page's filter. Neither talks to the server.
 #include <string>
 
-#include "app/Windows.h"
+#include "frame/Windows.h"
 #include "db/users.h"
 
 namespace kovra {
@@ -11,7 +11,9 @@ namespace kovra {
 class WCD_UserEdit : public Dialog {
   Q_OBJECT
  public:
-  WCD_UserEdit(const UserRecord& record, bool editing, QWidget* parent);
+  // existingIds: the login names already taken (cp1251), refused for a new user.
+  WCD_UserEdit(const UserRecord& record, bool editing, QWidget* parent,
+               std::vector<std::string> existingIds = {});
 
   UserRecord record;     // the edited values after OK
   bool editing;
@@ -22,6 +24,7 @@ class WCD_UserEdit : public Dialog {
 
  private:
   void WriteControls();
+  std::vector<std::string> existingIds_;
 };
 
 class WCD_UserPrivEdit : public Dialog {

@@ -2,14 +2,13 @@
 
 #include <QScrollBar>
 
-#include "app/CKovraDlg.h"
-#include "app/Seams.h"
-#include "app/UiText.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
 #include "controls/CWListCtrl.h"
 #include "controls/column_sort.h"
 #include "db/login_context.h"
 #include "pages/users/UserEditors.h"
-#include "pages/users/UsersLogic.h"
+#include "pages/users/users_logic.h"
 
 namespace kovra {
 namespace {
@@ -175,12 +174,10 @@ void WCDMain_Users::OnChoosePrivileges() {
   Refresh(true);
 }
 
-void WCDMain_Users::RefillLoginList() {
-  if (Login().loginWindow) Login().loginWindow->FillUserList();
-}
+void WCDMain_Users::RefillLoginList() { emit usersChanged(); }
 
 void WCDMain_Users::OnAddUser() {
-  WCD_UserEdit dlg(UserRecord{}, false, this);
+  WCD_UserEdit dlg(UserRecord{}, false, this, loginNames());
   if (RunModal(dlg) == QDialog::Accepted) {
     if (InsertUser(dlg.record, dlg.password, 1) != 0) {
       MessageBox(this, "Не удалось добавить пользователя");

@@ -2,9 +2,12 @@
 // The "Пользователи" tab: the list of users, its filter, and adding,
 // deleting and editing users for those whose privileges allow it.
 #include <array>
+#include <string>
+#include <vector>
 
-#include "app/Windows.h"
 #include "db/users.h"
+#include "frame/Windows.h"
+#include "frame/Wiring.h"
 
 namespace kovra {
 
@@ -17,6 +20,10 @@ class WCDMain_Users : public Page {
 
   CWListCtrl* list() const;
 
+  // The login names the login window lists (cp1251): a new user's name
+  // must not be one of them.
+  Ask<std::vector<std::string>()> loginNames{"login names"};
+
   void RefreshUserList();
   void OnApplyFilter();
   void OnClearFilter();
@@ -25,6 +32,10 @@ class WCDMain_Users : public Page {
   void OnDeleteUser();
   void OnEditUser();
   void OnSortColumn(int column);
+
+ signals:
+  // Users were added, changed or deleted: the login window's list is stale.
+  void usersChanged();
 
  protected:
   void OnSize() override;

@@ -2,7 +2,7 @@
 
 #include "config/cp1251.h"
 #include "controls/column_sort.h"
-#include "pages/users/UsersLogic.h"
+#include "pages/users/users_logic.h"
 
 namespace kovra {
 namespace {

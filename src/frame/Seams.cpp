@@ -1,4 +1,4 @@
-#include "app/Seams.h"
+#include "frame/Seams.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "pages/users/UsersLogic.h"
+#include "pages/users/users_logic.h"
 
-#include "app/UiText.h"
+#include "config/cp1251.h"
 
 namespace kovra {
 namespace {
@@ -48,7 +48,7 @@ UserButtons UserButtonsFor(RoleFlags role) {
 }
 
 bool SameLoginIgnoringCase(const std::string& a, const std::string& b) {
-  return FromCp(a).compare(FromCp(b), Qt::CaseInsensitive) == 0;
+  return CompareIgnoringCase(a, b) == 0;
 }
 
 bool IsAdministratorId(const std::string& id) { return SameLoginIgnoringCase(id, "Administrator"); }

@@ -1,4 +1,4 @@
-#include "app/MainTabs.h"
+#include "app/main_tabs.h"
 
 namespace kovra {
 

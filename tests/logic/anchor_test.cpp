@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Anchor.h"
-#include "app/MainTabs.h"
+#include "frame/anchor.h"
+#include "app/main_tabs.h"
 
 namespace kovra {
 namespace {

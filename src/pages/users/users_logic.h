@@ -28,7 +28,8 @@ struct UserButtons {
 };
 UserButtons UserButtonsFor(RoleFlags role);
 
-// Login names compared with letter case ignored (cp1251 texts).
+// Login names compared with letter case ignored (cp1251 texts: Latin and
+// Cyrillic letters, Ё and ё excepted).
 bool SameLoginIgnoringCase(const std::string& a, const std::string& b);
 
 // Administrator cannot be deleted: its ID in any letter case.

@@ -1,4 +1,4 @@
-#include "app/Anchor.h"
+#include "frame/anchor.h"
 
 #include <algorithm>
 

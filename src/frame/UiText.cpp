@@ -1,4 +1,4 @@
-#include "app/UiText.h"
+#include "frame/UiText.h"
 
 #include "config/cp1251.h"
 

@@ -1,0 +1,465 @@
+#include "frame/WindowFrame.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "config/cp1251.h"
+#include "frame/CWComboBox.h"
+#include "frame/Cp1251Guard.h"
+#include "frame/MultiLineEdit.h"
+#include "frame/TriStateCheck.h"
+#include "frame/UiText.h"
+#include "frame/dialog_units.h"
+
+namespace kovra {
+
+QFont DialogFont() {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPixelSize(12);
+  f.setStyleHint(QFont::SansSerif);
+  return f;
+}
+
+DialogBase DialogBaseUnits() {
+  static const DialogBase base = [] {
+    QFontMetrics fm(DialogFont());
+    int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return DialogBase{AverageCharWidth(letters), fm.height()};
+  }();
+  return base;
+}
+
+QRect DlgToPixels(const DlgRect& r) {
+  const DialogBase b = DialogBaseUnits();
+  const PixelEdges e = DialogRectToPixels(r.x, r.y, r.w, r.h, b.x, b.y);
+  return QRect(e.left, e.top, e.right - e.left, e.bottom - e.top);
+}
+
+QSize DlgToPixels(int w, int h) {
+  const QRect r = DlgToPixels(DlgRect{0, 0, w, h});
+  return r.size();
+}
+
+namespace {
+
+QString Utf8(const char* s) { return QString::fromUtf8(s ? s : ""); }
+
+std::string Describe(int id) { return "control " + std::to_string(id); }
+
+}  // namespace
+
+WindowFrame::WindowFrame(QWidget* host, const WindowTemplate& t) : host_(host), tmpl_(t) {
+  host_->setFont(DialogFont());
+  if (t.caption) host_->setWindowTitle(Utf8(t.caption));
+  host_->resize(DlgToPixels(t.width, t.height));
+  for (const ControlSpec& s : t.controls) {
+    if (s.id != -1 && byId_.count(s.id))
+      Fail(s.id, "appears twice in template " + std::to_string(t.templateId));
+    QWidget* w = Create(s);
+    w->setGeometry(DlgToPixels(s.rect));
+    w->setProperty("kovraId", s.id);
+    if (s.style & kDisabled) w->setEnabled(false);
+    if (s.style & kHidden) w->hide();
+    if (s.id != -1) byId_[s.id] = w;
+    const bool radio = s.kind == Kind::Radio;
+    if (radio) PlaceInGroup(s, w);
+    lastWasRadio_ = radio;
+  }
+}
+
+WindowFrame::~WindowFrame() = default;
+
+void WindowFrame::Fail(int id, const std::string& what) const {
+  throw FrameError("window " + std::to_string(tmpl_.templateId) + ": " + Describe(id) + " " + what);
+}
+
+void WindowFrame::PlaceInGroup(const ControlSpec& s, QWidget* radio) {
+  if (s.style & kGroupStart) {
+    openGroup_ = new QButtonGroup(host_);
+    openGroup_->setExclusive(true);
+  } else if (!openGroup_ || !lastWasRadio_) {
+    Fail(s.id, "is a radio button outside any group (give the first of its group kGroupStart)");
+  }
+  if (s.id == -1) Fail(s.id, "is a radio button without an id");
+  openGroup_->addButton(static_cast<QAbstractButton*>(radio), static_cast<int>(openGroup_->buttons().size()));
+  groupOf_[s.id] = openGroup_;
+}
+
+QWidget* WindowFrame::Create(const ControlSpec& s) {
+  QString text = Utf8(s.text);
+  switch (s.kind) {
+    case Kind::Label: {
+      auto* l = new QLabel(text, host_);
+      l->setAlignment(((s.style & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+      return l;
+    }
+    case Kind::Group: return new QGroupBox(text, host_);
+    case Kind::Button:
+    case Kind::DefButton: {
+      auto* b = new QPushButton(text, host_);
+      b->setAutoDefault(false);
+      if (s.kind == Kind::DefButton) b->setDefault(true);
+      if (s.style & kFlat) b->setFlat(true);
+      if (s.style & (kAlignLeft | kAlignRight))
+        b->setStyleSheet(QStringLiteral("text-align: %1; padding: 0 3px;")
+                             .arg((s.style & kAlignLeft) ? "left" : "right"));
+      return b;
+    }
+    case Kind::Check: return new QCheckBox(text, host_);
+    case Kind::Check3: return new TriStateCheck(text, host_);
+    case Kind::Radio: {
+      auto* r = new QRadioButton(text, host_);
+      r->setAutoExclusive(false);  // its group decides
+      return r;
+    }
+    case Kind::Edit:
+    case Kind::Password:
+    case Kind::ReadOnlyEdit: {
+      auto* e = new QLineEdit(host_);
+      GuardCp1251(e);
+      if (s.kind == Kind::Password) e->setEchoMode(QLineEdit::Password);
+      if (s.kind == Kind::ReadOnlyEdit) e->setReadOnly(true);
+      return e;
+    }
+    case Kind::MultiEdit: return new MultiLineEdit(host_);
+    case Kind::ListBox: {
+      auto* l = new QListWidget(host_);
+      l->setSelectionMode(QAbstractItemView::SingleSelection);
+      return l;
+    }
+    case Kind::ComboList:
+    case Kind::ComboEdit: {
+      auto* c = new CWComboBox(host_, (s.style & kSorted) != 0);
+      c->setMaxVisibleItems(20);
+      if (s.kind == Kind::ComboEdit) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        GuardCp1251(c->lineEdit());
+      }
+      return c;
+    }
+    case Kind::VScroll: {
+      auto* b = new QScrollBar(Qt::Vertical, host_);
+      b->setSingleStep(1);
+      b->setPageStep(10);
+      return b;
+    }
+    case Kind::Custom:
+      if (!s.factory) Fail(s.id, "is a custom control without a factory");
+      return s.factory(host_, s);
+  }
+  Fail(s.id, "has an unknown kind");
+}
+
+QWidget* WindowFrame::Control(int id) const {
+  auto it = byId_.find(id);
+  if (it == byId_.end()) Fail(id, "is not in the template");
+  return it->second;
+}
+
+std::string WindowFrame::Text(int id) const {
+  QWidget* w = Control(id);
+  QString text;
+  if (auto* m = qobject_cast<MultiLineEdit*>(w)) return m->StoredText();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+  else if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+  else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+  else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+  else Fail(id, "has no text");
+  std::optional<std::string> cp = ToCp(text);
+  if (!cp) Fail(id, "holds a character cp1251 cannot hold");
+  return *cp;
+}
+
+void WindowFrame::SetText(int id, std::string_view cp1251) {
+  QWidget* w = Control(id);
+  if (auto* m = qobject_cast<MultiLineEdit*>(w)) return m->SetStoredText(cp1251);
+  const QString t = FromCp(cp1251);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
+  else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) c->setEditText(t);
+  else if (qobject_cast<QComboBox*>(w)) Fail(id, "is a drop-down list: select an entry instead of writing a text");
+  else SetCaption(id, t);
+}
+
+QString WindowFrame::Caption(int id) const {
+  QWidget* w = Control(id);
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  Fail(id, "has no caption");
+}
+
+void WindowFrame::SetCaption(int id, const QString& text) {
+  QWidget* w = Control(id);
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+  else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+  else Fail(id, "has no caption");
+}
+
+bool WindowFrame::Checked(int id) const { return Get<QAbstractButton>(id)->isChecked(); }
+
+void WindowFrame::SetChecked(int id, bool on) {
+  auto* b = Get<QAbstractButton>(id);
+  if (QButtonGroup* g = GroupOf(id); g && !on && b->isChecked()) {
+    g->setExclusive(false);
+    b->setChecked(false);
+    g->setExclusive(true);
+    return;
+  }
+  b->setChecked(on);
+}
+
+int WindowFrame::CheckState(int id) const {
+  switch (Get<QCheckBox>(id)->checkState()) {
+    case Qt::Unchecked: return 0;
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+  }
+  return 0;
+}
+
+void WindowFrame::SetCheckState(int id, int state) {
+  auto* c = Get<QCheckBox>(id);
+  if (state == 2 && !c->isTristate()) Fail(id, "is not a three-state check box");
+  c->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+QButtonGroup* WindowFrame::GroupOf(int id) const {
+  auto it = groupOf_.find(id);
+  return it == groupOf_.end() ? nullptr : it->second;
+}
+
+int WindowFrame::RadioIndex(int id) const {
+  Control(id);
+  QButtonGroup* g = GroupOf(id);
+  if (!g) Fail(id, "is not a radio button");
+  return g->checkedId();
+}
+
+void WindowFrame::SetRadioIndex(int id, int index) {
+  Control(id);
+  QButtonGroup* g = GroupOf(id);
+  if (!g) Fail(id, "is not a radio button");
+  if (QAbstractButton* b = g->button(index)) {
+    b->setChecked(true);
+    return;
+  }
+  // None selected: an exclusive group does not let its checked button go.
+  g->setExclusive(false);
+  for (QAbstractButton* b : g->buttons()) b->setChecked(false);
+  g->setExclusive(true);
+}
+
+void WindowFrame::ResetContent(int id) {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<QComboBox*>(w)) c->clear();
+  else if (auto* l = qobject_cast<QListWidget*>(w)) l->clear();
+  else Fail(id, "is neither a combo box nor a list box");
+}
+
+int WindowFrame::AddString(int id, std::string_view cp1251, int64_t key) {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<CWComboBox*>(w)) return c->AddEntry(cp1251, key);
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    auto* item = new QListWidgetItem(FromCp(cp1251), l);
+    item->setData(Qt::UserRole, QVariant::fromValue<qint64>(key));
+    return l->count() - 1;
+  }
+  Fail(id, "cannot take entries");
+}
+
+int WindowFrame::Count(int id) const {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->count();
+  if (auto* l = qobject_cast<QListWidget*>(w)) return l->count();
+  Fail(id, "has no entries");
+}
+
+std::string WindowFrame::ItemText(int id, int index) const {
+  QWidget* w = Control(id);
+  QString text;
+  if (auto* c = qobject_cast<QComboBox*>(w)) text = c->itemText(index);
+  else if (auto* l = qobject_cast<QListWidget*>(w)) text = l->item(index) ? l->item(index)->text() : QString();
+  else Fail(id, "has no entries");
+  return ToCpOrEmpty(text);  // entries come from cp1251 texts
+}
+
+int64_t WindowFrame::ItemKey(int id, int index) const {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<CWComboBox*>(w)) return c->key(index);
+  if (auto* l = qobject_cast<QListWidget*>(w))
+    return l->item(index) ? l->item(index)->data(Qt::UserRole).toLongLong() : 0;
+  Fail(id, "has no keyed entries");
+}
+
+int WindowFrame::Selection(int id) const {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentIndex();
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    const QList<QListWidgetItem*> sel = l->selectedItems();
+    return sel.isEmpty() ? -1 : l->row(sel.front());
+  }
+  Fail(id, "has no selection");
+}
+
+void WindowFrame::SetSelection(int id, int index) {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+  } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+    if (index >= 0 && index < l->count()) {
+      l->setCurrentRow(index);
+    } else {
+      l->clearSelection();
+      l->setCurrentRow(-1);
+    }
+  } else {
+    Fail(id, "has no selection");
+  }
+}
+
+int WindowFrame::SelectPrefix(int id, std::string_view prefix) {
+  auto* c = Get<QComboBox>(id);
+  for (int i = 0; i < c->count(); ++i) {
+    const std::string text = ToCpOrEmpty(c->itemText(i));
+    if (text.size() >= prefix.size() && CompareIgnoringCase(std::string_view(text).substr(0, prefix.size()), prefix) == 0) {
+      c->setCurrentIndex(i);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void WindowFrame::SetScrollRange(int id, int lo, int hi) { Get<QScrollBar>(id)->setRange(lo, hi); }
+
+int WindowFrame::ScrollPos(int id) const { return Get<QScrollBar>(id)->value(); }
+
+// The program's move is no request from the user: it reports nothing.
+void WindowFrame::SetScrollPos(int id, int pos) {
+  auto* b = Get<QScrollBar>(id);
+  const QSignalBlocker quiet(b);
+  b->setValue(pos);
+}
+
+void WindowFrame::Show(int id, bool visible) { Control(id)->setVisible(visible); }
+
+bool WindowFrame::IsShown(int id) const { return !Control(id)->isHidden(); }
+
+void WindowFrame::Enable(int id, bool enabled) { Control(id)->setEnabled(enabled); }
+
+void WindowFrame::CaptureAnchors() {
+  anchors_.clear();
+  const QRect client = host_->rect();
+  for (const ControlSpec& s : tmpl_.controls) {
+    if (s.anchor == kNoAnchor) continue;
+    if (s.id == -1) Fail(s.id, "has anchor flags but no id");
+    ControlAnchor a;
+    a.flags = s.anchor;
+    a.parentLeft = 0, a.parentTop = 0, a.parentRight = client.width(), a.parentBottom = client.height();
+    const QRect g = Control(s.id)->geometry();
+    a.left = g.x(), a.top = g.y(), a.right = g.x() + g.width(), a.bottom = g.y() + g.height();
+    a.id = s.id;
+    anchors_.push_back(a);
+  }
+  laidOut_ = true;
+}
+
+void WindowFrame::ApplyAnchors(int width, int height) {
+  if (!laidOut_) return;
+  for (const ControlAnchor& a : anchors_) ApplyAnchor(a, host_, WinRect{0, 0, width, height});
+}
+
+void ApplyAnchor(const ControlAnchor& a, QWidget* parent, const WinRect& newParent) {
+  if (a.id == 0) return;
+  WinRect r = AnchoredRect(a, newParent);
+  for (QObject* o : parent->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && w->property("kovraId").toInt() == a.id) {
+      w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      w->update();
+      return;
+    }
+  }
+}
+
+namespace {
+
+ScrollAction ActionOf(int qtAction) {
+  switch (qtAction) {
+    case QAbstractSlider::SliderSingleStepSub: return ScrollAction::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return ScrollAction::LineDown;
+    case QAbstractSlider::SliderPageStepSub: return ScrollAction::PageUp;
+    case QAbstractSlider::SliderPageStepAdd: return ScrollAction::PageDown;
+    case QAbstractSlider::SliderToMinimum: return ScrollAction::Top;
+    case QAbstractSlider::SliderToMaximum: return ScrollAction::Bottom;
+    default: return ScrollAction::Thumb;
+  }
+}
+
+}  // namespace
+
+void WindowFrame::ConnectOne(int id, On on, bool scrollHandler, std::function<void(const Fired&)> fn) {
+  QWidget* w = Control(id);
+  if ((on == On::Scrolled) != scrollHandler)
+    Fail(id, on == On::Scrolled ? "has a scroll notice whose handler does not take (ScrollAction, int)"
+                                : "has a scroll handler for a notice that is not Scrolled");
+  auto cannot = [&](const char* notice) { Fail(id, std::string("cannot send ") + notice); };
+  switch (on) {
+    case On::Clicked:
+      if (auto* b = qobject_cast<QAbstractButton*>(w))
+        QObject::connect(b, &QAbstractButton::clicked, host_, [fn, id] { fn({id}); });
+      else cannot("Clicked");
+      break;
+    case On::TextChanged:
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        QObject::connect(e, &QLineEdit::textChanged, host_, [fn, id] { fn({id}); });
+      else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable())
+        QObject::connect(c, &QComboBox::editTextChanged, host_, [fn, id] { fn({id}); });
+      else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        QObject::connect(m, &QPlainTextEdit::textChanged, host_, [fn, id] { fn({id}); });
+      else cannot("TextChanged");
+      break;
+    case On::Activated:
+      if (auto* c = qobject_cast<QComboBox*>(w))
+        QObject::connect(c, &QComboBox::activated, host_, [fn, id](int i) { fn({id, i}); });
+      else cannot("Activated");
+      break;
+    case On::SelectionChanged:
+      if (auto* t = qobject_cast<QTreeWidget*>(w))
+        QObject::connect(t, &QTreeWidget::currentItemChanged, host_, [fn, id] { fn({id}); });
+      else if (auto* l = qobject_cast<QListWidget*>(w))
+        QObject::connect(l, &QListWidget::currentRowChanged, host_, [fn, id](int r) { fn({id, r}); });
+      else cannot("SelectionChanged");
+      break;
+    case On::Scrolled:
+      if (auto* b = qobject_cast<QScrollBar*>(w))
+        QObject::connect(b, &QScrollBar::actionTriggered, host_,
+                         [fn, id, b](int action) { fn({id, b->sliderPosition(), ActionOf(action)}); });
+      else cannot("Scrolled");
+      break;
+    case On::DoubleClicked:
+    case On::HeaderClicked: {
+      // Custom lists announce these with signals named after the event.
+      const char* sig = on == On::DoubleClicked ? "rowDoubleClicked(int)" : "headerClicked(int)";
+      if (w->metaObject()->indexOfSignal(sig) < 0) cannot(on == On::DoubleClicked ? "DoubleClicked" : "HeaderClicked");
+      const QByteArray signature = QByteArray("2") + sig;
+      QObject::connect(w, signature.constData(), new FrameRelay(host_, [fn, id](int v) { fn({id, v}); }),
+                       SLOT(fire(int)));
+      break;
+    }
+  }
+}
+
+}  // namespace kovra

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "frame/dialog_units.h"
+#include "frame/line_ends.h"
+
+namespace kovra {
+namespace {
+
+// Dialog units round as the system's multiply-then-divide does, half away
+// from zero; truncating would lose a pixel on every odd edge.
+TEST(DialogUnits, RoundNotTruncate) {
+  struct Case {
+    int32_t a, b, c, expected;
+  } cases[] = {
+      {7, 6, 4, 11},    // 10.5 rounds up
+      {5, 6, 4, 8},     // 7.5
+      {3, 5, 4, 4},     // 3.75
+      {1, 5, 4, 1},     // 1.25
+      {50, 15, 8, 94},  // 93.75
+      {13, 15, 8, 24},  // 24.375
+      {0, 7, 4, 0},
+      {-7, 6, 4, -11},  // away from zero
+      {7, -6, 4, -11},
+      {-7, -6, -4, -11},
+      {2147483647, 2, 2, 2147483647},  // 64-bit product
+      {5, 5, 0, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+}
+
+TEST(DialogUnits, RectanglesMapEdgeByEdge) {
+  // Base units 6 x 15: a control at x 7, width 5 ends where x 12 maps.
+  const PixelEdges e = DialogRectToPixels(7, 13, 5, 14, 6, 15);
+  EXPECT_EQ(e.left, 11);    // 10.5
+  EXPECT_EQ(e.top, 24);     // 24.375
+  EXPECT_EQ(e.right, 18);   // 12 * 6 / 4
+  EXPECT_EQ(e.bottom, 51);  // 27 * 15 / 8 = 50.625
+  EXPECT_EQ(AverageCharWidth(311), 6);  // 311 / 52 = 5.98
+  EXPECT_EQ(AverageCharWidth(285), 5);  // 5.48
+}
+
+TEST(LineEnds, OneRuleBothWays) {
+  struct Case {
+    const char* stored;
+    const char* widget;
+    const char* storedAgain;
+  } cases[] = {
+      {"a\r\nb", "a\nb", "a\r\nb"},
+      {"a\nb", "a\nb", "a\r\nb"},
+      {"a\rb", "a\nb", "a\r\nb"},
+      {"\r\n\r\n", "\n\n", "\r\n\r\n"},
+      {"a\r\r\nb", "a\n\nb", "a\r\n\r\nb"},
+      {"", "", ""},
+      {"\x01" "card", "\x01" "card", "\x01" "card"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StoredToWidgetLines(c.stored), c.widget);
+    EXPECT_EQ(WidgetToStoredLines(StoredToWidgetLines(c.stored)), c.storedAgain);
+  }
+}
+
+}  // namespace
+}  // namespace kovra
