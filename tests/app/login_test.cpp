@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/CAboutDlg.h"
@@ -178,6 +179,29 @@ TEST_F(LoginWindow, CertificateThatDoesNotVerifyIsSaidClearly) {
   ASSERT_EQ(log.size(), 6u);  // list, login, list again: two lines each
   EXPECT_EQ(log[2], "Failed to connect to the database");
   EXPECT_NE(log[3].find("TLS/SSL"), std::string::npos) << log[3];
+}
+
+// The server (or a cluster's node) dropped the user's connection: statements
+// on it fail, and the next login opens a new one.
+TEST_F(LoginWindow, AfterTheConnectionIsLostANewLoginReconnects) {
+  CKovraDlg dlg(data.path());
+  auto logIn = [&](std::function<void(WCDMain&)> inside) {
+    test::Drive<WCDMain>(inside);
+    TypeLogin(dlg, "Administrator", QString::fromStdString(test::Server().adminPassword));
+    dlg.ui.Get<QPushButton>(1002)->click();
+  };
+  logIn([](WCDMain& main) {
+    test::RootExec("KILL " + std::to_string(mysql_thread_id(Login().connection.get())));
+    EXPECT_NE(mysql_query(Login().connection.get(), "SELECT 1"), 0);
+    main.accept();
+  });
+  bool works = false;
+  logIn([&](WCDMain& main) {
+    works = mysql_query(Login().connection.get(), "DO 1") == 0;
+    main.accept();
+  });
+  EXPECT_TRUE(works);
+  EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(LoginWindow, AboutBoxFromTheWindowMenu) {
