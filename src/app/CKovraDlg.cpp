@@ -82,6 +82,7 @@ void CKovraDlg::FillServiceParams() {
   p.database = cfg.DBName;
   p.user = service_.user;
   p.password = service_.password;
+  p.tls = service_.tls;
 }
 
 void CKovraDlg::FillUserList() { RefillList(false); }
@@ -91,7 +92,9 @@ void CKovraDlg::RefillList(bool clearFirst) {
   if (clearFirst) list->clear();
   DbConnection service;
   if (Connect(service, Login().serviceParams) != 0) {
-    MessageBox(this, QStringLiteral("Не удается получить список пользователей из базы данных"));
+    QString text = QStringLiteral("Не удается получить список пользователей из базы данных");
+    if (service.FailedOnTls()) text += "\n\n" + QString::fromUtf8(kTlsFailureText);
+    MessageBox(this, text);
     return;
   }
   UserFilter f;
@@ -120,12 +123,13 @@ void CKovraDlg::OnLogin() {
   }
   lc.loginName = name;
   const Configuration& cfg = AppConfig();
-  lc.userParams = ConnectionParams{cfg.HostIP, name, password, cfg.DBName, cfg.HostPort};
+  lc.userParams = ConnectionParams{cfg.HostIP, name, password, cfg.DBName, cfg.HostPort, service_.tls};
   FillServiceParams();
 
   if (Connect(lc.connection, lc.userParams) != 0) {
     ui.SetText(kPassword, "");
-    MessageBox(this, QStringLiteral("Некорректное имя пользователя или пароль"));
+    MessageBox(this, lc.connection.FailedOnTls() ? QString::fromUtf8(kTlsFailureText)
+                                                 : QStringLiteral("Некорректное имя пользователя или пароль"));
   } else {
     ClearUserRecord(lc.currentUser);
     LoadUserRecord(&lc.serviceParams, lc.loginName, lc.currentUser);

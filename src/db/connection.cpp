@@ -1,5 +1,7 @@
 #include "db/connection.h"
 
+#include <errmsg.h>
+
 #include "db/dblog.h"
 
 namespace kovra {
@@ -8,6 +10,7 @@ DbConnection& DbConnection::operator=(DbConnection&& o) noexcept {
   if (this != &o) {
     Close();
     mysql_ = o.mysql_;
+    failedOnTls_ = o.failedOnTls_;
     o.mysql_ = nullptr;
   }
   return *this;
@@ -36,10 +39,25 @@ int Fail(MYSQL* m, const char* error) {
   return -1;
 }
 
+// Required and verified, so that a certificate that does not verify or a
+// server without TLS fails the connection instead of falling back to the
+// clear.
+bool SetTlsOptions(MYSQL* m, const TlsOptions& tls) {
+  if (!tls.required()) return true;
+  auto file = [](const std::string& path) { return path.empty() ? nullptr : path.c_str(); };
+  my_bool on = 1;
+  return mysql_options(m, MYSQL_OPT_SSL_CA, file(tls.ca)) == 0 &&
+         mysql_options(m, MYSQL_OPT_SSL_CERT, file(tls.cert)) == 0 &&
+         mysql_options(m, MYSQL_OPT_SSL_KEY, file(tls.key)) == 0 &&
+         mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &on) == 0 &&
+         mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) == 0;
+}
+
 }  // namespace
 
 int Connect(DbConnection& handle, const ConnectionParams& params) {
   handle.Close();
+  handle.failedOnTls_ = false;
   for (const std::string* s : {&params.host, &params.user, &params.password, &params.database})
     if (s->size() > kConnectionParamMax) return Fail(nullptr, "Connection parameter too long");
   MYSQL* m = mysql_init(nullptr);
@@ -47,9 +65,19 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1251");
   unsigned timeout = 10;
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  if (!SetTlsOptions(m, params.tls)) {
+    handle.failedOnTls_ = true;
+    return Fail(m, "The client library refused the TLS options");
+  }
   if (!mysql_real_connect(m, params.host.c_str(), params.user.c_str(), params.password.c_str(),
-                          params.database.c_str(), static_cast<unsigned>(params.port), nullptr, 0))
+                          params.database.c_str(), static_cast<unsigned>(params.port), nullptr, 0)) {
+    handle.failedOnTls_ = mysql_errno(m) == CR_SSL_CONNECTION_ERROR;
     return Fail(m, nullptr);
+  }
+  if (params.tls.required() && !mysql_get_ssl_cipher(m)) {
+    handle.failedOnTls_ = true;
+    return Fail(m, "TLS was required but the connection is not encrypted");
+  }
   if (mysql_query(m, kSessionSetup) != 0) return Fail(m, nullptr);
   handle.mysql_ = m;
   return 0;

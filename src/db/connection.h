@@ -8,12 +8,24 @@
 
 namespace kovra {
 
+// TLS of a connection, asked for by the deployment. Naming any file makes it
+// required and verified: the server's certificate against the CA file, the
+// server's name or address against the certificate. Nothing named: the
+// connection is in the clear, as before.
+struct TlsOptions {
+  std::string ca;    // CA file
+  std::string cert;  // client certificate, optional (with its key)
+  std::string key;
+  bool required() const { return !ca.empty() || !cert.empty() || !key.empty(); }
+};
+
 struct ConnectionParams {
   std::string host;
   std::string user;
   std::string password;
   std::string database;
   int port = 0;
+  TlsOptions tls;
 };
 
 // Login name and password travel in 256-byte buffers: at most 255 bytes.
@@ -26,11 +38,17 @@ class DbConnection {
   ~DbConnection() { Close(); }
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
-  DbConnection(DbConnection&& o) noexcept : mysql_(o.mysql_) { o.mysql_ = nullptr; }
+  DbConnection(DbConnection&& o) noexcept : mysql_(o.mysql_), failedOnTls_(o.failedOnTls_) {
+    o.mysql_ = nullptr;
+  }
   DbConnection& operator=(DbConnection&& o) noexcept;
 
   MYSQL* get() const { return mysql_; }
   bool IsOpen() const { return mysql_ != nullptr; }
+  // The last Connect on this handle failed on TLS: the server's certificate
+  // did not verify, the server offers no TLS, or a certificate file could not
+  // be read.
+  bool FailedOnTls() const { return failedOnTls_; }
   void Close();
   // Takes over a handle opened elsewhere (root connections of the tests).
   void Adopt(MYSQL* m) { Close(); mysql_ = m; }
@@ -38,12 +56,20 @@ class DbConnection {
  private:
   friend int Connect(DbConnection& handle, const ConnectionParams& params);
   MYSQL* mysql_ = nullptr;
+  bool failedOnTls_ = false;
 };
 
-// Opens the connection with character set cp1251 and the session settings the
-// statements rely on. 0 on success; -1 after logging "Failed to connect to the
-// database" and the server's error text.
+// Opens the connection with character set cp1251, TLS when params.tls asks
+// for it, and the session settings the statements rely on. 0 on success; -1
+// after logging "Failed to connect to the database" and the server's error
+// text.
 int Connect(DbConnection& handle, const ConnectionParams& params);
+
+// What the user is told when a connection failed on TLS (UTF-8).
+inline constexpr const char* kTlsFailureText =
+    "Не удается установить защищенное соединение с сервером базы данных: сертификат "
+    "сервера не прошел проверку, сервер не поддерживает TLS или не читаются файлы "
+    "сертификатов. Подробности записаны в журнал dblog в папке данных.";
 
 // The missing-value double, stored in every result slot and bound that has no
 // value.

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 #include "app/CAboutDlg.h"
 #include "app/CKovraDlg.h"
@@ -135,6 +137,71 @@ TEST_F(LoginWindow, ServiceFileReadableByOthersIsRefusedWithAClearMessage) {
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(texts[0].contains("chmod 600"));
   EXPECT_EQ(texts[1], "Не удается получить список пользователей из базы данных");
+}
+
+// TLS settings beside the service account encrypt every connection: the
+// service connection that fills the list and the user's own.
+TEST_F(LoginWindow, TlsSettingsEncryptTheServiceAndTheUserConnection) {
+  test::WriteFileBytes(data.file("service.cnf"), test::ReadFileBytes(data.file("service.cnf")) +
+                                                     "ssl-ca=" + test::ServerTlsFile("ca.pem") + "\n");
+  CKovraDlg dlg(data.path());
+  EXPECT_FALSE(dlg.UserIds().empty());
+  EXPECT_EQ(Login().serviceParams.tls.ca, test::ServerTlsFile("ca.pem"));
+  std::string cipher = "not logged in";
+  test::Drive<WCDMain>([&](WCDMain& main) {
+    cipher = test::SessionCipher(Login().connection.get());
+    main.accept();
+  });
+  TypeLogin(dlg, "Administrator", QString::fromStdString(test::Server().adminPassword));
+  dlg.ui.Get<QPushButton>(1002)->click();
+  EXPECT_NE(cipher, "");
+  EXPECT_NE(cipher, "not logged in");
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(LoginWindow, CertificateThatDoesNotVerifyIsSaidClearly) {
+  // A certificate that is not the server's CA: nothing verifies against it.
+  test::WriteFileBytes(data.file("service.cnf"), test::ReadFileBytes(data.file("service.cnf")) +
+                                                     "ssl-ca=" + test::ServerTlsFile("client-cert.pem") + "\n");
+  CKovraDlg dlg(data.path());
+  const QString tls = QString::fromUtf8(kTlsFailureText);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<QString>{"Не удается получить список пользователей из базы данных\n\n" + tls});
+  TypeLogin(dlg, "Administrator", QString::fromStdString(test::Server().adminPassword));
+  dlg.ui.Get<QPushButton>(1002)->click();
+  auto texts = MessageTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1], tls);  // not "wrong name or password"
+  EXPECT_FALSE(Login().connection.IsOpen());
+  std::vector<std::string> log;
+  std::istringstream in(test::ReadFileBytes(data.file("dblog")));
+  for (std::string line; std::getline(in, line);) log.push_back(line);
+  ASSERT_EQ(log.size(), 6u);  // list, login, list again: two lines each
+  EXPECT_EQ(log[2], "Failed to connect to the database");
+  EXPECT_NE(log[3].find("TLS/SSL"), std::string::npos) << log[3];
+}
+
+// The server (or a cluster's node) dropped the user's connection: statements
+// on it fail, and the next login opens a new one.
+TEST_F(LoginWindow, AfterTheConnectionIsLostANewLoginReconnects) {
+  CKovraDlg dlg(data.path());
+  auto logIn = [&](std::function<void(WCDMain&)> inside) {
+    test::Drive<WCDMain>(inside);
+    TypeLogin(dlg, "Administrator", QString::fromStdString(test::Server().adminPassword));
+    dlg.ui.Get<QPushButton>(1002)->click();
+  };
+  logIn([](WCDMain& main) {
+    test::RootExec("KILL " + std::to_string(mysql_thread_id(Login().connection.get())));
+    EXPECT_NE(mysql_query(Login().connection.get(), "SELECT 1"), 0);
+    main.accept();
+  });
+  bool works = false;
+  logIn([&](WCDMain& main) {
+    works = mysql_query(Login().connection.get(), "DO 1") == 0;
+    main.accept();
+  });
+  EXPECT_TRUE(works);
+  EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(LoginWindow, AboutBoxFromTheWindowMenu) {

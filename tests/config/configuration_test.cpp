@@ -151,5 +151,57 @@ TEST(ServiceAccount, FromEnvironmentOrOwnerOnlyFile) {
   unsetenv("KOVRA_SERVICE_PASSWORD");
 }
 
+TEST(ServiceAccount, TlsSettingsBesideTheAccountOrInTheEnvironment) {
+  ScratchDir dir;
+  for (const char* f : {"ca.pem", "env-ca.pem", "client-cert.pem", "client-key.pem", "open-key.pem"}) {
+    WriteFileBytes(dir.file(f), "x");
+    chmod(dir.file(f).c_str(), 0600);
+  }
+  chmod(dir.file("open-key.pem").c_str(), 0644);
+  const std::string d = dir.path() + "/";
+  struct Case {
+    const char* lines;     // of service.cnf after user= and password=
+    const char* envCa;     // KOVRA_SSL_CA, or none
+    const char* envUser;   // KOVRA_SERVICE_USER, or none
+    std::string ca, cert, key;
+    std::string problem;   // part of the message, empty for none
+  } cases[] = {
+      {"", nullptr, nullptr, "", "", "", ""},
+      {"ssl-ca=ca.pem\n", nullptr, nullptr, d + "ca.pem", "", "", ""},
+      {"ssl_ca = ca.pem \n", nullptr, nullptr, d + "ca.pem", "", "", ""},
+      {"ssl-ca=ca.pem\nssl-cert=client-cert.pem\nssl-key=client-key.pem\n", nullptr, nullptr,
+       d + "ca.pem", d + "client-cert.pem", d + "client-key.pem", ""},
+      {"ssl-ca=ca.pem\n", "ENV", nullptr, d + "env-ca.pem", "", "", ""},
+      {"", "ENV", nullptr, d + "env-ca.pem", "", "", ""},
+      {"ssl-ca=ca.pem\n", nullptr, "envsvc", d + "ca.pem", "", "", ""},
+      // Settings the connection would fail on: said at start, and TLS stays required.
+      {"ssl-cert=client-cert.pem\nssl-key=client-key.pem\n", nullptr, nullptr, "",
+       d + "client-cert.pem", d + "client-key.pem", "(ssl-ca)"},
+      {"ssl-ca=ca.pem\nssl-cert=client-cert.pem\n", nullptr, nullptr, d + "ca.pem",
+       d + "client-cert.pem", "", "(ssl-key)"},
+      {"ssl-ca=nowhere.pem\n", nullptr, nullptr, d + "nowhere.pem", "", "", "nowhere.pem (ssl-ca)"},
+      {"ssl-ca=ca.pem\nssl-cert=client-cert.pem\nssl-key=open-key.pem\n", nullptr, nullptr,
+       d + "ca.pem", d + "client-cert.pem", d + "open-key.pem", "chmod 600 " + d + "open-key.pem"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(dir.file("service.cnf"), "[client]\nuser=svc\npassword=s3cr3t\n" + std::string(c.lines));
+    chmod(dir.file("service.cnf").c_str(), 0600);
+    if (c.envCa) setenv("KOVRA_SSL_CA", dir.file("env-ca.pem").c_str(), 1);
+    if (c.envUser) setenv("KOVRA_SERVICE_USER", c.envUser, 1);
+    ServiceAccount a;
+    std::string msg = LoadServiceAccount(dir.path(), a);
+    unsetenv("KOVRA_SSL_CA");
+    unsetenv("KOVRA_SERVICE_USER");
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(a.user, c.envUser ? c.envUser : "svc");
+    EXPECT_EQ(a.tls.ca, c.ca);
+    EXPECT_EQ(a.tls.cert, c.cert);
+    EXPECT_EQ(a.tls.key, c.key);
+    if (!c.problem.empty()) EXPECT_NE(msg.find(c.problem), std::string::npos) << msg;
+    else EXPECT_EQ(msg, "");
+    EXPECT_EQ(msg.find("s3cr3t"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kovra

@@ -1,5 +1,6 @@
 #include "test_env.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +66,49 @@ ConnectionParams ParamsFor(const std::string& user, const std::string& password)
 
 ConnectionParams ServiceParams() { return ParamsFor(Server().serviceUser, Server().servicePassword); }
 ConnectionParams AdminParams() { return ParamsFor("Administrator", Server().adminPassword); }
+
+std::string ServerTlsFile(std::string_view name) { return Server().dir + "/tls/" + std::string(name); }
+TlsOptions ServerTls() { return TlsOptions{ServerTlsFile("ca.pem"), "", ""}; }
+
+std::string SessionCipher(MYSQL* connection) {
+  if (mysql_query(connection, "SHOW STATUS LIKE 'Ssl_cipher'") != 0) {
+    ADD_FAILURE() << mysql_error(connection);
+    return {};
+  }
+  std::string cipher;
+  if (MYSQL_RES* r = mysql_store_result(connection)) {
+    if (MYSQL_ROW row = mysql_fetch_row(r); row && row[1]) cipher = row[1];
+    mysql_free_result(r);
+  }
+  return cipher;
+}
+
+namespace {
+std::string ShellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+}  // namespace
+
+int RunScript(const std::string& name, const std::vector<std::string>& args, std::string* output) {
+  const char* source = std::getenv("KOVRA_SOURCE_DIR");
+  if (!source || !*source) {
+    ADD_FAILURE() << "KOVRA_SOURCE_DIR is not set: run the tests through ./test";
+    return -1;
+  }
+  std::string command = ShellQuoted(std::string(source) + "/scripts/" + name);
+  for (const std::string& a : args) command += " " + ShellQuoted(a);
+  command += " </dev/null 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+  int status = pclose(p);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 namespace {
 MYSQL* RootHandle() {

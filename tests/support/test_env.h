@@ -28,6 +28,17 @@ const ServerInfo& Server();
 ConnectionParams ServiceParams();
 ConnectionParams AdminParams();
 ConnectionParams ParamsFor(const std::string& user, const std::string& password);
+// The test server speaks TLS with a certificate of the CA in its folder's
+// tls/ (beside a client certificate of the same CA).
+TlsOptions ServerTls();
+std::string ServerTlsFile(std::string_view name);  // e.g. "client-key.pem"
+// The server's own Ssl_cipher of a connection: empty when it is in the clear.
+std::string SessionCipher(MYSQL* connection);
+
+// Runs one of the project's scripts (scripts/NAME) with arguments, standard
+// output and error going to *output; its exit status.
+int RunScript(const std::string& name, const std::vector<std::string>& args,
+              std::string* output = nullptr);
 
 // Root over the socket, for setting up and inspecting the server.
 DbConnection RootConnection();

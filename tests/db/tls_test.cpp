@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "db/connection.h"
+#include "support/test_env.h"
+
+namespace kovra {
+namespace {
+
+using test::Capture;
+
+// The connections a lab's deployment asks to encrypt. The shared test server
+// speaks TLS with a certificate of its own CA; refusals that need another
+// server use one of the test's own, never the shared one.
+
+TEST(Tls, VerifiedConnectionIsEncrypted) {
+  Capture cap;
+  for (ConnectionParams p : {test::ServiceParams(), test::AdminParams()}) {
+    p.tls = test::ServerTls();
+    DbConnection c;
+    ASSERT_EQ(Connect(c, p), 0) << p.user;
+    EXPECT_NE(test::SessionCipher(c.get()), "") << p.user;
+  }
+  EXPECT_TRUE(cap.LogLines().empty());
+}
+
+TEST(Tls, ClearWhenNotConfigured) {
+  DbConnection c;
+  ASSERT_EQ(Connect(c, test::ServiceParams()), 0);
+  EXPECT_EQ(test::SessionCipher(c.get()), "");
+}
+
+TEST(Tls, ClientCertificateReachesAnAccountThatRequiresOne) {
+  Capture cap;
+  std::string name = test::UniqueName("x509");
+  test::RootExec("CREATE USER '" + name + "'@'%' IDENTIFIED BY 'pw' REQUIRE X509");
+  ConnectionParams p = test::ParamsFor(name, "pw");
+  p.database.clear();  // the account has no grant on the database
+  p.tls = test::ServerTls();
+  DbConnection c;
+  EXPECT_EQ(Connect(c, p), -1);  // encrypted, but without a certificate of its own
+  EXPECT_FALSE(c.FailedOnTls());
+  p.tls.cert = test::ServerTlsFile("client-cert.pem");
+  p.tls.key = test::ServerTlsFile("client-key.pem");
+  ASSERT_EQ(Connect(c, p), 0);
+  EXPECT_NE(test::SessionCipher(c.get()), "");
+  c.Close();
+  test::RootExec("DROP USER '" + name + "'@'%'");
+}
+
+// A server of the test's own, in a folder under the test run's: a CA of its
+// own, a certificate for a name that is not 127.0.0.1, and a way to start it
+// without TLS. ./test stops it if the test dies first.
+class OwnServer {
+ public:
+  OwnServer() : dir_(test::Server().dir + "/" + test::UniqueName("own")) {
+    Script({"tls", dir_, "DNS:elsewhere.example"});
+    Script({"init", dir_});
+    std::string out;
+    EXPECT_EQ(test::RunScript("free-port", {}, &out), 0);
+    port_ = std::atoi(out.c_str());
+  }
+  ~OwnServer() { Script({"stop", dir_}); }
+  void Start(bool tls) {
+    std::vector<std::string> args = {"start", dir_, std::to_string(port_)};
+    if (!tls) args.push_back("--no-tls");
+    Script(args);
+  }
+  int port() const { return port_; }
+  std::string CaFile() const { return dir_ + "/tls/ca.pem"; }
+
+ private:
+  void Script(const std::vector<std::string>& args) {
+    std::string out;
+    EXPECT_EQ(test::RunScript("mariadb-private", args, &out), 0) << args[0] << ": " << out;
+  }
+  std::string dir_;
+  int port_ = 0;
+};
+
+TEST(Tls, RefusedNeverInTheClear) {
+  OwnServer own;
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    int port;
+    std::string ca;
+    const char* error;  // part of the client library's text
+  } cases[] = {
+      {"a CA that did not sign the certificate", [] {}, test::Server().port, own.CaFile(),
+       "certificate"},
+      {"a CA file that is missing", [] {}, test::Server().port, "/nonexistent/ca.pem", "TLS/SSL"},
+      {"a certificate for another name", [&] { own.Start(true); }, own.port(), own.CaFile(),
+       "Validation of SSL server certificate failed"},
+      {"a server without TLS", [&] { own.Start(false); }, own.port(), own.CaFile(),
+       "SSL is required, but the server does not support it"},
+  };
+  Capture cap;
+  for (const Case& c : cases) {
+    c.prepare();
+    cap.ClearLog();
+    ConnectionParams p = test::ServiceParams();
+    p.port = c.port;
+    p.tls.ca = c.ca;
+    DbConnection handle;
+    EXPECT_EQ(Connect(handle, p), -1) << c.name;
+    EXPECT_FALSE(handle.IsOpen()) << c.name;
+    EXPECT_TRUE(handle.FailedOnTls()) << c.name;
+    auto lines = cap.LogLines();
+    ASSERT_EQ(lines.size(), 2u) << c.name;
+    EXPECT_EQ(lines[0], "Failed to connect to the database");
+    EXPECT_NE(lines[1].find(c.error), std::string::npos) << c.name << ": " << lines[1];
+  }
+  // A connection that failed on anything else is not taken for a TLS failure.
+  ConnectionParams p = test::ServiceParams();
+  p.tls = test::ServerTls();
+  p.password = "wrong";
+  DbConnection handle;
+  EXPECT_EQ(Connect(handle, p), -1);
+  EXPECT_FALSE(handle.FailedOnTls());
+}
+
+}  // namespace
+}  // namespace kovra
