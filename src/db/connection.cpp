@@ -25,13 +25,6 @@ void DbConnection::Close() {
 
 namespace {
 
-// What the statements expect of the server: strict, but the zero date 0-0-0
-// is a valid "no date"; "." in REGEXP also matches a line end, so masks
-// match multi-line comments.
-constexpr const char* kSessionSetup =
-    "SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
-    "NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION', default_regex_flags='DOTALL'";
-
 int Fail(MYSQL* m, const char* error) {
   LogLine("Failed to connect to the database");
   LogLine(error ? error : (m ? mysql_error(m) : ""));
@@ -78,9 +71,41 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
     handle.failedOnTls_ = true;
     return Fail(m, "TLS was required but the connection is not encrypted");
   }
-  if (mysql_query(m, kSessionSetup) != 0) return Fail(m, nullptr);
+  ApplySessionSetup(m, SessionSetup(FlavourOf(m)));
   handle.mysql_ = m;
   return 0;
+}
+
+ServerFlavour FlavourOfVersion(std::string_view info) {
+  return info.find("MariaDB") != std::string_view::npos ? ServerFlavour::MariaDB : ServerFlavour::MySQL;
+}
+
+ServerFlavour FlavourOf(MYSQL* m) {
+  const char* info = m ? mysql_get_server_info(m) : nullptr;
+  return FlavourOfVersion(info ? info : "");
+}
+
+// What the statements expect of the server: strict, but the zero date 0-0-0
+// is a valid "no date". On MariaDB "." in REGEXP also matches a line end, so
+// masks match multi-line comments; MySQL has no such session setting, and
+// NO_AUTO_CREATE_USER is gone from its modes.
+std::vector<std::string> SessionSetup(ServerFlavour flavour) {
+  if (flavour == ServerFlavour::MariaDB)
+    return {"SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+            "NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION'",
+            "SET SESSION default_regex_flags='DOTALL'"};
+  return {"SET SESSION sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"};
+}
+
+int ApplySessionSetup(MYSQL* m, const std::vector<std::string>& statements) {
+  int refused = 0;
+  for (const std::string& sql : statements) {
+    if (mysql_real_query(m, sql.data(), static_cast<unsigned long>(sql.size())) == 0) continue;
+    LogLine("Session setting refused: " + sql);
+    LogLine(mysql_error(m));
+    ++refused;
+  }
+  return refused;
 }
 
 bool IsNoValue(double x) { return x <= -1e30 || x >= 1e30 || x == NO_VALUE; }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kovra {
 
@@ -70,6 +71,18 @@ inline constexpr const char* kTlsFailureText =
     "Не удается установить защищенное соединение с сервером базы данных: сертификат "
     "сервера не прошел проверку, сервер не поддерживает TLS или не читаются файлы "
     "сертификатов. Подробности записаны в журнал dblog в папке данных.";
+
+// Which server a connection reached: the few settings and statements that
+// only MariaDB knows are chosen by it.
+enum class ServerFlavour { MariaDB, MySQL };
+ServerFlavour FlavourOf(MYSQL* connection);
+ServerFlavour FlavourOfVersion(std::string_view serverInfo);
+
+// The session settings the statements rely on, one statement each.
+std::vector<std::string> SessionSetup(ServerFlavour flavour);
+// Runs them; a refused one is logged and skipped, never failing the
+// connection. Returns how many were refused.
+int ApplySessionSetup(MYSQL* connection, const std::vector<std::string>& statements);
 
 // The missing-value double, stored in every result slot and bound that has no
 // value.

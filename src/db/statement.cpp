@@ -171,7 +171,14 @@ int InTransaction(MYSQL* connection, const std::function<int()>& fn) {
     LogLine(mysql_error(connection));
     return -1;
   }
-  int rc = fn();
+  int rc;
+  try {
+    rc = fn();
+  } catch (...) {
+    // Never leave the connection inside an open transaction.
+    mysql_query(connection, "ROLLBACK");
+    throw;
+  }
   if (rc == 0 && mysql_query(connection, "COMMIT") != 0) {
     LogLine(mysql_error(connection));
     rc = -1;

@@ -94,7 +94,8 @@ int OnlyRow(const Result& r, MYSQL_ROW& row);
 // log lines of a new-ID read.
 int ReadNewId(MYSQL* connection, uint64_t& id);
 
-// Runs fn inside one transaction; commits when it returns 0, else rolls back.
+// Runs fn inside one transaction; commits when it returns 0, else rolls back,
+// as it does when an exception leaves fn (which then goes on).
 int InTransaction(MYSQL* connection, const std::function<int()>& fn);
 
 }  // namespace kovra

@@ -51,11 +51,11 @@ constexpr std::array<int, kRoleBits> kGrantOrder = {0, 11, 1, 2, 3, 4, 5, 6, 7, 
 // a privilege another remaining bit also grants is kept.
 using Atom = std::tuple<std::string, std::string, std::string>;
 
-std::set<Atom> Atoms(RoleFlags role) {
+std::set<Atom> Atoms(RoleFlags role, ServerFlavour flavour) {
   static const char* kTable[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
   static const char* kAll[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP",
                                "REFERENCES", "INDEX", "ALTER", "CREATE VIEW", "SHOW VIEW",
-                               "TRIGGER", "DELETE HISTORY"};
+                               "TRIGGER"};
   std::set<Atom> a;
   auto table = [&](const char* obj, std::initializer_list<const char*> privs) {
     for (auto* p : privs) a.emplace(obj, p, "");
@@ -86,8 +86,10 @@ std::set<Atom> Atoms(RoleFlags role) {
     table("analysis", {"SELECT"});
   }
   if (role & PRIV_VIEW_USERS) table("users", {"SELECT"});
-  if (role & PRIV_EDIT_USERS)
+  if (role & PRIV_EDIT_USERS) {
     for (auto* p : kAll) a.emplace("users", p, "");
+    if (flavour == ServerFlavour::MariaDB) a.emplace("users", "DELETE HISTORY", "");
+  }
   if (role & PRIV_SUPERUSER) a.emplace("*", "ALL", "");
   if (role & PRIV_ADD_ANALYSES) table("analysis", {"INSERT"});
   return a;
@@ -234,6 +236,17 @@ std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId)
   return out;
 }
 
+std::vector<std::string> RevokeSql(RoleFlags role, ServerFlavour flavour, std::string_view account) {
+  return RevokeStatements(Atoms(role, flavour), account);
+}
+
+// MySQL 8 has no PASSWORD(); MariaDB needs it for a plain password.
+std::string SetPasswordSql(ServerFlavour flavour, std::string_view account, std::string_view escapedPassword) {
+  if (flavour == ServerFlavour::MariaDB)
+    return SqlFormat("SET PASSWORD FOR %s = PASSWORD ('%s');", {account, escapedPassword});
+  return SqlFormat("SET PASSWORD FOR %s = '%s';", {account, escapedPassword});
+}
+
 int DecodeUserRow(MYSQL_ROW row, UserRecord& r) {
   auto text = [](const char* s) { return s ? std::string(s) : std::string(); };
   r.ROLE = static_cast<RoleFlags>(U64OrZero(row[5]));
@@ -317,7 +330,7 @@ int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int c
       Execute(c, SqlFormat("DROP USER '%s';", {id}), "Error in user deletion");
       Execute(c, SqlFormat("DROP USER '%s'@localhost;", {id}), "Error in user deletion");
     } else {
-      RevokeAtoms(c, Atoms(r.ROLE), id);
+      RevokeAtoms(c, Atoms(r.ROLE, FlavourOf(c)), id);
     }
     undoRow();
   }
@@ -371,7 +384,8 @@ int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
   int rc = writeRow(oldId, &r);
   if (rc != 0) return renameBack(), rc;
 
-  std::set<Atom> oldAtoms = Atoms(oldRole), newAtoms = Atoms(r.ROLE);
+  const ServerFlavour flavour = FlavourOf(c);
+  std::set<Atom> oldAtoms = Atoms(oldRole, flavour), newAtoms = Atoms(r.ROLE, flavour);
   rc = GrantBits(c, r.ROLE, id);
   if (rc == 0) {
     rc = RevokeAtoms(c, Minus(oldAtoms, newAtoms), id);
@@ -388,8 +402,8 @@ int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
 int SetUserPasswordOn(MYSQL* c, std::string_view idText, std::string_view password) {
   Escape esc = EscapeOn(c);
   std::string id = esc(idText), pw = esc(password);
-  for (const std::string& sql : {SqlFormat("SET PASSWORD FOR '%s' = PASSWORD ('%s');", {id, pw}),
-                                 SqlFormat("SET PASSWORD FOR '%s'@localhost = PASSWORD ('%s');", {id, pw}),
+  for (const std::string& sql : {SetPasswordSql(FlavourOf(c), Accounts(id, false), pw),
+                                 SetPasswordSql(FlavourOf(c), Accounts(id, true), pw),
                                  std::string("FLUSH PRIVILEGES;")})
     if (int rc = Execute(c, sql, "Error in password modification"); rc != 0) return rc;
   return 0;

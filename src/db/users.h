@@ -73,6 +73,10 @@ struct GrantStatement {
   std::string sql;
 };
 std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId);
+// The REVOKE statements that take a role's server rights from one account
+// ("'id'" or "'id'@localhost"), valid for the server at hand.
+std::vector<std::string> RevokeSql(RoleFlags role, ServerFlavour flavour, std::string_view account);
+std::string SetPasswordSql(ServerFlavour flavour, std::string_view account, std::string_view escapedPassword);
 
 // 0 on success; `list` receives the matching rows (empty on failure).
 int SelectUsers(MYSQL* connection, const UserFilter& f, std::vector<UserRecord>& list);

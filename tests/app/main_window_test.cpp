@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTabBar>
 
+#include "app/CAboutDlg.h"
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
 #include "config/cp1251.h"
+#include "controls/CWDate.h"
+#include "controls/CWDateInterval.h"
+#include "pages/users/UserEditors.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
 
@@ -63,6 +70,53 @@ TEST_F(MainWindow, TabsAndPagesByPrivilege) {
     EXPECT_EQ(VisiblePages(m), 0);
     EXPECT_EQ(m.windowTitle(), "Основной диалог генетической базы данных [u:Ли Ян ]");
   }
+}
+
+// Enter and Esc in a page's field belong to the page; only "Выйти" or
+// closing the window ends the session.
+TEST_F(MainWindow, EnterAndEscInAPageFieldKeepTheSession) {
+  CKovraDlg login(data.path());
+  bool openAfterKeys = false, closedByExit = false;
+  test::Drive<WCDMain>([&](WCDMain& m) {
+    ASSERT_TRUE(m.SelectPage(PageId::Users));
+    QWidget* field = static_cast<Page*>(m.page(PageId::Users))->ui.Control(1003);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, "x");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter);
+    QTest::keyClick(field, Qt::Key_Escape);
+    openAfterKeys = m.isVisible() && m.result() != QDialog::Accepted;
+    QTest::mouseClick(m.ui.Get<QPushButton>(1), Qt::LeftButton);
+    closedByExit = !m.isVisible() && m.result() == QDialog::Accepted;
+  });
+  login.ui.Get<QComboBox>(1000)->setEditText("Administrator");
+  login.ui.Get<QLineEdit>(1001)->setText(QString::fromStdString(test::Server().adminPassword));
+  login.ui.Get<QPushButton>(1002)->click();
+  EXPECT_TRUE(openAfterKeys);
+  EXPECT_TRUE(closedByExit);
+  EXPECT_FALSE(Login().connection.IsOpen());  // the session ended with the window
+}
+
+// Every window of the program is built from its tables here: a duplicate
+// id, an event for a missing control or one it cannot send fails the build
+// of that window with a FrameError naming the id. A new window joins this
+// list.
+TEST_F(MainWindow, EveryWindowsTablesAreConsistent) {
+  As(PRIV_SUPERUSER);  // every page and tab
+  auto build = [](const char* name, const std::function<void()>& make) {
+    try {
+      make();
+    } catch (const FrameError& e) {
+      ADD_FAILURE() << name << ": " << e.what();
+    }
+  };
+  build("CKovraDlg", [&] { CKovraDlg d(data.path()); });
+  build("CAboutDlg", [] { CAboutDlg d(nullptr); });
+  build("WCDMain and its pages", [] { WCDMain m(nullptr); });
+  build("WCD_UserEdit", [] { WCD_UserEdit d(UserRecord{}, false, nullptr); });
+  build("WCD_UserPrivEdit", [] { WCD_UserPrivEdit d(nullptr, 0); });
+  build("CWDate", [] { CWDate d(nullptr, "1.1.2000"); });
+  build("CWDateInterval", [] { CWDateInterval d(nullptr, "1.1.2000-2.2.2000"); });
 }
 
 TEST_F(MainWindow, ResizingKeepsControlsWhereTheirAnchorsSay) {

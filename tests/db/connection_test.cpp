@@ -59,6 +59,26 @@ TEST(Connect, SessionIsCp1251StrictAndDotMatchesLineEnds) {
   EXPECT_STREQ(row[3], "0000-00-00");
 }
 
+// A setting the server refuses (one only another server knows, say) is
+// logged and skipped; the connection stays usable.
+TEST(Connect, ARefusedSessionSettingNeverFailsTheConnection) {
+  Capture cap;
+  DbConnection c;
+  ASSERT_EQ(Connect(c, test::ServiceParams()), 0);
+  EXPECT_EQ(FlavourOf(c.get()), ServerFlavour::MariaDB);
+  EXPECT_TRUE(cap.LogLines().empty());
+  const std::vector<std::string> setup = {"SET SESSION no_such_variable_here=1",
+                                          "SET SESSION sql_mode='STRICT_TRANS_TABLES'"};
+  EXPECT_EQ(ApplySessionSetup(c.get(), setup), 1);
+  auto lines = cap.LogLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Session setting refused: SET SESSION no_such_variable_here=1");
+  EXPECT_NE(lines[1].find("no_such_variable_here"), std::string::npos) << lines[1];
+  Result r;
+  ASSERT_EQ(Select(c.get(), "SELECT @@sql_mode;", "x", 1, r), 0);
+  EXPECT_STREQ(r.Fetch()[0], "STRICT_TRANS_TABLES");  // the next setting still ran
+}
+
 TEST(DbLog, MissingFolderLosesTheLineSilently) {
   DbLog::SetPath("/nonexistent/kovra");
   LogLine("lost");  // no crash, no file
@@ -77,6 +97,27 @@ TEST(Executor, RefusalAndFieldChecksLogTheirLines) {
   EXPECT_EQ(lines[0], "Failed to select users");
   EXPECT_NE(lines[1].find("nosuchtable"), std::string::npos);
   EXPECT_EQ(lines[2], "Incorrect number of fields");
+}
+
+// An exception out of a transaction's body rolls it back: the connection is
+// never left inside an open transaction whose rows a later commit would keep.
+class Transactions : public test::DbTest {};
+
+TEST_F(Transactions, AnExceptionRollsBack) {
+  auto rows = [] { return test::RootQuery("SELECT COUNT(*) FROM Kovra.patients")[0]; };
+  EXPECT_THROW(InTransaction(admin(),
+                             [&]() -> int {
+                               Execute(admin(), "INSERT INTO patients (LNAME) VALUES ('x');", "");
+                               throw std::bad_alloc();
+                             }),
+               std::bad_alloc);
+  Result r;
+  ASSERT_EQ(Select(admin(), "SELECT @@in_transaction;", "x", 1, r), 0);
+  EXPECT_STREQ(r.Fetch()[0], "0");
+  EXPECT_EQ(rows(), "0");
+  // A later transaction on the same connection commits only its own row.
+  EXPECT_EQ(InTransaction(admin(), [&] { return Execute(admin(), "INSERT INTO patients (LNAME) VALUES ('y');", ""); }), 0);
+  EXPECT_EQ(rows(), "1");
 }
 
 }  // namespace

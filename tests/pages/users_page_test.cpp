@@ -286,6 +286,24 @@ TEST_F(UsersPage, BadInputIsRefusedClearly) {
   }
 }
 
+// Editing Administrator through the page, "x" then OK keeps its rights on
+// the server: its next login still has every tab.
+TEST_F(UsersPage, AdministratorKeepsItsBitsAfterClearAndOk) {
+  const auto role = [] { return std::stoul(test::RootQuery("SELECT ROLE FROM Kovra.users WHERE ID='Administrator'")[0]); };
+  Select("Administrator");
+  Drive<WCD_UserEdit>([](WCD_UserEdit& d) {
+    test::Click(d.ui.Get<QPushButton>(1028));
+    test::Click(d.ui.Get<QPushButton>(1));
+  });
+  Button(1006)->click();
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(role() & PRIV_SUPERUSER) << role();
+  bool all = false;
+  for (const std::string& g : test::GrantsOf("'Administrator'@'%'"))
+    all = all || g.find("GRANT ALL PRIVILEGES ON `Kovra`.*") != std::string::npos;
+  EXPECT_TRUE(all);
+}
+
 TEST(UserEditors, BitsInAndOut) {
   seams::Reset();
   UserRecord super{"boss", "", "", "", "", 0xFFFFFFFFu};
@@ -294,12 +312,13 @@ TEST(UserEditors, BitsInAndOut) {
   e.OnOK();
   EXPECT_EQ(e.record.ROLE, 0xFFFu);
 
+  // Administrator's boxes are hidden: "x" must not clear what it cannot show.
   UserRecord admin{"Administrator", "A", "", "", "", 0x400};
   WCD_UserEdit a(admin, true, nullptr);
-  a.OnClearBits();  // even with the boxes hidden, "x" clears them...
-  WCD_UserEdit a2(admin, true, nullptr);
-  a2.OnOK();
-  EXPECT_EQ(a2.record.ROLE, 0x400u);  // ...but untouched they come back as they were
+  a.show();
+  test::Click(a.ui.Get<QPushButton>(1028));
+  test::Click(a.ui.Get<QPushButton>(1));
+  EXPECT_EQ(a.record.ROLE, 0x400u);
 
   UserRecord plain{"u", "L", "F", "M", "P", 0x803};
   WCD_UserEdit x(plain, true, nullptr);

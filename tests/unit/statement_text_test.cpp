@@ -11,6 +11,7 @@
 #include "db/criteria_sql.h"
 #include "db/patients.h"
 #include "db/samples.h"
+#include "db/users.h"
 
 namespace kovra {
 namespace {
@@ -286,6 +287,37 @@ TEST(CombinedStatement, TwentyThreeFragmentsInOrder) {
   CheckCriteria<Both>(
       cases, Both{pf, sf}, [](const Both& b) { return SelectCombinedSql(b.p, b.s, EscapePlain); },
       kCombinedHead, " ORDER BY t1.ID, t2.ID;", false);
+}
+
+// What a MySQL server would refuse is never sent to it: MariaDB's session
+// settings, its DELETE HISTORY right and its PASSWORD() function.
+TEST(ServerFlavours, EachServerGetsOnlyWhatItKnows) {
+  EXPECT_EQ(FlavourOfVersion("10.11.6-MariaDB-0+deb12u1"), ServerFlavour::MariaDB);
+  EXPECT_EQ(FlavourOfVersion("8.0.36"), ServerFlavour::MySQL);
+  EXPECT_EQ(FlavourOfVersion(""), ServerFlavour::MySQL);
+
+  auto joined = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& x : v) s += x + "\n";
+    return s;
+  };
+  const std::string maria = joined(SessionSetup(ServerFlavour::MariaDB));
+  const std::string mysql = joined(SessionSetup(ServerFlavour::MySQL));
+  EXPECT_NE(maria.find("NO_AUTO_CREATE_USER"), std::string::npos);
+  EXPECT_NE(maria.find("default_regex_flags='DOTALL'"), std::string::npos);
+  EXPECT_EQ(mysql.find("NO_AUTO_CREATE_USER"), std::string::npos);
+  EXPECT_EQ(mysql.find("default_regex_flags"), std::string::npos);
+  EXPECT_NE(mysql.find("STRICT_TRANS_TABLES"), std::string::npos);
+
+  EXPECT_NE(joined(RevokeSql(PRIV_EDIT_USERS, ServerFlavour::MariaDB, "'bob'")).find("DELETE HISTORY"),
+            std::string::npos);
+  const std::string revokeMysql = joined(RevokeSql(PRIV_EDIT_USERS, ServerFlavour::MySQL, "'bob'"));
+  EXPECT_EQ(revokeMysql.find("DELETE HISTORY"), std::string::npos);
+  EXPECT_NE(revokeMysql.find("REVOKE ALTER"), std::string::npos);
+
+  EXPECT_EQ(SetPasswordSql(ServerFlavour::MariaDB, "'bob'@localhost", "pw"),
+            "SET PASSWORD FOR 'bob'@localhost = PASSWORD ('pw');");
+  EXPECT_EQ(SetPasswordSql(ServerFlavour::MySQL, "'bob'", "pw"), "SET PASSWORD FOR 'bob' = 'pw';");
 }
 
 }  // namespace
