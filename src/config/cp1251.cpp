@@ -110,6 +110,18 @@ std::string FirstNonCp1251(std::string_view utf8) {
   return {};
 }
 
+std::optional<std::string> FileNameToCp1251(std::string_view onDisk) {
+  bool valid = true;
+  for (size_t i = 0; i < onDisk.size() && valid;) {
+    char32_t c;
+    valid = NextCodePoint(onDisk, i, c);
+  }
+  if (!valid) return std::string(onDisk);
+  return Utf8ToCp1251(onDisk);
+}
+
+std::string Cp1251ToFileName(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
+
 const std::array<unsigned char, 256>& LowerCaseTable() {
   static const std::array<unsigned char, 256> table = [] {
     std::array<unsigned char, 256> t{};

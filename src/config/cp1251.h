@@ -23,6 +23,14 @@ std::string Cp(std::string_view utf8);
 // there is none.
 std::string FirstNonCp1251(std::string_view utf8);
 
+// File-system names are UTF-8 here and record texts cp1251: the one place a
+// name crosses. A name that is not valid UTF-8 (copied from a Windows disk)
+// is taken as the cp1251 bytes it holds; nullopt for a valid name with a
+// character cp1251 cannot hold.
+std::optional<std::string> FileNameToCp1251(std::string_view onDisk);
+// The UTF-8 name a cp1251 text is stored under.
+std::string Cp1251ToFileName(std::string_view cp1251);
+
 // Letter case of cp1251 texts: 256 entries, А–Я (0xC0–0xDF) → а–я, A–Z →
 // a–z, every other byte (Ё and ё included) to itself. Built on first use.
 const std::array<unsigned char, 256>& LowerCaseTable();
