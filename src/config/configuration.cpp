@@ -68,6 +68,11 @@ const char* CodeListKey(CodeListId id) {
   return keys[id];
 }
 
+std::string Configuration::ShortName(CodeListId shortList, CodeListId countList, int32_t code) const {
+  if (code < 0 || code >= list(countList).count || code >= kCodeListSize) return {};
+  return list(shortList)[code];
+}
+
 int32_t Configuration::ResultCount(int type) const {
   if (type < 0 || type >= kResultTypes) return kResultSlots;
   return results[static_cast<size_t>(type)].count;

@@ -45,6 +45,9 @@ struct Configuration {
   std::array<ResultNameSet, kResultTypes> results;
 
   const CodeList& list(CodeListId id) const { return lists[static_cast<size_t>(id)]; }
+  // Entry code of shortList when code is below countList's count; empty
+  // outside (a code beyond the list, say from an edited Config.txt).
+  std::string ShortName(CodeListId shortList, CodeListId countList, int32_t code) const;
   int32_t ResultCount(int type) const;
   // Empty outside the type's count.
   std::string ResultName(int type, int i) const;

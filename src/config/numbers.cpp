@@ -28,6 +28,12 @@ std::optional<std::string> FormatDouble(double v) {
   return ToChars(v, std::chars_format::general, -1);
 }
 
+std::string FormatG(double v) {
+  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  return ToChars(v, std::chars_format::general, 6);
+}
+
 std::optional<double> ParseDouble(std::string_view text, size_t* used) {
   if (used) *used = 0;
   size_t i = 0;

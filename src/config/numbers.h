@@ -12,6 +12,10 @@ namespace kovra {
 // shortest text that does; nullopt for NaN and infinities.
 std::optional<std::string> FormatDouble(double v);
 
+// "%lg": six significant digits, trailing zeros dropped, the exponent form
+// outside 1e-5 … 1e6, in any locale ("nan", "inf", "-inf" as printf has them).
+std::string FormatG(double v);
+
 // Like strtod/sscanf("%lf") on ordinary decimal numbers: leading blanks, an
 // optional sign, digits with an optional point and exponent; the rest of the
 // text is left. NaN, infinities and hexadecimal forms are refused.

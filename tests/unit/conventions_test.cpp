@@ -156,5 +156,23 @@ TEST(Cp1251, RoundTripsEveryByteAndRefusesTheRest) {
   EXPECT_EQ(FirstNonCp1251("Жук"), "");
 }
 
+// Values shown in fields, cards and reports read as "%lg" does in the C
+// locale, whatever the user's locale.
+TEST(Numbers, ShortFormAsPrintfHasIt) {
+  struct Case {
+    double v;
+    const char* text;
+  } cases[] = {{7.5, "7.5"},          {0.123456789, "0.123457"}, {100000, "100000"},  {1000000, "1e+06"},
+               {1234567, "1.23457e+06"}, {0.0001, "0.0001"},     {0.00001, "1e-05"},  {-172459, "-172459"},
+               {-2e30, "-2e+30"},      {0, "0"},                  {-0.0, "-0"},        {1e300, "1e+300"},
+               {2.5e-310, "2.5e-310"}, {3, "3"}};
+  for (const Case& c : cases) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%lg", c.v);
+    EXPECT_EQ(FormatG(c.v), c.text);
+    if (std::string(buf).find(',') == std::string::npos) EXPECT_EQ(FormatG(c.v), buf);  // C-like locale only
+  }
+}
+
 }  // namespace
 }  // namespace kovra

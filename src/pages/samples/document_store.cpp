@@ -79,9 +79,13 @@ int32_t ProvisionalID() {
 }
 
 void LoadDocuments(DocumentStore& store, const std::string& folder) {
+  EnsureFolder(folder);
+  ListDocuments(store, folder);
+}
+
+void ListDocuments(DocumentStore& store, const std::string& folder) {
   store.folder = folder;
   store.documents.clear();
-  EnsureFolder(folder);
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {

@@ -44,6 +44,8 @@ int32_t ProvisionalID();
 // exist), and every plain file in it is listed, sorted by name. A file whose
 // name cp1251 cannot hold is left out and noted in the database log.
 void LoadDocuments(DocumentStore& store, const std::string& folder);
+// The same without making the folder: a record without one has none.
+void ListDocuments(DocumentStore& store, const std::string& folder);
 
 // The name under which fileName would be stored: fileName itself, else
 // fileName_1, fileName_2, …, the first free both in the list (exactly) and
