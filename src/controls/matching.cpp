@@ -132,10 +132,12 @@ bool SampleMatches(const SampleFilter& f, const SampleRecord& s) {
   if (f.useTYPE && f.TYPE != static_cast<uint32_t>(s.TYPE)) return false;
   if (f.useSDATE && !DateInRange(f.SDATEFrom, f.SDATETo, s.SDATE)) return false;
   if (f.useLOCATION && f.LOCATION != static_cast<uint32_t>(s.LOCATION)) return false;
-  if (f.useLOCDESCR && !MaskMatch(s.LOCDESCR, f.LOCDESCRMask)) return false;
+  if (f.useLOCDESCR && (f.exactLOCDESCR ? s.LOCDESCR != f.LOCDESCRMask : !MaskMatch(s.LOCDESCR, f.LOCDESCRMask)))
+    return false;
   if (f.useDESCR && !MaskMatch(s.DESCR, f.DESCRMask)) return false;
   if (f.useSOURCETYPE && f.SOURCETYPE != static_cast<uint32_t>(s.SOURCETYPE)) return false;
   if (f.useRDATE && !DateInRange(f.RDATEFrom, f.RDATETo, s.RDATE)) return false;
+  if (f.useSTORDATE && !DateInRange(f.STORDATEFrom, f.STORDATETo, s.STORDATE)) return false;
   if (f.useRNAQ && !(f.RNAQMin <= s.RNAQ && s.RNAQ <= f.RNAQMax)) return false;
   if (f.useRIN && !(f.RINMin <= s.RIN && s.RIN <= f.RINMax)) return false;
   if (f.useLOCTYPE && f.LOCTYPE != static_cast<uint32_t>(s.LOCTYPE)) return false;

@@ -28,8 +28,9 @@ void DeriveAnalysisFlags(AnalysisCriteria& criteria);
 // is missing and passes only when neither of its bounds is set.
 bool AnalysisMatchesStrict(const AnalysisCriteria& criteria, const AnalysisRecord& analysis);
 
-// The sample's own criteria of a filter, first failure ends the test. The
-// storage date and the analysis group are not looked at.
+// The sample's own criteria of a filter, the storage date included; first
+// failure ends the test. The analysis group is not looked at. A location
+// from the tree (exactLOCDESCR) must equal the sample's byte for byte.
 bool SampleMatches(const SampleFilter& filter, const SampleRecord& sample);
 
 }  // namespace kovra

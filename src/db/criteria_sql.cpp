@@ -35,6 +35,19 @@ void AppendDateRange(std::string& sql, const char* lead, const std::string& colu
 
 std::string Regexp(const Escape& esc, const std::string& mask) { return esc(MaskToRegexp(mask)); }
 
+// A literal text as a LIKE prefix: its own % _ and \ escaped, then the
+// whole escaped for the quoted literal.
+std::string LikePrefix(const Escape& esc, std::string_view text) {
+  std::string like;
+  like.reserve(text.size() + 4);
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') like += '\\';
+    like += c;
+  }
+  like += '%';
+  return esc(like);
+}
+
 }  // namespace
 
 std::string SqlDouble(double v) {
@@ -60,10 +73,15 @@ void AppendPatientCriteria(std::string& sql, const PatientFilter& f, const Escap
   if (f.useBDATE) AppendDateRange(sql, lead(), p + "BDATE", f.BDATEFrom, f.BDATETo);
   if (f.useSEX) SqlAppend(sql, "%s %sSEX = %u", {lead(), p, f.SEX});
   if (f.useDIAG) SqlAppend(sql, "%s %sDIAG = %u", {lead(), p, f.DIAG});
-  if (f.useDIAG_DESCR)
+  if (f.useDIAG_DESCR && f.literalDIAG_DESCR)
+    SqlAppend(sql, "%s %sDIAG_DESCR LIKE '%s'", {lead(), p, LikePrefix(esc, f.DIAG_DESCRMask)});
+  else if (f.useDIAG_DESCR)
     SqlAppend(sql, "%s %sDIAG_DESCR REGEXP '%s'", {lead(), p, Regexp(esc, f.DIAG_DESCRMask)});
   if (f.useDIAG_DATE) AppendDateRange(sql, lead(), p + "DIAG_DATE", f.DIAG_DATEFrom, f.DIAG_DATETo);
-  if (f.useCOMMENT) SqlAppend(sql, "%s %sCOMMENT REGEXP '%s'", {lead(), p, Regexp(esc, f.COMMENTMask)});
+  if (f.useCOMMENT && f.literalCOMMENT)
+    SqlAppend(sql, "%s %sCOMMENT LIKE '%s'", {lead(), p, LikePrefix(esc, f.COMMENTMask)});
+  else if (f.useCOMMENT)
+    SqlAppend(sql, "%s %sCOMMENT REGEXP '%s'", {lead(), p, Regexp(esc, f.COMMENTMask)});
   if (f.useCUR_STATUS) SqlAppend(sql, "%s %sCUR_STATUS = %u", {lead(), p, f.CUR_STATUS});
   if (f.useStatusDays)
     SqlAppend(sql,
@@ -79,7 +97,10 @@ void AppendSampleCriteria(std::string& sql, const SampleFilter& f, const Escape&
   if (f.useTYPE) SqlAppend(sql, " AND %sTYPE=%u", {p, f.TYPE});
   if (f.useSDATE) AppendDateRange(sql, " AND", p + "SDATE", f.SDATEFrom, f.SDATETo);
   if (f.useLOCATION) SqlAppend(sql, " AND %sLOCATION=%u", {p, f.LOCATION});
-  if (f.useLOCDESCR) SqlAppend(sql, " AND %sLOCDESCR REGEXP '%s'", {p, Regexp(esc, f.LOCDESCRMask)});
+  if (f.useLOCDESCR && f.exactLOCDESCR)
+    SqlAppend(sql, " AND BINARY %sLOCDESCR = '%s'", {p, esc(f.LOCDESCRMask)});
+  else if (f.useLOCDESCR)
+    SqlAppend(sql, " AND %sLOCDESCR REGEXP '%s'", {p, Regexp(esc, f.LOCDESCRMask)});
   if (f.useDESCR) SqlAppend(sql, " AND %sDESCR REGEXP '%s'", {p, Regexp(esc, f.DESCRMask)});
   if (f.useSOURCETYPE) SqlAppend(sql, " AND %sSOURCETYPE=%u", {p, f.SOURCETYPE});
   if (f.useRDATE) AppendDateRange(sql, " AND", p + "RDATE", f.RDATEFrom, f.RDATETo);

@@ -23,10 +23,15 @@ struct PatientFilter {
   uint32_t DIAG = 0;
   int32_t useDIAG_DESCR = 0;
   std::string DIAG_DESCRMask = "*";
+  // Set when the mask is a text copied from a stored record: it then matches
+  // the texts that begin with it, literally (letter case aside), whatever
+  // wildcard or REGEXP characters it holds.
+  int32_t literalDIAG_DESCR = 0;
   int32_t useDIAG_DATE = 0;
   DbDate DIAG_DATEFrom, DIAG_DATETo;
   int32_t useCOMMENT = 0;
   std::string COMMENTMask = "*";
+  int32_t literalCOMMENT = 0;  // as literalDIAG_DESCR
   int32_t useCUR_STATUS = 0;
   uint32_t CUR_STATUS = 0;
   int32_t useStatusDays = 0;
@@ -67,6 +72,9 @@ struct SampleFilter {
   uint32_t LOCATION = 0;
   int32_t useLOCDESCR = 0;
   std::string LOCDESCRMask;
+  // Set when the mask is a place from the location tree: LOCDESCR must equal
+  // it byte for byte (its backslashes and any REGEXP characters included).
+  int32_t exactLOCDESCR = 0;
   int32_t useDESCR = 0;
   std::string DESCRMask;
   int32_t useAnalysis = 0;  // gate of the analysis group below

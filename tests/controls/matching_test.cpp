@@ -217,7 +217,9 @@ TEST(SampleMatches, EachCriterionInTurn) {
 
   struct Case { const char* what; void (*set)(SampleFilter&); bool match; } cases[] = {
       {"nothing used", [](SampleFilter&) {}, true},
-      {"only storage date", [](SampleFilter& f) { f.useSTORDATE = 1, f.STORDATEFrom = {2020, 1, 1}, f.STORDATETo = {2020, 1, 2}; }, true},
+      // The storage date narrows too.
+      {"storage date out", [](SampleFilter& f) { f.useSTORDATE = 1, f.STORDATEFrom = {2020, 1, 1}, f.STORDATETo = {2020, 1, 2}; }, false},
+      {"storage date", [](SampleFilter& f) { f.useSTORDATE = 1, f.STORDATEFrom = {2011, 1, 1}, f.STORDATETo = {2011, 1, 1}; }, true},
       {"analysis group is not tested", [](SampleFilter& f) { f.useAnalysis = 1, f.useATYPE = 1, f.ATYPE = 99; }, true},
       {"id", [](SampleFilter& f) { f.useID = 1, f.ID = 77; }, true},
       {"other id", [](SampleFilter& f) { f.useID = 1, f.ID = 78; }, false},
@@ -227,6 +229,10 @@ TEST(SampleMatches, EachCriterionInTurn) {
       {"location", [](SampleFilter& f) { f.useLOCATION = 1, f.LOCATION = 3; }, false},
       {"place mask", [](SampleFilter& f) { f.useLOCDESCR = 1, f.LOCDESCRMask = Cp("\\ВСЕ\\*"); }, true},
       {"place mask fails", [](SampleFilter& f) { f.useLOCDESCR = 1, f.LOCDESCRMask = Cp("\\Все\\"); }, false},
+      // A place from the tree is the place itself, byte for byte.
+      {"tree place", [](SampleFilter& f) { f.useLOCDESCR = f.exactLOCDESCR = 1, f.LOCDESCRMask = Cp("\\Все\\Морозильник\\"); }, true},
+      {"tree place, other case", [](SampleFilter& f) { f.useLOCDESCR = f.exactLOCDESCR = 1, f.LOCDESCRMask = Cp("\\Все\\морозильник\\"); }, false},
+      {"tree place above", [](SampleFilter& f) { f.useLOCDESCR = f.exactLOCDESCR = 1, f.LOCDESCRMask = Cp("\\Все\\"); }, false},
       {"descr mask", [](SampleFilter& f) { f.useDESCR = 1, f.DESCRMask = "a+"; }, true},
       {"descr mask fails", [](SampleFilter& f) { f.useDESCR = 1, f.DESCRMask = "b*"; }, false},
       {"source", [](SampleFilter& f) { f.useSOURCETYPE = 1, f.SOURCETYPE = 1; }, false},

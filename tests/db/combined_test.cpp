@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "config/cp1251.h"
 #include "data_fixture.h"
 #include "db/combined.h"
 #include "db/patients.h"
@@ -138,6 +139,55 @@ TEST_F(Combined, ChangesRefusedByTheServer) {
   }
   EXPECT_EQ(Count("samples"), "1");
   EXPECT_EQ(Count("analysis"), "1");
+}
+
+// Texts copied from stored records match themselves literally: a place from
+// the tree with backslashes and REGEXP characters, a diagnosis description
+// or comment with brackets, wildcards, % and _ (never refused as a pattern).
+TEST_F(Combined, CopiedTextsMatchThemselvesLiterally) {
+  const std::string hostile = Cp("Рак (T2N0) [a-z]+ 50% of_x \\d* ? \"q\" 'w'");
+  PatientRecord p = test::MakePatient("Литов"), other = test::MakePatient("Другой"), lower = test::MakePatient("Ниже");
+  p.DIAG_DESCR = hostile;
+  p.COMMENT = Cp("Комментарий (1)\x01№ 42*");
+  other.DIAG_DESCR = Cp("Рак T2N0");
+  other.COMMENT = Cp("Комментарий 1");
+  lower.DIAG_DESCR = Cp("рак (t2n0) [A-Z]+ 50% OF_X \\D* ? \"Q\" 'W' и далее");  // begins with it, case aside
+  for (PatientRecord* r : {&p, &other, &lower}) ASSERT_EQ(InsertPatient(*r), 0);
+  SampleRecord sp = test::MakeSample(p.ID, 0), so = test::MakeSample(other.ID, 0), sl = test::MakeSample(lower.ID, 0);
+  sp.LOCDESCR = Cp("\\Все\\Морозильник (-80)\\Rack.2\\[1]\\");
+  so.LOCDESCR = Cp("\\Все\\Морозильник (-80)\\Rack.2\\");
+  sl.LOCDESCR = Cp("\\Все\\морозильник (-80)\\Rack.2\\[1]\\");
+  for (SampleRecord* s : {&sp, &so, &sl}) ASSERT_EQ(InsertSample(*s, admin(), 0), 0);
+
+  struct Case {
+    const char* name;
+    std::function<void(PatientFilter&, SampleFilter&)> set;
+    std::vector<uint64_t> samples;
+  } cases[] = {
+      {"description", [&](PatientFilter& f, SampleFilter&) { f.useDIAG_DESCR = f.literalDIAG_DESCR = 1, f.DIAG_DESCRMask = hostile; },
+       {sp.ID, sl.ID}},
+      {"lone bracket", [](PatientFilter& f, SampleFilter&) { f.useDIAG_DESCR = f.literalDIAG_DESCR = 1, f.DIAG_DESCRMask = "("; }, {}},
+      {"comment with its card", [](PatientFilter& f, SampleFilter&) { f.useCOMMENT = f.literalCOMMENT = 1, f.COMMENTMask = Cp("Комментарий (1)\x01№ 42*"); },
+       {sp.ID}},
+      {"percent", [](PatientFilter& f, SampleFilter&) { f.useDIAG_DESCR = f.literalDIAG_DESCR = 1, f.DIAG_DESCRMask = "%"; }, {}},
+      {"place", [&](PatientFilter&, SampleFilter& f) { f.useLOCDESCR = f.exactLOCDESCR = 1, f.LOCDESCRMask = sp.LOCDESCR; }, {sp.ID}},
+      {"place above", [&](PatientFilter&, SampleFilter& f) { f.useLOCDESCR = f.exactLOCDESCR = 1, f.LOCDESCRMask = so.LOCDESCR; },
+       {so.ID}},
+  };
+  for (const auto& c : cases) {
+    PatientFilter pf;
+    InitPatientFilter(pf);
+    SampleFilter sf;
+    c.set(pf, sf);
+    std::vector<SampleRecord> samples;
+    std::vector<PatientRecord> patients;
+    int sampleCount = 0, patientCount = 0;
+    ASSERT_EQ(SelectCombined(admin(), pf, sf, samples, sampleCount, patients, patientCount), 0) << c.name;
+    std::vector<uint64_t> got;
+    for (const SampleRecord& s : samples) got.push_back(s.ID);
+    EXPECT_EQ(got, c.samples) << c.name;
+  }
+  EXPECT_TRUE(capture->LogLines().empty());
 }
 
 }  // namespace
