@@ -110,7 +110,7 @@ void WriteAnalysisReport(const ReportContext& ctx, const AnalysisRecord& a, cons
   ListDocuments(docs, AnalysisDocumentsFolder(ctx.dataFolder, a.ID));
 
   std::string text = Cp("Анализ ID=") + std::to_string(a.ID) + "\n";
-  text += Cp("Тип анализа: ") + cfg.ShortName(AnalysisTypeShort, AnalysisType, a.TYPE) + Cp("; дата=") +
+  text += Cp("Тип анализа: ") + cfg.ShortName(AnalysisTypeShort, AnalysisTypeShort, a.TYPE) + Cp("; дата=") +
           Date(a.ADATE) + "\n";
   text += PluralText(docs.count(), Cp("ассоциированный файл"), Cp("ассоциированных файла"),
                      Cp("ассоциированных файлов")) +
