@@ -1,0 +1,54 @@
+#pragma once
+// A sample card in a results window: it paints one sample of the window's
+// set, its patient and one analysis with result rows from the window's
+// shared scroll position, and steps through samples and analyses with its
+// two pairs of arrows. The close box removes it.
+#include <QRect>
+
+#include <string>
+#include <vector>
+
+#include "frame/Windows.h"
+
+namespace kovra {
+
+class WCDSamplesShow;
+
+class WCDSample : public Page {
+  Q_OBJECT
+ public:
+  WCDSample(WCDSamplesShow* window, QWidget* parent);
+
+  int sampleIndex() const { return sampleIndex_; }
+  int analysisIndex() const { return analysisIndex_; }
+  QRect closeBox() const { return closeBox_; }
+  // The line height: never below the height of either font, so lines of
+  // the common font never overlap.
+  int LineHeight() const;
+
+  void OnPrevSample();
+  void OnNextSample();
+  void OnPrevAnalysis();
+  void OnNextAnalysis();
+  void UpdateSelectors();
+
+  // The texts of the last paint, top to bottom (cp1251): what the user sees.
+  const std::vector<std::string>& shownTexts() const { return shown_; }
+
+ protected:
+  void OnSize() override;
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  void Step(int& index, int delta, int count);
+  void PlaceBottomRow(int top);
+
+  WCDSamplesShow* window_;
+  int sampleIndex_ = 0;
+  int analysisIndex_ = 0;
+  QRect closeBox_;
+  std::vector<std::string> shown_;
+};
+
+}  // namespace kovra

@@ -1,0 +1,222 @@
+#include "pages/search/WCDSamplesShow.h"
+
+#include <QApplication>
+#include <QDate>
+
+#include <algorithm>
+#include <map>
+
+#include "config/CommonFont.h"
+#include "config/configuration.h"
+#include "controls/matching.h"
+#include "db/login_context.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
+#include "pages/samples/plural_text.h"
+#include "pages/search/WCDSample.h"
+#include "pages/search/report.h"
+#include "pages/search/results_reads.h"
+
+namespace kovra {
+namespace {
+
+enum : int {
+  kExit = 1, kCancel = 2, kBySamples = 1002, kByAnalyses = 1003, kToFile = 1018,
+  kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006,
+};
+
+const ControlSpec kControls[] = {
+    {kExit, Kind::DefButton, "Выйти", {4, 240, 50, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kCancel, Kind::Button, "Cancel", {4, 240, 50, 14}, kNoAnchor, kHidden},
+    {kBySamples, Kind::Button, "Выборка по поиску2 образцов", {58, 240, 118, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kByAnalyses, Kind::Button, "Выборка по поиску2 анализов", {180, 240, 118, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kToFile, Kind::Button, "В файл", {302, 240, 50, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kScroll, Kind::VScroll, "", {406, 32, 10, 202}, ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM},
+    {kPlus, Kind::Button, "+", {405, 4, 12, 12}, ANCHOR_RIGHT | ANCHOR_TOP},
+    {kMode, Kind::Check3, "", {406, 18, 10, 10}, ANCHOR_RIGHT | ANCHOR_TOP},
+    {kTestWidth, Kind::Button, "TestWidth", {356, 240, 40, 14}, kNoAnchor, kHidden},
+};
+const WindowTemplate kTemplate{141, "Образцы/Анализы", 420, 258, kControls};
+
+const Event<WCDSamplesShow> kEvents[] = {
+    {kExit, On::Clicked, &WCDSamplesShow::OnExit},
+    {kPlus, On::Clicked, &WCDSamplesShow::OnAddCard},
+    {kScroll, On::Scrolled, &WCDSamplesShow::OnScroll},
+    {kMode, On::Clicked, &WCDSamplesShow::OnDisplayMode},
+    {kBySamples, On::Clicked, &WCDSamplesShow::OnNarrowBySamples},
+    {kByAnalyses, On::Clicked, &WCDSamplesShow::OnNarrowByAnalyses},
+    {kToFile, On::Clicked, &WCDSamplesShow::OnWriteReport},
+};
+
+bool SeesNames(RoleFlags role) { return (role & (PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER)) != 0; }
+
+const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*.*)"), QStringLiteral("txt")};
+
+}  // namespace
+
+WCDSamplesShow::WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& samples, const ResultsLinks& links)
+    : ModelessWindow(owner, kTemplate), samples_(samples), links_(links) {
+  ui.Connect<WCDSamplesShow>(this, kEvents);
+  ui.SetScrollRange(kScroll, 0, kScrollPositions - 1);
+  ui.SetCheckState(kMode, displayMode_);
+
+  // The cards' font, resolved once for all their paints.
+  FontRecord record = links_.commonFont ? *links_.commonFont : FontRecord{};
+  if (auto font = ResolveCommonFont(record)) cardFont_ = *font;
+  else cardFont_ = QApplication::font();
+
+  // Each patient read once, over one connection. Names and birth dates are
+  // kept only for users who may see them.
+  std::vector<uint64_t> ids;
+  for (const SampleRecord& s : samples_) ids.push_back(s.PATID);
+  std::map<uint64_t, PatientRecord> read;
+  FetchPatients(ids, read);
+  const bool names = SeesNames(Login().currentUser.ROLE);
+  patients_.reserve(samples_.size());
+  for (const SampleRecord& s : samples_) {
+    auto it = read.find(s.PATID);
+    PatientRecord p = it == read.end() ? PatientRecord{} : it->second;
+    if (!names) p.LNAME.clear(), p.FNAME.clear(), p.MNAME.clear(), p.BDATE = {};
+    patients_.push_back(std::move(p));
+  }
+
+  for (int i = 0; i < 2; ++i) cards_.push_back(new WCDSample(this, this));
+  ui.CaptureAnchors();
+  setWindowTitle(QStringLiteral("Образцы/Анализы (%1)").arg(samples_.size()));
+  LayoutCards();
+}
+
+QRect WCDSamplesShow::CardArea() const {
+  const QRect plus = ui.Control(kPlus)->geometry(), exit = ui.Control(kExit)->geometry();
+  return QRect(0, 0, plus.x() - 2, exit.y() - 2);
+}
+
+void WCDSamplesShow::LayoutCards() {
+  const QRect area = CardArea();
+  const int n = std::max<int>(1, static_cast<int>(cards_.size()));
+  const int w = (area.width() - 2) / n - 2;
+  for (size_t i = 0; i < cards_.size(); ++i) {
+    cards_[i]->setGeometry(static_cast<int>(i) * (w + 2), area.y(), w, area.height());
+    cards_[i]->show();
+  }
+  ui.Enable(kPlus, cards_.size() < kMaxCards);
+}
+
+void WCDSamplesShow::OnSize() {
+  if (ui.laidOut()) LayoutCards();
+}
+
+void WCDSamplesShow::Repaint() {
+  for (WCDSample* c : cards_) c->update();
+}
+
+bool WCDSamplesShow::RemoveCard(WCDSample* card) {
+  auto it = std::find(cards_.begin(), cards_.end(), card);
+  if (it == cards_.end()) return false;
+  cards_.erase(it);
+  LayoutCards();
+  return true;
+}
+
+void WCDSamplesShow::OnAddCard() {
+  if (cards_.size() >= kMaxCards) return;
+  cards_.push_back(new WCDSample(this, this));
+  LayoutCards();
+}
+
+void WCDSamplesShow::OnScroll(ScrollAction action, int position) {
+  int pos = scrollPosition_;
+  switch (action) {
+    case ScrollAction::LineUp: pos -= 1; break;
+    case ScrollAction::LineDown: pos += 1; break;
+    case ScrollAction::PageUp: pos -= 10; break;
+    case ScrollAction::PageDown: pos += 10; break;
+    case ScrollAction::Top: pos -= 5; break;
+    case ScrollAction::Bottom: pos += 5; break;
+    case ScrollAction::Thumb: pos = position; break;
+  }
+  scrollPosition_ = std::clamp(pos, 0, kScrollPositions - 1);
+  ui.SetScrollPos(kScroll, scrollPosition_);
+  Repaint();
+}
+
+void WCDSamplesShow::OnDisplayMode() {
+  displayMode_ = ui.CheckState(kMode);
+  Repaint();
+}
+
+void WCDSamplesShow::OpenNarrowed(const std::vector<SampleRecord>& kept) {
+  if (kept.empty()) {
+    MessageBox(this, QStringLiteral("Не найдено образцов, соответствующих маске"));
+    return;
+  }
+  (new WCDSamplesShow(this, kept, links_))->Open();
+}
+
+void WCDSamplesShow::OnNarrowBySamples() {
+  if (samples_.empty()) return;
+  const std::optional<SampleNarrowing> by = links_.samples2();
+  if (!by) return;
+  std::vector<uint64_t> patientIds;
+  if (ReadSamplePatientIds(samples_, patientIds) != 0) return;
+  std::vector<SampleRecord> kept;
+  for (size_t i = 0; i < samples_.size(); ++i) {
+    const bool listed = std::find(by->patientIds.begin(), by->patientIds.end(), patientIds[i]) != by->patientIds.end();
+    if (listed && SampleMatches(by->samples, samples_[i])) kept.push_back(samples_[i]);
+  }
+  OpenNarrowed(kept);
+}
+
+void WCDSamplesShow::OnNarrowByAnalyses() {
+  const std::optional<AnalysisNarrowing> by = links_.analyses2();
+  if (!by) return;
+  std::vector<SampleRecord> kept;
+  for (const SampleRecord& s : samples_) {
+    SampleRecord copy = s;
+    std::erase_if(copy.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(by->criteria, a); });
+    if (!copy.analyses.empty()) kept.push_back(std::move(copy));
+  }
+  if (!kept.empty() && by->allAnalyses) ReloadSampleAnalyses(kept);
+  OpenNarrowed(kept);
+}
+
+void WCDSamplesShow::OnWriteReport() {
+  const QString chosen = SaveFileName(this, QStringLiteral("Отчет"), kTextFiles, QStringLiteral("0"));
+  if (chosen.isEmpty()) return;
+  const std::string path = chosen.toStdString();
+  // The file first: a report that cannot be written makes no folders.
+  if (!WriteReportFile(path, "")) {
+    MessageBox(this, QStringLiteral("Не удается открыть файл"));
+    return;
+  }
+  std::vector<uint64_t> patientIds;
+  ReadSamplePatientIds(samples_, patientIds);
+  std::map<uint64_t, PatientRecord> patients;
+  FetchPatients(patientIds, patients);
+
+  ReportContext ctx;
+  ctx.config = &AppConfig();
+  ctx.dataFolder = AppConfig().dataFolder;
+  ctx.role = Login().currentUser.ROLE;
+  const QDate today = QDate::currentDate();
+  std::string text = ReportHeader(today.day(), today.month(), today.year(), static_cast<int>(samples_.size()));
+  CopyTally tally;
+  for (size_t i = 0; i < samples_.size(); ++i) {
+    auto it = patients.find(patientIds[i]);
+    const PatientRecord* p = it == patients.end() ? nullptr : &it->second;
+    WriteSampleReport(ctx, path, samples_[i], p ? patientIds[i] : 0, p, text, tally);
+    text += ReportSeparator();
+  }
+  if (!WriteReportFile(path, text)) {
+    MessageBox(this, QStringLiteral("Не удается открыть файл"));
+    return;
+  }
+  if (tally.failed > 0)
+    MessageBox(this, QStringLiteral("Отчет записан, но скопировать не удалось %1 (из %2).")
+                         .arg(QString::fromStdString(PluralText(tally.failed, "документ", "документа", "документов")))
+                         .arg(tally.failed + tally.copied));
+}
+
+void WCDSamplesShow::OnExit() { close(); }
+
+}  // namespace kovra

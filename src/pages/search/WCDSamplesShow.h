@@ -1,0 +1,88 @@
+#pragma once
+// A results window: found samples side by side as sample cards, narrowed
+// again by the second search pages, written to a text report. Modeless;
+// several may be open; each is owned by its opener and closes with it.
+#include <QFont>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "config/font_record.h"
+#include "db/filters.h"
+#include "db/records.h"
+#include "frame/Windows.h"
+#include "frame/Wiring.h"
+
+namespace kovra {
+
+class WCDSample;
+
+// What "Поиск2 образцов" answers: its sample criteria and the IDs of the
+// patients its list holds after a refresh; nullopt when it could not read
+// them (it has said why).
+struct SampleNarrowing {
+  SampleFilter samples;
+  std::vector<uint64_t> patientIds;
+};
+// What "Поиск2 анализов" answers: its criteria, flags derived, and whether
+// every analysis of a kept sample is to be shown (check box 1021).
+struct AnalysisNarrowing {
+  AnalysisCriteria criteria;
+  bool allAnalyses = false;
+};
+
+// The questions a results window asks, wired by the main window and handed
+// from window to window.
+struct ResultsLinks {
+  Ask<std::optional<SampleNarrowing>()> samples2{"Поиск2 образцов"};
+  Ask<std::optional<AnalysisNarrowing>()> analyses2{"Поиск2 анализов"};
+  const FontRecord* commonFont = nullptr;  // the main window's, for the cards
+};
+
+class WCDSamplesShow : public ModelessWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxCards = 100;
+  static constexpr int kScrollPositions = 200;
+
+  // Takes deep copies of the samples and reads their patients.
+  WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& samples, const ResultsLinks& links);
+
+  // What the cards read.
+  const std::vector<SampleRecord>& samples() const { return samples_; }
+  const PatientRecord& patientOf(int sampleIndex) const { return patients_[static_cast<size_t>(sampleIndex)]; }
+  int displayMode() const { return displayMode_; }
+  int scrollPosition() const { return scrollPosition_; }
+  const std::vector<WCDSample*>& cards() const { return cards_; }
+  const QFont& cardFont() const { return cardFont_; }
+  // Removes a card from the list (the close box); false when it is not in it.
+  bool RemoveCard(WCDSample* card);
+  void LayoutCards();
+
+  void OnAddCard();
+  void OnScroll(ScrollAction action, int position);
+  void OnDisplayMode();
+  void OnNarrowBySamples();
+  void OnNarrowByAnalyses();
+  void OnWriteReport();
+  void OnExit();
+
+ protected:
+  void OnSize() override;
+
+ private:
+  void OpenNarrowed(const std::vector<SampleRecord>& kept);
+  QRect CardArea() const;
+  void Repaint();
+
+  std::vector<SampleRecord> samples_;
+  std::vector<PatientRecord> patients_;
+  std::vector<WCDSample*> cards_;
+  int displayMode_ = 1;
+  int scrollPosition_ = 0;
+  QFont cardFont_;
+  const ResultsLinks& links_;
+};
+
+}  // namespace kovra

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <filesystem>
+
+#include "config/configuration.h"
+#include "config/cp1251.h"
+#include "db/login_context.h"
+#include "db/patients.h"
+#include "db/samples.h"
+#include "pages/samples/document_store.h"
+#include "pages/search/WCDSample.h"
+#include "pages/search/WCDSamplesShow.h"
+#include "support/UiTestEnv.h"
+
+namespace kovra {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResultsWindow : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    Configuration cfg = ReadConfiguration(data.path());
+    SetAppConfig(cfg);
+    ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
+    Login().serviceParams = test::ServiceParams();
+    ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
+    for (int k = 0; k < 3; ++k) {
+      PatientRecord p;
+      p.LNAME = Cp("Пациент") + std::to_string(k);
+      p.SEX = k % 2;
+      ASSERT_EQ(InsertPatient(p), 0);
+      patients.push_back(p);
+      for (int j = 0; j < 2; ++j) {
+        SampleRecord s;
+        s.PATID = p.ID;
+        s.TYPE = j;
+        s.STORDATE = {2012, 1, 1 + k};
+        for (int a = 0; a <= j; ++a) {
+          AnalysisRecord q;
+          q.TYPE = a;
+          q.RES[0] = k + a;
+          q.RES[199] = 200 + a;
+          s.analyses.push_back(q);
+        }
+        ASSERT_EQ(InsertSample(s, Login().connection.get(), 1), 0);
+        samples.push_back(s);
+      }
+    }
+    links.commonFont = &font;
+  }
+  void TearDown() override {
+    delete window.data();
+    UiTest::TearDown();
+  }
+  WCDSamplesShow* OpenOn(const std::vector<SampleRecord>& on) {
+    window = new WCDSamplesShow(nullptr, on, links);
+    window->resize(900, 500);
+    window->Open();
+    return window;
+  }
+  // The windows this one opened.
+  std::vector<WCDSamplesShow*> Children(QObject* of) {
+    std::vector<WCDSamplesShow*> out;
+    for (QObject* o : of->children())
+      if (auto* w = qobject_cast<WCDSamplesShow*>(o)) out.push_back(w);
+    return out;
+  }
+
+  std::vector<PatientRecord> patients;
+  std::vector<SampleRecord> samples;
+  ResultsLinks links;
+  FontRecord font;
+  QPointer<WCDSamplesShow> window;
+};
+
+TEST_F(ResultsWindow, CardsSideBySideSharingScrollAndMode) {
+  WCDSamplesShow* w = OpenOn(samples);
+  EXPECT_EQ(w->windowTitle(), "Образцы/Анализы (6)");
+  ASSERT_EQ(w->cards().size(), 2u);
+  for (int i = 0; i < 3; ++i) test::Click(w->ui.Get<QPushButton>(1005));
+  ASSERT_EQ(w->cards().size(), 5u);
+  const int width = w->cards()[0]->width();
+  for (size_t i = 0; i < w->cards().size(); ++i) {
+    EXPECT_EQ(w->cards()[i]->width(), width);
+    EXPECT_EQ(w->cards()[i]->x(), static_cast<int>(i) * (width + 2));  // 2-pixel gaps
+  }
+
+  // Every card starts at result 200 once scrolled to the end.
+  auto* bar = w->ui.Get<QScrollBar>(1148);
+  bar->setFocus();
+  QTest::keyClick(bar, Qt::Key_PageDown);
+  EXPECT_EQ(w->scrollPosition(), 10);
+  w->OnScroll(ScrollAction::Thumb, 199);
+  EXPECT_EQ(w->scrollPosition(), 199);
+  for (WCDSample* c : w->cards()) {
+    c->grab();
+    ASSERT_FALSE(c->shownTexts().empty());
+    EXPECT_NE(std::find(c->shownTexts().begin(), c->shownTexts().end(), "200:200"), c->shownTexts().end());
+  }
+
+  // The three states of the box switch every card at once.
+  std::vector<size_t> lengths;
+  for (int state : {1, 2, 0}) {
+    w->ui.SetCheckState(1017, state);
+    w->OnDisplayMode();
+    std::vector<std::string> first;
+    for (WCDSample* c : w->cards()) {
+      c->grab();
+      if (first.empty()) first = c->shownTexts();
+      EXPECT_EQ(c->shownTexts(), first);  // all cards show the first sample alike
+    }
+    lengths.push_back(first.size());
+  }
+  EXPECT_GT(lengths[0], lengths[1]);
+  EXPECT_GT(lengths[1], lengths[2]);
+}
+
+TEST_F(ResultsWindow, PlusStopsAtAHundredAndCloseBoxesLeaveOne) {
+  WCDSamplesShow* w = OpenOn({samples[0]});
+  auto* plus = w->ui.Get<QPushButton>(1005);
+  while (plus->isEnabled()) test::Click(plus);
+  EXPECT_EQ(w->cards().size(), 100u);
+  w->OnAddCard();
+  EXPECT_EQ(w->cards().size(), 100u);
+  while (w->cards().size() > 1) {
+    WCDSample* c = w->cards().back();
+    QTest::mouseClick(c, Qt::LeftButton, {}, c->closeBox().center());
+  }
+  WCDSample* last = w->cards().front();
+  QTest::mouseClick(last, Qt::LeftButton, {}, last->closeBox().center());
+  EXPECT_EQ(w->cards().size(), 1u);  // the last card stays
+  EXPECT_TRUE(plus->isEnabled());
+}
+
+TEST_F(ResultsWindow, NarrowingOpensWindowsOwnedByThisOne) {
+  WCDSamplesShow* w = OpenOn(samples);
+  links.samples2.Wire([&] {
+    SampleNarrowing n;
+    n.samples.useSTORDATE = 1, n.samples.STORDATEFrom = {2012, 1, 2}, n.samples.STORDATETo = {2012, 1, 3};
+    n.patientIds = {patients[1].ID, patients[0].ID};
+    return std::optional<SampleNarrowing>(n);
+  });
+  links.analyses2.Wire([] {
+    AnalysisNarrowing n;
+    n.criteria.useRES = 1, n.criteria.RESMin[0] = 1.5;  // result 0 of 2 and above
+    return std::optional<AnalysisNarrowing>(n);
+  });
+  test::Click(w->ui.Get<QPushButton>(1002));
+  ASSERT_EQ(Children(w).size(), 1u);
+  const auto& bySamples = Children(w)[0]->samples();
+  ASSERT_EQ(bySamples.size(), 2u);  // patient 1: its storage date is in range, patient 0's is not
+  EXPECT_EQ(bySamples[0].PATID, patients[1].ID);
+
+  test::Click(w->ui.Get<QPushButton>(1003));
+  ASSERT_EQ(Children(w).size(), 2u);
+  const auto& byAnalyses = Children(w)[1]->samples();
+  std::vector<std::pair<uint64_t, int>> got;
+  for (const auto& s : byAnalyses) got.emplace_back(s.PATID, s.analysisCount());
+  EXPECT_EQ(got, (std::vector<std::pair<uint64_t, int>>{{patients[1].ID, 1}, {patients[2].ID, 1}, {patients[2].ID, 2}}));
+
+  // Nothing found: a message, no window.
+  links.samples2.Wire([] { return std::optional<SampleNarrowing>(SampleNarrowing{}); });
+  test::Click(w->ui.Get<QPushButton>(1002));
+  EXPECT_EQ(Children(w).size(), 2u);
+  EXPECT_EQ(MessageTexts().back(), "Не найдено образцов, соответствующих маске");
+
+  // Closing the owner closes what it opened.
+  QPointer<WCDSamplesShow> child = Children(w)[0];
+  QPointer<WCDSamplesShow> grandchild = new WCDSamplesShow(child, samples, links);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(child.isNull());
+  EXPECT_TRUE(grandchild.isNull());
+}
+
+TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
+  const std::string docs = AnalysisDocumentsFolder(data.path(), samples[0].analyses[0].ID);
+  fs::create_directories(docs);
+  test::WriteFileBytes(docs + "/note.txt", "note");
+  WCDSamplesShow* w = OpenOn({samples[0], samples[1]});
+  test::ScratchDir out;
+  seams::AnswerFile(QString::fromStdString(out.file("report")));  // the .txt is added
+  test::Click(w->ui.Get<QPushButton>(1018));
+  const std::string text = test::ReadFileBytes(out.file("report.txt"));
+  EXPECT_NE(text.find(Cp("2 образца\r\n")), std::string::npos);
+  EXPECT_NE(text.find(Cp("Пациент0")), std::string::npos);  // Administrator sees names
+  EXPECT_EQ(test::ReadFileBytes(out.file("report/" + std::to_string(patients[0].ID) + "/" +
+                                         std::to_string(samples[0].ID) + "/" +
+                                         std::to_string(samples[0].analyses[0].ID) + "/note.txt")),
+            "note");
+  EXPECT_TRUE(seams::FileRequests().back().save);
+  EXPECT_TRUE(MessageTexts().empty());
+
+  seams::AnswerFile(QString::fromStdString(out.file("no/such/folder/r.txt")));
+  test::Click(w->ui.Get<QPushButton>(1018));
+  EXPECT_EQ(MessageTexts().back(), "Не удается открыть файл");
+}
+
+}  // namespace
+}  // namespace kovra
