@@ -2,6 +2,7 @@
 
 #include "frame/dialog_units.h"
 #include "frame/line_ends.h"
+#include "frame/scroll_rules.h"
 
 namespace kovra {
 namespace {
@@ -57,6 +58,20 @@ TEST(LineEnds, OneRuleBothWays) {
     EXPECT_EQ(StoredToWidgetLines(c.stored), c.widget);
     EXPECT_EQ(WidgetToStoredLines(StoredToWidgetLines(c.stored)), c.storedAgain);
   }
+}
+
+TEST(ScrollRules, LinePageEndsAndThumb) {
+  struct Case {
+    int current;
+    ScrollAction action;
+    int thumb, expected;
+  } cases[] = {
+      {5, ScrollAction::LineDown, 0, 6},  {5, ScrollAction::LineUp, 0, 4},    {0, ScrollAction::LineUp, 0, 0},
+      {5, ScrollAction::PageDown, 0, 15}, {185, ScrollAction::PageDown, 0, 189}, {5, ScrollAction::PageUp, 0, 0},
+      {50, ScrollAction::Top, 0, 45},     {50, ScrollAction::Bottom, 0, 55},  {7, ScrollAction::Thumb, 120, 120},
+      {7, ScrollAction::Thumb, 500, 189}, {7, ScrollAction::Thumb, -3, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextScrollPosition(c.current, c.action, c.thumb, 0, 189), c.expected);
 }
 
 }  // namespace

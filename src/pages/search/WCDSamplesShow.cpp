@@ -12,6 +12,7 @@
 #include "db/login_context.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
+#include "frame/scroll_rules.h"
 #include "pages/samples/plural_text.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/report.h"
@@ -125,17 +126,7 @@ void WCDSamplesShow::OnAddCard() {
 }
 
 void WCDSamplesShow::OnScroll(ScrollAction action, int position) {
-  int pos = scrollPosition_;
-  switch (action) {
-    case ScrollAction::LineUp: pos -= 1; break;
-    case ScrollAction::LineDown: pos += 1; break;
-    case ScrollAction::PageUp: pos -= 10; break;
-    case ScrollAction::PageDown: pos += 10; break;
-    case ScrollAction::Top: pos -= 5; break;
-    case ScrollAction::Bottom: pos += 5; break;
-    case ScrollAction::Thumb: pos = position; break;
-  }
-  scrollPosition_ = std::clamp(pos, 0, kScrollPositions - 1);
+  scrollPosition_ = NextScrollPosition(scrollPosition_, action, position, 0, kScrollPositions - 1);
   ui.SetScrollPos(kScroll, scrollPosition_);
   Repaint();
 }

@@ -1,0 +1,184 @@
+#include "pages/search/search_logic.h"
+
+#include <algorithm>
+
+#include "config/numbers.h"
+#include "controls/date_text.h"
+#include "controls/location_paths.h"
+#include "controls/matching.h"
+
+namespace kovra {
+namespace {
+
+std::string Trimmed(std::string_view s) {
+  const char* blanks = " \t\r\n\v\f";
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const size_t last = s.find_last_not_of(blanks);
+  return std::string(s.substr(first, last - first + 1));
+}
+
+// A typed mask matched as a prefix: "*" appended unless it ends in one.
+std::string PrefixMask(const std::string& text) {
+  if (text.empty()) return "*";
+  return text.back() == '*' ? text : text + "*";
+}
+
+// A typed mask matched anywhere.
+std::string AnywhereMask(const std::string& text) {
+  return (text.front() == '*' ? "" : "*") + text + (text.back() == '*' ? "" : "*");
+}
+
+bool ReadInterval(const std::string& text, DbDate& from, DbDate& to) {
+  return !Trimmed(text).empty() && ParseIntervalFieldText(text, from, to);
+}
+
+std::string Pad2(int v) {
+  std::string s = std::to_string(v < 0 ? -v : v);
+  if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
+  return v < 0 ? "-" + s : s;
+}
+
+// The single day of a known date as an interval; empty for 0-0-0.
+std::string DayInterval(const DbDate& d) { return d == DbDate{} ? std::string() : SetIntervalFieldText(d, d); }
+
+}  // namespace
+
+bool ShowsPersonalFields(RoleFlags role) {
+  return (role & (PRIV_VIEW_USERS | PRIV_EDIT_USERS | PRIV_SUPERUSER)) != 0;
+}
+
+bool SeesPatientNames(RoleFlags role) { return (role & (PRIV_EDIT_PATIENT_ANY | PRIV_SUPERUSER)) != 0; }
+
+std::optional<double> ReadTypedNumber(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == ',') c = '.';
+  return ParseDouble(s);
+}
+
+PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& t, bool showsPersonalFields, const PickedPatient& picked) {
+  PatientFilter f;
+  InitPatientFilter(f);
+  const std::string lname = Trimmed(t.lname), fname = Trimmed(t.fname), mname = Trimmed(t.mname);
+  const std::string descr = Trimmed(t.diagDescr), comment = Trimmed(t.comment);
+
+  // Copied texts match themselves; typed ones are prefix masks.
+  if (picked.active && !picked.diagDescr.empty() && t.diagDescr == picked.diagDescr) {
+    f.useDIAG_DESCR = f.literalDIAG_DESCR = 1, f.DIAG_DESCRMask = picked.diagDescr;
+  } else if (!descr.empty()) {
+    f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = PrefixMask(descr);
+  }
+  if (picked.active && !picked.comment.empty() && t.comment == picked.comment) {
+    f.useCOMMENT = f.literalCOMMENT = 1, f.COMMENTMask = picked.comment;
+  } else if (!comment.empty()) {
+    f.useCOMMENT = 1, f.COMMENTMask = PrefixMask(comment);
+  }
+
+  // A picked patient is that patient, by its ID, as long as the fields
+  // still hold what the pick wrote there (for a user who sees no names, the
+  // ID itself); typed texts are read by the usual rules.
+  const bool pickedFields = picked.active && t.lname == picked.lname && t.fname == picked.fname && t.mname == picked.mname;
+  if (pickedFields) {
+    f.useID = 1, f.ID = picked.id;
+  } else if (!showsPersonalFields) {
+    if (!lname.empty()) f.useID = 1, f.ID = static_cast<uint64_t>(std::max<int64_t>(0, ParseInt(lname).value_or(0)));
+  } else if (!lname.empty() || !fname.empty() || !mname.empty()) {
+    f.useNames = 1;
+    f.LNAMEMask = PrefixMask(lname);
+    f.FNAMEMask = PrefixMask(fname);
+    f.MNAMEMask = PrefixMask(mname);
+  }
+
+  const std::optional<int64_t> lo = ParseInt(t.daysMin), hi = ParseInt(t.daysMax);
+  if (lo) f.useStatusDays = 1, f.StatusDaysMin = static_cast<uint32_t>(*lo);
+  if (hi) f.useStatusDays = 1, f.StatusDaysMax = static_cast<uint32_t>(*hi);
+  if (t.diag > 0) f.useDIAG = 1, f.DIAG = static_cast<uint32_t>(t.diag - 1);
+  if (t.sex > 0) f.useSEX = 1, f.SEX = static_cast<uint32_t>(t.sex - 1);
+  if (t.status > 0) f.useCUR_STATUS = 1, f.CUR_STATUS = static_cast<uint32_t>(t.status - 1);
+  if (ReadInterval(t.birth, f.BDATEFrom, f.BDATETo)) f.useBDATE = 1;
+  if (ReadInterval(t.diagDate, f.DIAG_DATEFrom, f.DIAG_DATETo)) f.useDIAG_DATE = 1;
+  return f;
+}
+
+SampleFilter ReadSampleCriteria(const SampleCriteriaTexts& t) {
+  SampleFilter f;
+  ClearSampleFilter(f);
+  if (t.type > 0) f.useTYPE = 1, f.TYPE = static_cast<uint32_t>(t.type - 1);
+  if (t.source > 0) f.useSOURCETYPE = 1, f.SOURCETYPE = static_cast<uint32_t>(t.source - 1);
+  if (t.conditions > 0) f.useLOCTYPE = 1, f.LOCTYPE = static_cast<uint32_t>(t.conditions - 1);
+  if (t.form > 0) f.useSFORM = 1, f.SFORM = static_cast<uint32_t>(t.form - 1);
+  if (ReadInterval(t.sampling, f.SDATEFrom, f.SDATETo)) f.useSDATE = 1;
+  if (ReadInterval(t.extraction, f.RDATEFrom, f.RDATETo)) f.useRDATE = 1;
+  if (ReadInterval(t.storage, f.STORDATEFrom, f.STORDATETo)) f.useSTORDATE = 1;
+  if (!t.location.empty() && t.location != "\\" && t.location != LocationPathOf({kLocationRootText}))
+    f.useLOCDESCR = f.exactLOCDESCR = 1, f.LOCDESCRMask = t.location;
+  if (const std::string d = Trimmed(t.descr); !d.empty()) f.useDESCR = 1, f.DESCRMask = AnywhereMask(d);
+  const auto qMin = ReadTypedNumber(t.rnaqMin), qMax = ReadTypedNumber(t.rnaqMax);
+  if (qMin && qMax) f.useRNAQ = 1, f.RNAQMin = *qMin, f.RNAQMax = *qMax;
+  const auto rMin = ReadTypedNumber(t.rinMin), rMax = ReadTypedNumber(t.rinMax);
+  if (rMin && rMax) f.useRIN = 1, f.RINMin = *rMin, f.RINMax = *rMax;
+  return f;
+}
+
+std::string PatientListEntry(const PatientRecord& p, bool withNames) {
+  if (!withNames) return std::to_string(p.ID);
+  return p.LNAME + " " + p.FNAME + " " + p.MNAME + " (" + std::to_string(p.ID) + ") [" + Pad2(p.BDATE.day) + "." +
+         Pad2(p.BDATE.month) + "." + Pad2(p.BDATE.year % 100) + "]";
+}
+
+PickFields PickedPatientFields(const PatientRecord& p, bool withNames) {
+  PickFields out;
+  if (withNames) {
+    out.lname = p.LNAME, out.fname = p.FNAME, out.mname = p.MNAME;
+    out.birth = DayInterval(p.BDATE);
+  } else {
+    out.lname = std::to_string(p.ID);
+  }
+  out.diagDescr = p.DIAG_DESCR;
+  out.comment = p.COMMENT;
+  out.diagDate = DayInterval(p.DIAG_DATE);
+  out.diag = p.DIAG + 1, out.sex = p.SEX + 1, out.status = p.CUR_STATUS + 1;
+  out.picked = {true, p.ID, out.lname, out.fname, out.mname, out.diagDescr, out.comment};
+  return out;
+}
+
+void ReadAnalysisFields(const AnalysisCriteriaTexts& t, AnalysisCriteria& c) {
+  const std::string d = Trimmed(t.descr);
+  c.ADESCRMask = d.empty() ? std::string() : AnywhereMask(d);
+  c.useADESCR = d.empty() ? 0 : 1;
+  c.useADATE = ReadInterval(t.date, c.ADATEFrom, c.ADATETo) ? 1 : 0;
+  if (!c.useADATE) c.ADATEFrom = c.ADATETo = DbDate{};  // nothing left for the flags derived later
+  if (t.type > 0) {
+    c.useATYPE = 1, c.ATYPE = static_cast<uint32_t>(t.type - 1);
+  } else {
+    c.useATYPE = 0, c.ATYPE = 0xFFFFFFFFu;  // no type, and none for the flags derived later
+  }
+}
+
+double ReadBound(std::string_view text) { return ReadTypedNumber(text).value_or(NO_VALUE); }
+
+std::string BoundText(double bound) { return IsNoValue(bound) ? std::string() : FormatG(bound); }
+
+AnalysisCriteria InitialAnalysisCriteria() {
+  AnalysisCriteria c;
+  c.ATYPE = 0xFFFFFFFFu;
+  return c;
+}
+
+bool HasAnalysisCriterion(const AnalysisCriteria& c) {
+  return c.useATYPE || c.useADATE || c.useADESCR || c.useEXTRADESCR || c.useRES;
+}
+
+std::vector<SampleRecord> KeepMatchingAnalyses(const std::vector<SampleRecord>& found, const AnalysisCriteria& c) {
+  std::vector<SampleRecord> kept;
+  const bool any = HasAnalysisCriterion(c);
+  for (const SampleRecord& s : found) {
+    SampleRecord copy = s;
+    std::erase_if(copy.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(c, a); });
+    if (!any || !copy.analyses.empty()) kept.push_back(std::move(copy));
+  }
+  return kept;
+}
+
+}  // namespace kovra
