@@ -2,6 +2,8 @@
 
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
+#include "pages/search/WCDMain2_AnalysisSearch.h"
+#include "pages/search/WCDMain2_SamplesSearch.h"
 #include "pages/users/WCDMain_Users.h"
 
 namespace kovra {
@@ -16,8 +18,26 @@ void WireUsersPage(WCDMain_Users& users, CKovraDlg* login) {
   QObject::connect(&users, &WCDMain_Users::usersChanged, login, &CKovraDlg::FillUserList);
 }
 
+// Results windows ask the second search pages; the analysis search pages
+// take their sample restriction from the first sample search page.
+void WireSearchPages(WCDMain& main) {
+  auto* samples1 = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
+  auto* samples2 = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch2);
+  auto* analyses1 = main.PageAs<WCDMain2_AnalysisSearch>(PageId::AnalysisSearch);
+  auto* analyses2 = main.PageAs<WCDMain2_AnalysisSearch>(PageId::AnalysisSearch2);
+  if (!samples1 || !samples2 || !analyses1 || !analyses2) return;
+  for (ResultsLinks* links : {&samples1->results, &samples2->results, &analyses1->results, &analyses2->results}) {
+    links->samples2.Wire([samples2] { return samples2->Narrowing(); });
+    links->analyses2.Wire([analyses2] { return analyses2->Narrowing(); });
+    links->commonFont = &main.commonFont;
+  }
+  for (WCDMain2_AnalysisSearch* a : {analyses1, analyses2})
+    a->samplesPage.Wire([samples1] { return samples1->SearchBySamplePage(); });
+}
+
 void WirePages(WCDMain& main, CKovraDlg* login) {
   if (auto* users = main.PageAs<WCDMain_Users>(PageId::Users)) WireUsersPage(*users, login);
+  WireSearchPages(main);
 }
 
 }  // namespace kovra

@@ -14,6 +14,23 @@ void WriteDataFolder(const std::string& dir) {
   chmod(cnf.c_str(), 0600);
 }
 
+void LogInAsAdministrator() {
+  ASSERT_EQ(Connect(Login().connection, AdminParams()), 0);
+  Login().serviceParams = ServiceParams();
+  Login().userParams = AdminParams();
+  ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
+}
+
+void LogInWithRole(RoleFlags role) {
+  LogInAsAdministrator();
+  const std::string id = UniqueName("role");
+  UserRecord r{id, "", "", "", "", role};
+  ASSERT_EQ(InsertUser(r, "pw-" + id, 1), 0);
+  ASSERT_EQ(Connect(Login().connection, ParamsFor(id, "pw-" + id)), 0);
+  Login().userParams = ParamsFor(id, "pw-" + id);
+  ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
+}
+
 void UiTest::SetUp() {
   seams::SetTestMode(true);
   seams::Reset();

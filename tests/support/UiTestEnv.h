@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "db/users.h"
 #include "frame/Seams.h"
 #include "support/test_env.h"
 
@@ -29,6 +30,12 @@ class UiTest : public ::testing::Test {
   Capture* capture = nullptr;
   ScratchDir data;
 };
+
+// Logs in as a new user (unique name) holding exactly these bits, as the
+// login window does: its own connection, the service parameters, its
+// record. Administrator when role is PRIV_SUPERUSER and asAdministrator.
+void LogInWithRole(RoleFlags role);
+void LogInAsAdministrator();
 
 // Runs fn with the next modal dialog, which must be of class D.
 template <class D>

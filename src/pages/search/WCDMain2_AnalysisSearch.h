@@ -1,12 +1,53 @@
 #pragma once
+// The analysis search page ("Поиск анализов", "Поиск2 анализов"): type,
+// date and description of an analysis and bounds for any of its 200
+// results; ">>>" opens the samples with matching analyses in a results
+// window. The second instance answers the results windows' "Выборка по
+// поиску2 анализов".
+#include <optional>
+#include <vector>
+
+#include "db/filters.h"
 #include "frame/Windows.h"
+#include "frame/Wiring.h"
+#include "pages/search/WCDSamplesShow.h"
 
 namespace kovra {
 
-// Page of the main window; its controls arrive with its own issue.
 class WCDMain2_AnalysisSearch : public Page {
+  Q_OBJECT
  public:
+  static constexpr int kRows = 11;
+  static constexpr int kLastFirstRow = kResultCount - kRows;  // 189
+
   explicit WCDMain2_AnalysisSearch(QWidget* parent);
+
+  // The samples of the "Поиск образцов" page (check box 1017); nullopt when
+  // they could not be read. Wired by the main window.
+  Ask<std::optional<std::vector<SampleRecord>>()> samplesPage{"Поиск образцов"};
+  ResultsLinks results;
+
+  // The criteria as the fields hold them, flags derived.
+  AnalysisCriteria Criteria();
+  // The answer to a results window's narrowing.
+  std::optional<AnalysisNarrowing> Narrowing();
+  int firstRow() const { return firstRow_; }
+
+  void OnBoundChanged(int id);
+  void OnFieldsChanged();
+  void OnTypeChanged();
+  void OnClearRow(int row);
+  void OnScroll(ScrollAction action, int position);
+  void OnClear();
+  void OnSearch();
+
+ private:
+  void WriteGrid();
+  void WritePage();
+
+  AnalysisCriteria criteria_;
+  int firstRow_ = 0;
+  bool busy_ = false;
 };
 
 }  // namespace kovra

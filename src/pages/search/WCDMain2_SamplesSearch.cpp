@@ -1,10 +1,340 @@
 #include "pages/search/WCDMain2_SamplesSearch.h"
 
+#include <QTreeWidget>
+
+#include "config/configuration.h"
+#include "controls/CWLocationTree.h"
+#include "controls/WCEditInt.h"
+#include "db/combined.h"
+#include "db/login_context.h"
+#include "db/patients.h"
+#include "frame/Seams.h"
+
 namespace kovra {
 namespace {
-const WindowTemplate kTemplate{147, nullptr, 560, 320, {}};
+
+enum : int {
+  kPatientGroup = 1026, kPatients = 1000,
+  kLNameLabel = 1022, kLName = 1003, kFNameLabel = 1023, kFName = 1007, kMNameLabel = 1024, kMName = 1008,
+  kStar1 = 1151, kStar2 = 1152, kStar3 = 1153,
+  kBirthLabel = 1021, kBirth = 1001, kDiagDateLabel = 1027, kDiagDate = 1011,
+  kDescrLabel = 1025, kDescr = 1009, kCommentLabel = 1028, kComment = 1017,
+  kStatusLabel = 1171, kStatus = 1156, kDiagLabel = 1172, kDiag = 1157,
+  kSexGroup = 1147, kSexNone = 1014, kSexM = 1015, kSexF = 1016,
+  kDaysLabel = 1029, kDaysMin = 1020, kDaysToLabel = 1030, kDaysMax = 1031,
+  kClearPatient = 1079,
+  kSampleGroup = 1200, kType = 1163, kSource = 1164,
+  kSamplingLabel = 1075, kSampling = 1076, kExtractionLabel = 1089, kExtraction = 1090,
+  kRnaqLabel = 1091, kRnaqMin = 1092, kRnaqToLabel = 1097, kRnaqMax = 1098,
+  kRinLabel = 1093, kRinMin = 1094, kRinToLabel = 1099, kRinMax = 1100,
+  kStorageLabel = 1095, kStorage = 1096, kConditions = 1166, kForm = 1167,
+  kSampleDescrLabel = 1077, kSampleDescr = 1078, kStar4 = 1159,
+  kTreeLabel = 1160, kTree = 1150, kClearSample = 1080,
+  kClearAll = 1018, kSearch = 1019,
+};
+
+constexpr int32_t kFill = ANCHOR_LEFT | ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM;
+constexpr int32_t kCorner = ANCHOR_RIGHT | ANCHOR_BOTTOM;
+
+constexpr DlgRect Label(int y) { return {12, y + 2, 50, 9}; }
+constexpr DlgRect Field(int y, int w = 150) { return {64, y, w, 12}; }
+constexpr DlgRect SLabel(int y) { return {288, y + 2, 104, 9}; }
+constexpr DlgRect SField(int y, int w = 150) { return {394, y, w, 12}; }
+
+const ControlSpec kControls[] = {
+    {kPatientGroup, Kind::Group, "Ограничить просматриваемое множество пациентов", {4, 4, 272, 234}},
+    {kPatients, Kind::ComboList, "", {12, 16, 254, 13}, kNoAnchor, kSorted},
+    {kLNameLabel, Kind::Label, "Фамилия:", Label(34)},
+    {kLName, Kind::Edit, "", Field(34)},
+    {kStar1, Kind::Label, "*", {216, 36, 8, 9}},
+    {kFNameLabel, Kind::Label, "Имя:", Label(50)},
+    {kFName, Kind::Edit, "", Field(50)},
+    {kStar2, Kind::Label, "*", {216, 52, 8, 9}},
+    {kMNameLabel, Kind::Label, "Отчество:", Label(66)},
+    {kMName, Kind::Edit, "", Field(66)},
+    {kStar3, Kind::Label, "*", {216, 68, 8, 9}},
+    {kBirthLabel, Kind::Label, "День Рожд.:", Label(84)},
+    {kBirth, Kind::Custom, "", {64, 84, 120, 13}, kNoAnchor, kNone, &MakeIntervalField},
+    {kDiagDateLabel, Kind::Label, "Д.Диагноза:", Label(100)},
+    {kDiagDate, Kind::Custom, "", {64, 100, 120, 13}, kNoAnchor, kNone, &MakeIntervalField},
+    {kDescrLabel, Kind::Label, "Опис.Диагн.:", Label(118)},
+    {kDescr, Kind::Edit, "", Field(118)},
+    {kCommentLabel, Kind::Label, "Коментарии:", Label(134)},
+    {kComment, Kind::Edit, "", Field(134)},
+    {kStatusLabel, Kind::Label, "Статус:", Label(152)},
+    {kStatus, Kind::ComboList, "", {64, 152, 110, 13}},
+    {kDiagLabel, Kind::Label, "Диагноз:", Label(170)},
+    {kDiag, Kind::ComboList, "", {64, 170, 110, 13}},
+    {kSexGroup, Kind::Group, "Пол", {190, 148, 76, 50}},
+    {kSexNone, Kind::Radio, "---", {198, 159, 60, 10}, kNoAnchor, kGroupStart},
+    {kSexM, Kind::Radio, "М", {198, 171, 60, 10}},
+    {kSexF, Kind::Radio, "Ж", {198, 183, 60, 10}},
+    {kDaysLabel, Kind::Label, "Дней между диагн.и статусом от", {12, 206, 118, 9}},
+    {kDaysMin, Kind::Edit, "", {132, 204, 40, 12}},
+    {kDaysToLabel, Kind::Label, "до", {176, 206, 12, 9}},
+    {kDaysMax, Kind::Edit, "", {190, 204, 40, 12}},
+    {kClearPatient, Kind::Button, "x", {240, 220, 26, 13}},
+
+    {kSampleGroup, Kind::Group, "Ограничение на образцы", {280, 4, 276, 292}, kFill},
+    {-1, Kind::Label, "Тип", SLabel(16)},
+    {kType, Kind::ComboList, "", {394, 16, 150, 13}},
+    {-1, Kind::Label, "Источник", SLabel(32)},
+    {kSource, Kind::ComboList, "", {394, 32, 150, 13}},
+    {kSamplingLabel, Kind::Label, "Дата забора", SLabel(48)},
+    {kSampling, Kind::Custom, "", {394, 48, 120, 13}, kNoAnchor, kNone, &MakeIntervalField},
+    {kExtractionLabel, Kind::Label, "Дата выделение РНК", SLabel(64)},
+    {kExtraction, Kind::Custom, "", {394, 64, 120, 13}, kNoAnchor, kNone, &MakeIntervalField},
+    {kRnaqLabel, Kind::Label, "Количество РНК от", SLabel(80)},
+    {kRnaqMin, Kind::Edit, "", SField(80, 54)},
+    {kRnaqToLabel, Kind::Label, "до", {452, 82, 12, 9}},
+    {kRnaqMax, Kind::Edit, "", {466, 80, 54, 12}},
+    {kRinLabel, Kind::Label, "RIN от", SLabel(96)},
+    {kRinMin, Kind::Edit, "", SField(96, 54)},
+    {kRinToLabel, Kind::Label, "до", {452, 98, 12, 9}},
+    {kRinMax, Kind::Edit, "", {466, 96, 54, 12}},
+    {kStorageLabel, Kind::Label, "Дата постановки на хранение", SLabel(112)},
+    {kStorage, Kind::Custom, "", {394, 112, 120, 13}, kNoAnchor, kNone, &MakeIntervalField},
+    {-1, Kind::Label, "Условия хранения", SLabel(128)},
+    {kConditions, Kind::ComboList, "", {394, 128, 150, 13}},
+    {-1, Kind::Label, "Форма хранения", SLabel(144)},
+    {kForm, Kind::ComboList, "", {394, 144, 150, 13}},
+    {kSampleDescrLabel, Kind::Label, "Описание: *", SLabel(160)},
+    {kSampleDescr, Kind::Edit, "", SField(160)},
+    {kStar4, Kind::Label, "*", {546, 162, 8, 9}},
+    {kTreeLabel, Kind::Label, "Место хранения:", SLabel(176)},
+    {kTree, Kind::Custom, "", {288, 188, 260, 84}, kFill, kNone, &MakeLocationTree},
+    {kClearSample, Kind::Button, "x", {518, 276, 30, 14}, kCorner},
+
+    {kClearAll, Kind::Button, "x", {444, 302, 26, 14}, kCorner},
+    {kSearch, Kind::Button, ">>>", {474, 302, 82, 14}, kCorner},
+};
+const WindowTemplate kTemplate{147, nullptr, 560, 320, kControls};
+
+const Event<WCDMain2_SamplesSearch> kEvents[] = {
+    {kBirth, On::TextChanged, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kLName, On::TextChanged, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kFName, On::TextChanged, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kMName, On::TextChanged, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kDescr, On::TextChanged, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kDiagDate, On::TextChanged, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kComment, On::TextChanged, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kSexNone, On::Clicked, &WCDMain2_SamplesSearch::OnPatientFieldChanged, 3},
+    {kStatus, On::Activated, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kDiag, On::Activated, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kPatients, On::Activated, &WCDMain2_SamplesSearch::OnPatientPicked},
+    {kClearPatient, On::Clicked, &WCDMain2_SamplesSearch::OnClearPatient},
+    {kClearSample, On::Clicked, &WCDMain2_SamplesSearch::OnClearSample},
+    {kClearAll, On::Clicked, &WCDMain2_SamplesSearch::OnClearAll},
+    {kSearch, On::Clicked, &WCDMain2_SamplesSearch::OnSearch},
+};
+
+// Shown only to users who may see the patients' personal fields.
+constexpr int kPersonal[] = {kPatients, kFName, kFNameLabel, kStar2, kMName, kMNameLabel, kStar3, kBirth,
+                             kBirthLabel, kDiagDate, kDiagDateLabel, kDescr, kDescrLabel, kComment, kCommentLabel,
+                             kDaysMin, kDaysLabel, kDaysMax, kDaysToLabel, kStatus, kStatusLabel, kDiag, kDiagLabel,
+                             kSexGroup, kSexNone, kSexM, kSexF};
+
+constexpr int kSampleTexts[] = {kSampling, kExtraction, kStorage, kRnaqMin, kRnaqMax, kRinMin, kRinMax, kSampleDescr};
+constexpr int kSampleLists[] = {kType, kSource, kConditions, kForm};
+constexpr int kPatientTexts[] = {kBirth, kLName, kFName, kMName, kDescr, kComment, kDiagDate, kDaysMin, kDaysMax};
+
+// An empty entry, then the entries of a code list.
+void FillCodes(WindowFrame& ui, int id, CodeListId list, CodeListId countList) {
+  ui.ResetContent(id);
+  ui.AddString(id, "");
+  const Configuration& cfg = AppConfig();
+  for (int i = 0; i < cfg.list(countList).count && i < kCodeListSize; ++i) ui.AddString(id, cfg.list(list)[i]);
+  ui.SetSelection(id, 0);
+}
+
+RoleFlags Role() { return Login().currentUser.ROLE; }
+
 }  // namespace
 
-WCDMain2_SamplesSearch::WCDMain2_SamplesSearch(QWidget* parent) : Page(parent, kTemplate) {}
+WCDMain2_SamplesSearch::WCDMain2_SamplesSearch(QWidget* parent) : Page(parent, kTemplate) {
+  FillCodes(ui, kStatus, PatientStatus, PatientStatus);
+  FillCodes(ui, kDiag, Diagnosis, Diagnosis);
+  FillCodes(ui, kType, SampleTypeShort, SampleType);
+  FillCodes(ui, kSource, SampleSourceType, SampleSourceType);
+  FillCodes(ui, kConditions, SampleLocationType, SampleLocationType);
+  FillCodes(ui, kForm, SampleStorageFormType, SampleStorageFormType);
+  ui.SetRadioIndex(kSexNone, 0);
+  tree()->LoadLocations(AppConfig().dataFolder);
+  tree()->setCurrentItem(tree()->root());
+
+  if (!ShowsPersonalFields(Role())) {
+    ui.SetCaption(kLNameLabel, "ID:");
+    for (int id : kPersonal) ui.Show(id, false);
+  }
+  ui.Connect<WCDMain2_SamplesSearch>(this, kEvents);
+  FillWithAllPatients();
+}
+
+CWLocationTree* WCDMain2_SamplesSearch::tree() const { return ui.Get<CWLocationTree>(kTree); }
+
+PatientFilter WCDMain2_SamplesSearch::ReadPatientCriteria() const {
+  PatientCriteriaTexts t;
+  t.lname = ui.Text(kLName), t.fname = ui.Text(kFName), t.mname = ui.Text(kMName);
+  t.diagDescr = ui.Text(kDescr), t.comment = ui.Text(kComment);
+  t.daysMin = ui.Text(kDaysMin), t.daysMax = ui.Text(kDaysMax);
+  t.birth = ui.Text(kBirth), t.diagDate = ui.Text(kDiagDate);
+  t.diag = ui.Selection(kDiag), t.sex = ui.RadioIndex(kSexNone), t.status = ui.Selection(kStatus);
+  return kovra::ReadPatientCriteria(t, ShowsPersonalFields(Role()), picked_);
+}
+
+SampleFilter WCDMain2_SamplesSearch::ReadSampleCriteria() const {
+  SampleCriteriaTexts t;
+  t.type = ui.Selection(kType), t.source = ui.Selection(kSource);
+  t.conditions = ui.Selection(kConditions), t.form = ui.Selection(kForm);
+  t.sampling = ui.Text(kSampling), t.extraction = ui.Text(kExtraction), t.storage = ui.Text(kStorage);
+  t.location = tree()->SelectedLocationPath();
+  t.descr = ui.Text(kSampleDescr);
+  t.rnaqMin = ui.Text(kRnaqMin), t.rnaqMax = ui.Text(kRnaqMax);
+  t.rinMin = ui.Text(kRinMin), t.rinMax = ui.Text(kRinMax);
+  return kovra::ReadSampleCriteria(t);
+}
+
+bool WCDMain2_SamplesSearch::FillPatientList(const PatientFilter& filter) {
+  ui.ResetContent(kPatients);
+  const bool names = SeesPatientNames(Role());
+  std::vector<PatientRecord> found;
+  int count = 0, rc = 0;
+  if (names) {
+    rc = SelectPatients(filter, Login().connection.get(), found, count);
+  } else {
+    DbConnection service;
+    if (Connect(service, Login().serviceParams) != 0) {
+      MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
+      return false;
+    }
+    rc = SelectPatients(filter, service.get(), found, count);
+  }
+  if (rc != 0) MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
+  for (const PatientRecord& p : found) ui.AddString(kPatients, PatientListEntry(p, names), static_cast<int64_t>(p.ID));
+  // The picked patient stays picked when it is still listed.
+  ui.SetSelection(kPatients, -1);
+  for (int i = 0; picked_.active && i < ui.Count(kPatients); ++i)
+    if (static_cast<uint64_t>(ui.ItemKey(kPatients, i)) == picked_.id) ui.SetSelection(kPatients, i);
+  return rc == 0;
+}
+
+bool WCDMain2_SamplesSearch::RefreshPatientList() { return FillPatientList(ReadPatientCriteria()); }
+
+void WCDMain2_SamplesSearch::FillWithAllPatients() {
+  PatientFilter all;
+  InitPatientFilter(all);
+  FillPatientList(all);
+}
+
+std::vector<uint64_t> WCDMain2_SamplesSearch::PatientListIds() const {
+  std::vector<uint64_t> ids;
+  for (int i = 0; i < ui.Count(kPatients); ++i) ids.push_back(static_cast<uint64_t>(ui.ItemKey(kPatients, i)));
+  return ids;
+}
+
+void WCDMain2_SamplesSearch::OnPatientFieldChanged() {
+  if (!busy_) RefreshPatientList();
+}
+
+void WCDMain2_SamplesSearch::OnPatientPicked(int index) {
+  const uint64_t id = static_cast<uint64_t>(ui.ItemKey(kPatients, index));
+  PatientRecord p;
+  if (FetchPatient(p, id) != 0) {
+    MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
+    return;
+  }
+  const PickFields fields = PickedPatientFields(p, SeesPatientNames(Role()));
+  busy_ = true;
+  ui.SetText(kLName, fields.lname);
+  ui.SetText(kFName, fields.fname);
+  ui.SetText(kMName, fields.mname);
+  ui.SetText(kDescr, fields.diagDescr);
+  ui.SetText(kComment, fields.comment);
+  ui.SetText(kDaysMin, "");
+  ui.SetText(kDaysMax, "");
+  ui.SetSelection(kDiag, fields.diag);
+  ui.SetRadioIndex(kSexNone, fields.sex);
+  ui.SetSelection(kStatus, fields.status);
+  ui.SetText(kBirth, fields.birth);
+  ui.SetText(kDiagDate, fields.diagDate);
+  busy_ = false;
+  picked_ = fields.picked;
+  RefreshPatientList();
+}
+
+void WCDMain2_SamplesSearch::ClearPatientFields() {
+  busy_ = true;
+  for (int id : kPatientTexts) ui.SetText(id, "");
+  ui.SetSelection(kStatus, 0);
+  ui.SetSelection(kDiag, 0);
+  ui.SetRadioIndex(kSexNone, 0);
+  busy_ = false;
+  picked_ = {};
+  FillWithAllPatients();
+}
+
+void WCDMain2_SamplesSearch::ClearSampleFields() {
+  for (int id : kSampleLists) ui.SetSelection(id, 0);
+  ui.SetSelection(kStatus, 0);
+  for (int id : kSampleTexts) ui.SetText(id, "");
+  tree()->setCurrentItem(tree()->root());
+}
+
+void WCDMain2_SamplesSearch::OnClearPatient() {
+  ClearPatientFields();
+  ClearSampleFields();
+}
+
+void WCDMain2_SamplesSearch::OnClearSample() { ClearSampleFields(); }
+
+void WCDMain2_SamplesSearch::OnClearAll() {
+  OnClearPatient();
+  ClearSampleFields();
+}
+
+WCDMain2_SamplesSearch::Found WCDMain2_SamplesSearch::Search(std::vector<SampleRecord>& samples) {
+  const PatientFilter pf = ReadPatientCriteria();
+  const SampleFilter sf = ReadSampleCriteria();
+  DbConnection service;
+  if (Connect(service, Login().serviceParams) != 0) {
+    MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
+    return Found::kFailed;
+  }
+  std::vector<PatientRecord> patients;
+  int sampleCount = 0, patientCount = 0;
+  if (SelectCombined(service.get(), pf, sf, samples, sampleCount, patients, patientCount) != 0) {
+    // A refused or failed select is no empty result.
+    MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
+    return Found::kFailed;
+  }
+  return samples.empty() ? Found::kNone : Found::kSamples;
+}
+
+void WCDMain2_SamplesSearch::OnSearch() {
+  std::vector<SampleRecord> samples;
+  switch (Search(samples)) {
+    case Found::kFailed: return;
+    case Found::kNone: MessageBox(this, QStringLiteral("Не найдено анализов, отвечающих маске")); return;
+    case Found::kSamples: (new WCDSamplesShow(this, samples, results))->Open(); return;
+  }
+}
+
+std::optional<std::vector<SampleRecord>> WCDMain2_SamplesSearch::SearchBySamplePage() {
+  std::vector<SampleRecord> samples;
+  switch (Search(samples)) {
+    case Found::kFailed: return std::nullopt;
+    case Found::kNone: MessageBox(this, QStringLiteral("Не найдено образцов, отвечающих маске")); break;
+    case Found::kSamples: break;
+  }
+  return samples;
+}
+
+std::optional<SampleNarrowing> WCDMain2_SamplesSearch::Narrowing() {
+  if (!RefreshPatientList()) return std::nullopt;
+  SampleNarrowing n;
+  n.samples = ReadSampleCriteria();
+  n.patientIds = PatientListIds();
+  return n;
+}
 
 }  // namespace kovra

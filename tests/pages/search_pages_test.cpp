@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/WCDMain.h"
+#include "config/configuration.h"
+#include "config/cp1251.h"
+#include "controls/CWLocationTree.h"
+#include "db/login_context.h"
+#include "db/patients.h"
+#include "db/samples.h"
+#include "pages/search/WCDMain2_AnalysisSearch.h"
+#include "pages/search/WCDMain2_SamplesSearch.h"
+#include "support/UiTestEnv.h"
+
+namespace kovra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Cyrillic, brackets and a dotted folder shown under its plain name.
+const char* kPlaces[] = {"Морозильник 1 (-80)/Полка/[A]", "Морозильник 1 (-80)/Полка/[B]", "Rack.2"};
+
+// Patients and samples with every criterion varying, and analyses whose
+// results 0, 37 and 199 vary; one sample without analyses, one whose
+// results were emptied.
+class SearchPages : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    std::string config = test::ReadFileBytes(data.file("Config.txt"));
+    for (int i = 0; i < 3; ++i) {
+      config += "SampleType" + std::to_string(i) + "=T" + std::to_string(i) + "\n";
+      config += "SampleTypeShort" + std::to_string(i) + "=t" + std::to_string(i) + "\n";
+      config += "AnalysisType" + std::to_string(i) + "=A" + std::to_string(i) + "\n";
+    }
+    test::WriteFileBytes(data.file("Config.txt"), config);
+    for (const char* place : kPlaces) fs::create_directories(data.file("Locations/" + std::string(place)));
+    test::WriteFileBytes(data.file("Locations/Rack"), "");  // Rack.2 shows as Rack beside it
+    SetAppConfig(ReadConfiguration(data.path()));
+
+    test::LogInAsAdministrator();
+    const char* names[] = {"Иванов", "Иванова", "Петров", "Сидоров"};
+    const char* locs[] = {"\\Все\\Морозильник 1 (-80)\\Полка\\[A]\\", "\\Все\\Морозильник 1 (-80)\\Полка\\[B]\\",
+                          "\\Все\\Rack\\", ""};
+    int n = 0;
+    for (int k = 0; k < 4; ++k) {
+      PatientRecord p;
+      p.LNAME = Cp(names[k]);
+      p.SEX = k % 2, p.DIAG = k % 2;
+      p.BDATE = k == 3 ? DbDate{} : DbDate{1950 + k, 1 + k, 10};
+      p.DIAG_DESCR = Cp(k == 0 ? "Рак (T2N0)" : "Норма");
+      ASSERT_EQ(InsertPatient(p), 0);
+      for (int j = 0; j < 3; ++j, ++n) {
+        SampleRecord s;
+        s.PATID = p.ID;
+        s.TYPE = j;
+        s.RNAQ = 1.0 + j, s.RIN = 5 + k;
+        s.LOCDESCR = Cp(locs[(k + j) % 4]);
+        s.STORDATE = {2012, 1 + j, 1};
+        for (int a = 0; a < (n % 3); ++a) {
+          AnalysisRecord q;
+          q.TYPE = a;
+          q.RES[0] = 0.5 * n;
+          q.RES[37] = 0.25 * (n + a);
+          q.RES[199] = n % 5 == 0 ? -2e30 : 10.0 * a;
+          if (n == 4) q.RES.fill(-2e30);  // emptied
+          s.analyses.push_back(q);
+        }
+        ASSERT_EQ(InsertSample(s, Login().connection.get(), 1), 0);
+      }
+    }
+    Login().connection.Close();
+  }
+  void TearDown() override {
+    main.reset();
+    UiTest::TearDown();
+  }
+  void Open(RoleFlags role) {
+    main.reset();
+    test::LogInWithRole(role);
+    main = std::make_unique<WCDMain>(nullptr);
+    main->resize(1100, 700);
+  }
+  WCDMain2_SamplesSearch* Samples(PageId id = PageId::SamplesSearch) { return main->PageAs<WCDMain2_SamplesSearch>(id); }
+  WCDMain2_AnalysisSearch* Analyses(PageId id = PageId::AnalysisSearch) {
+    return main->PageAs<WCDMain2_AnalysisSearch>(id);
+  }
+  // Presses ">>>" and returns the (sample, analysis count) of the window it opened.
+  std::vector<std::pair<uint64_t, int>> Search(Page* page) {
+    for (WCDSamplesShow* w : page->findChildren<WCDSamplesShow*>()) delete w;
+    test::Click(page->ui.Get<QPushButton>(1019));
+    std::vector<std::pair<uint64_t, int>> out;
+    for (WCDSamplesShow* w : page->findChildren<WCDSamplesShow*>())
+      for (const SampleRecord& s : w->samples()) out.emplace_back(s.ID, s.analysisCount());
+    return out;
+  }
+  // The same from plain SQL: sample IDs in the order the pages list them,
+  // with how many analyses meet `analysis` (a condition on table a).
+  static std::vector<std::pair<uint64_t, int>> Expected(const std::string& where, const std::string& analysis = "",
+                                                        bool withoutAnalyses = true) {
+    const std::string a = analysis.empty() ? "1" : analysis;
+    std::vector<std::pair<uint64_t, int>> out;
+    for (const std::string& row : test::RootQuery(
+             Cp("SELECT s.ID, (SELECT COUNT(*) FROM Kovra.analysis a WHERE a.SID = s.ID AND " + a +
+                ") FROM Kovra.patients p JOIN Kovra.samples s ON p.ID = s.PATID WHERE " + where + " ORDER BY p.ID, s.ID"))) {
+      const size_t tab = row.find('\t');
+      const int count = std::stoi(row.substr(tab + 1));
+      if (count > 0 || withoutAnalyses) out.emplace_back(std::stoull(row.substr(0, tab)), count);
+    }
+    return out;
+  }
+  QTreeWidgetItem* Item(WCDMain2_SamplesSearch* page, const std::vector<const char*>& path) {
+    QTreeWidgetItem* item = page->tree()->root();
+    for (const char* name : path) {
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->text(0) == QString::fromUtf8(name)) next = item->child(i);
+      if (!next) return nullptr;
+      item = next;
+    }
+    return item;
+  }
+
+  std::unique_ptr<WCDMain> main;
+};
+
+TEST_F(SearchPages, SampleCriteriaFindExactlyWhatSqlFinds) {
+  Open(PRIV_SUPERUSER);
+  WCDMain2_SamplesSearch* page = Samples();
+  EXPECT_EQ(Search(page), Expected("1"));  // no criterion: every sample, with analyses or not
+
+  page->ui.SetText(1003, Cp("Иванов"));  // a prefix: Иванова too
+  EXPECT_EQ(Search(page), Expected("p.LNAME LIKE 'Иванов%'"));
+
+  // The place itself: Cyrillic, brackets and a dotted name, byte for byte.
+  page->ui.SetText(1003, "");
+  QTreeWidgetItem* a = Item(page, {"Морозильник 1 (-80)", "Полка", "[A]"});
+  ASSERT_NE(a, nullptr);
+  page->tree()->setCurrentItem(a);
+  EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Морозильник 1 (-80)\\\\Полка\\\\[A]\\\\'"));
+  page->tree()->setCurrentItem(Item(page, {"Rack"}));
+  EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Rack\\\\'"));
+
+  // Together with a type and a quantity typed with a decimal comma.
+  page->ui.SetSelection(1163, 2);  // code 1
+  page->ui.SetText(1092, "1,5");
+  page->ui.SetText(1098, "2");
+  EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Rack\\\\' AND s.TYPE = 1 AND s.RNAQ BETWEEN 1.5 AND 2"));
+  test::Click(page->ui.Get<QPushButton>(1080));  // "x" of the sample group
+  page->ui.SetText(1096, "1.2.2012-1.3.2012");
+  EXPECT_EQ(Search(page), Expected("s.STORDATE BETWEEN '2012-02-01' AND '2012-03-01'"));
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+}
+
+// A pick finds that patient's samples, also when its description holds
+// REGEXP characters and its birth date is unknown.
+TEST_F(SearchPages, APickFindsThePatientItself) {
+  for (RoleFlags role : {PRIV_SUPERUSER, PRIV_VIEW_ALL_NONPERSONAL, PRIV_VIEW_ALL_NONPERSONAL | PRIV_VIEW_USERS}) {
+    Open(role);
+    WCDMain2_SamplesSearch* page = Samples();
+    const std::string lname = role == PRIV_SUPERUSER ? Cp("Иванов") : std::string();
+    for (const char* who : {"Иванов", "Сидоров"}) {
+      test::Click(page->ui.Get<QPushButton>(1079));  // the patient group's "x": every patient listed again
+      const uint64_t id = std::stoull(test::RootQuery(Cp("SELECT ID FROM Kovra.patients WHERE LNAME='" + std::string(who) + "'"))[0]);
+      int index = -1;
+      for (int i = 0; i < page->ui.Count(1000); ++i)
+        if (static_cast<uint64_t>(page->ui.ItemKey(1000, i)) == id) index = i;
+      ASSERT_GE(index, 0) << who << " role " << role << " entries " << page->ui.Count(1000) << " "
+                          << (MessageTexts().empty() ? "" : MessageTexts()[0].toStdString());
+      page->ui.SetSelection(1000, index);
+      page->OnPatientPicked(index);
+      EXPECT_EQ(Search(page), Expected("p.ID = " + std::to_string(id))) << who << " " << role;
+      if (!SeesPatientNames(role)) EXPECT_EQ(page->ui.Text(1003), std::to_string(id));  // no name reaches the page
+      EXPECT_EQ(page->ui.Text(1007), "");
+    }
+    EXPECT_TRUE(MessageTexts().empty());
+  }
+}
+
+TEST_F(SearchPages, ResultBoundsOnResults0_37_199) {
+  Open(PRIV_EDIT_ANALYSIS_RESULTS);  // no read rights of its own: the search uses the service account
+  WCDMain2_AnalysisSearch* page = Analyses();
+  EXPECT_EQ(Search(page), Expected("1"));  // no analysis criterion: samples without analyses too
+
+  struct Bound {
+    int row;  // scroll first, then the row's bounds
+    const char *lo, *hi;
+    std::string sql;
+  } bounds[] = {
+      {0, "1,5", "", "a.RES0 >= 1.5"},
+      {37, "0.5", "2", "a.RES37 BETWEEN 0.5 AND 2"},
+      {199, "", "10", "a.RES199 <= 10 AND a.RES199 > -1e30"},
+  };
+  for (const Bound& b : bounds) {
+    test::Click(page->ui.Get<QPushButton>(1018));  // clear
+    page->OnScroll(ScrollAction::Thumb, std::min(b.row, WCDMain2_AnalysisSearch::kLastFirstRow));
+    const int row = b.row - page->firstRow();
+    page->ui.SetText(1039 + row, b.lo);
+    page->ui.SetText(1050 + row, b.hi);
+    EXPECT_EQ(Search(page), Expected("1", b.sql, false)) << b.sql;
+  }
+  // 1021: the kept samples come with all their analyses.
+  page->ui.SetChecked(1021, true);
+  const auto withAll = Search(page);
+  const auto kept = Expected("1", bounds[2].sql, false);
+  ASSERT_EQ(withAll.size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(withAll[i], Expected("s.ID = " + std::to_string(kept[i].first))[0]);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(SearchPages, RestrictedByTheSamplePage) {
+  Open(PRIV_VIEW_ALL_NONPERSONAL);
+  WCDMain2_SamplesSearch* samples = Samples();
+  WCDMain2_AnalysisSearch* page = Analyses(PageId::AnalysisSearch2);  // both instances use the first sample page
+  samples->ui.SetSelection(1163, 1);  // code 0
+  page->ui.SetChecked(1017, true);
+  page->ui.SetText(1039, "1");
+  EXPECT_EQ(Search(page), Expected("s.TYPE = 0", "a.RES0 >= 1", false));
+  page->ui.SetText(1039, "1000");
+  EXPECT_TRUE(Search(page).empty());
+  EXPECT_EQ(MessageTexts().back(), "Подходящих анализов не найдено");
+}
+
+TEST_F(SearchPages, AServerProblemIsNoEmptyResult) {
+  Open(PRIV_SUPERUSER);
+  Login().serviceParams.password = "wrong";
+  EXPECT_TRUE(Search(Samples()).empty());
+  EXPECT_TRUE(Search(Analyses()).empty());
+  const auto texts = MessageTexts();
+  ASSERT_GE(texts.size(), 2u);
+  for (const QString& t : texts) EXPECT_EQ(t, "Не удается получить данные по пользователю");
+}
+
+}  // namespace
+}  // namespace kovra
