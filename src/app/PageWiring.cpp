@@ -2,6 +2,7 @@
 
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/users/WCDMain_Users.h"
 
 namespace kovra {
@@ -18,6 +19,10 @@ void WireUsersPage(WCDMain_Users& users, CKovraDlg* login) {
 
 void WirePages(WCDMain& main, CKovraDlg* login) {
   if (auto* users = main.PageAs<WCDMain_Users>(PageId::Users)) WireUsersPage(*users, login);
+  // "Перейти к анализам" shows the analyses editor's tab.
+  if (auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit))
+    QObject::connect(samples, &WCDMain2_SamplesEdit::analysesRequested, &main,
+                     [&main] { main.SelectPage(PageId::AnalysisEdit); });
 }
 
 }  // namespace kovra
