@@ -493,6 +493,14 @@ TEST_F(SamplesEdit, RestrictedChangesAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(stored.SDATE, (DbDate{2011, 3, 14}));
   EXPECT_EQ(stored.LOCDESCR, Box());
   EXPECT_TRUE(Stored(added).has_value());
+  // Mend: the description is free; the unknown dates it did not touch bring no refusal.
+  Answer(IDNO);
+  Click(kNext);  // sample 11: collection and storage dates unknown, shown as 1.1.1900
+  seams::Reset();
+  page->ui.SetText(kDescr, Cp("Аликвота"));
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(page->editRecord().DESCR, Cp("Аликвота"));
+  EXPECT_EQ(page->editRecord().SDATE, DbDate{});
 }
 
 TEST_F(SamplesEdit, DeleteAsksAndTakesTheAnalysesAndTheirDocuments) {
