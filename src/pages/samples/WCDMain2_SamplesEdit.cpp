@@ -216,9 +216,11 @@ void WCDMain2_SamplesEdit::FillPatientList() {
 }
 
 // Users who may read the patients table themselves read it on their own
-// connection; the others through a service connection, and they get IDs only.
+// connection, the others through a service connection; names are listed only
+// for those who see personal data.
 void WCDMain2_SamplesEdit::Refill(const PatientFilter& filter, bool fullList) {
   ui.ResetContent(kPatients);
+  lastListed_.reset();
   std::vector<PatientRecord> patients;
   int count = 0;
   int rc = 0;
