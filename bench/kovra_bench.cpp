@@ -3,6 +3,7 @@
 // Prints "NAME: ratio R.RR (raw X ms, ours Y ms)" per measurement and the
 // peak memory of each select, ours and raw, measured in fresh processes.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,18 @@
 #include "db/dblog.h"
 #include "db/patients.h"
 #include "db/samples.h"
+
+#include <QApplication>
+#include <QComboBox>
+
+#include "config/configuration.h"
+#include "config/service_account.h"
+#include "controls/CWLocationTree.h"
+#include "controls/location_paths.h"
+#include "db/login_context.h"
+#include "frame/Seams.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
+#include "pages/samples/samples_edit_logic.h"
 
 namespace kovra {
 namespace {
@@ -101,6 +114,7 @@ struct Measurement {
   std::string name;
   std::function<void(MYSQL*)> raw, ours;
   bool memory;
+  std::function<void()> prepare = {};  // before the first timed run
 };
 
 std::vector<Measurement> Measurements() {
@@ -148,6 +162,89 @@ std::vector<Measurement> Measurements() {
          if (InsertAnalysis(c, a) != 0) std::exit(3);
        },
        false},
+  };
+}
+
+// ---- samples editor ----
+
+// A data folder of its own with 10,000 location folders: 10 freezers, 9
+// shelves each, 110 boxes on every shelf.
+bool g_locationsMade = false;
+
+const std::string& LocationsDataFolder() {
+  static const std::string dir = [] {
+    g_locationsMade = true;
+    std::string d = (std::filesystem::temp_directory_path() / ("kovra-bench-locations-" + std::to_string(getpid()))).string();
+    std::filesystem::remove_all(d);
+    for (int f = 1; f <= 10; ++f)
+      for (int s = 1; s <= 9; ++s)
+        for (int b = 1; b <= 110; ++b)
+          std::filesystem::create_directories(d + "/Locations/Морозильник " + std::to_string(f) + " (-80)/Полка " +
+                                              std::to_string(s) + "/Коробка " + std::to_string(b));
+    return d;
+  }();
+  return dir;
+}
+
+// The page of a superuser, its patient fields matching 250 patients (1,000
+// samples with 3,000 analyses), nothing chosen in the patient combo, so that
+// "=>" loads them all.
+WCDMain2_SamplesEdit& SamplesPage() {
+  static WCDMain2_SamplesEdit* page = [] {
+    seams::SetTestMode(true);
+    Configuration cfg;
+    cfg.dataFolder = LocationsDataFolder();
+    SetAppConfig(cfg);
+    LoginContext& lc = Login();
+    lc.connection = Open();
+    lc.currentUser.ROLE = NormaliseRoleFlags(PRIV_SUPERUSER);
+    ServiceAccount service;
+    LoadServiceAccount(std::filesystem::path(g_passwordFile).parent_path().string(), service);
+    lc.serviceParams = g_params;
+    lc.serviceParams.user = service.user;
+    lc.serviceParams.password = service.password;
+    auto* p = new WCDMain2_SamplesEdit(nullptr);
+    p->ui.SetText(1003, "Patient 1???");
+    p->ui.SetText(1001, "8.1.1960-14.1.1960");
+    p->ui.SetSelection(1000, -1);
+    return p;
+  }();
+  return *page;
+}
+
+std::string SamplesEditorSql() {
+  PatientSelection s;
+  s.lname.text = "Patient 1???";
+  s.birth = "8.1.1960-14.1.1960";
+  SampleFilter sf;
+  ClearSampleFilter(sf);
+  sf.LOCDESCRMask = sf.DESCRMask = "*";
+  return SelectCombinedSql(BuildSamplesPatientFilter(s, true), sf, EscapePlain);
+}
+
+std::vector<Measurement> SamplesMeasurements() {
+  return {
+      {"SamplesEditorLoad", [](MYSQL* c) { RawFetch(c, SamplesEditorSql()); },
+       [](MYSQL*) {
+         WCDMain2_SamplesEdit& page = SamplesPage();
+         page.OnLoadSamples();
+         if (page.samples().size() != 1000 || page.ui.Count(1156) != 1000) std::exit(3);
+       },
+       false, [] { SamplesPage(); }},
+      {"LocationTreeLoad",
+       [](MYSQL*) {
+         size_t n = 0;
+         for (auto it = std::filesystem::recursive_directory_iterator(LocationsFolder(LocationsDataFolder()));
+              it != std::filesystem::recursive_directory_iterator(); ++it)
+           n += it->is_directory() ? 1 : 0;
+         if (n != 10000) std::exit(3);
+       },
+       [](MYSQL*) {
+         static CWLocationTree tree;
+         tree.LoadLocations(LocationsDataFolder());
+         if (tree.root()->childCount() != 10) std::exit(3);
+       },
+       false, [] { LocationsDataFolder(); }},
   };
 }
 
@@ -200,6 +297,10 @@ class Collector : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace kovra;
+  // The samples editor's measurements run real widgets, without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
   if (argc < 3) {
     std::fprintf(stderr, "usage: kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]\n");
     return 1;
@@ -212,6 +313,7 @@ int main(int argc, char** argv) {
   std::ifstream(g_passwordFile) >> g_params.password;
   DbLog::SetPath(std::filesystem::path(g_passwordFile).parent_path().string());  // beside the server
   auto measurements = Measurements();
+  for (auto& m : SamplesMeasurements()) measurements.push_back(std::move(m));
   if (argc == 6 && std::string(argv[3]) == "--peak") return PeakMode(measurements, argv[4], argv[5]);
   int rest = 3;
   DbConnection c = Open();
@@ -227,7 +329,8 @@ int main(int argc, char** argv) {
   for (const auto& m : measurements)
     for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"ours", m.ours}}) {
       auto* b = benchmark::RegisterBenchmark((m.name + "/" + variant).c_str(),
-                                             [fn = fn, conn = c.get()](benchmark::State& st) {
+                                             [fn = fn, conn = c.get(), prepare = m.prepare](benchmark::State& st) {
+                                               if (prepare) prepare();
                                                for (auto _ : st) fn(conn);
                                              });
       b->Unit(benchmark::kMillisecond);
@@ -238,12 +341,14 @@ int main(int argc, char** argv) {
 
   std::printf("\n");
   for (const auto& m : measurements) {
+    if (!collector.ms.count(m.name + "/ours")) continue;  // left out by a filter
     double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
     std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / raw, raw, ours);
   }
+  if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const auto& m : measurements) {
-    if (!m.memory) continue;
+    if (!m.memory || !collector.ms.count(m.name + "/ours")) continue;
     long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
     std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB)\n", m.name.c_str(),
                 static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);

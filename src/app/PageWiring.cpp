@@ -2,6 +2,7 @@
 
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
 #include "pages/users/WCDMain_Users.h"
@@ -38,6 +39,10 @@ void WireSearchPages(WCDMain& main) {
 void WirePages(WCDMain& main, CKovraDlg* login) {
   if (auto* users = main.PageAs<WCDMain_Users>(PageId::Users)) WireUsersPage(*users, login);
   WireSearchPages(main);
+  // "Перейти к анализам" shows the analyses editor's tab.
+  if (auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit))
+    QObject::connect(samples, &WCDMain2_SamplesEdit::analysesRequested, &main,
+                     [&main] { main.SelectPage(PageId::AnalysisEdit); });
 }
 
 }  // namespace kovra

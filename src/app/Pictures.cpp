@@ -17,6 +17,7 @@
 #include "controls/CWDateInterval.h"
 #include "controls/WCEditInt.h"
 #include "db/login_context.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/users/UserEditors.h"
 
 namespace kovra {
@@ -108,6 +109,29 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
       main.tabs()->bar()->setCurrentIndex(tab);
       shoot.Shoot(main, "WCDMain_Parameters");
     }
+  }
+  // The samples editor on the demo sample kept deepest in the Locations
+  // tree (patient 13), for a superuser and for a user who may only move samples.
+  {
+    lc.currentUser = UserWithRole(PRIV_SUPERUSER, "superuser");
+    WCDMain main(&login);
+    main.SelectPage(PageId::SamplesEdit);
+    auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+    for (int i = 0; i < samples->ui.Count(1000); ++i)
+      if (samples->ui.ItemKey(1000, i) == 13) {
+        samples->ui.SetSelection(1000, i);
+        samples->OnPatientSelected(i);
+      }
+    shoot.Shoot(main, "WCDMain2_SamplesEdit-superuser");
+  }
+  {
+    lc.currentUser = UserWithRole(PRIV_EDIT_SAMPLE_LOCATION, "location-only");
+    WCDMain main(&login);
+    main.SelectPage(PageId::SamplesEdit);
+    auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+    samples->ui.SetText(1003, "13");
+    samples->OnLoadSamples();
+    shoot.Shoot(main, "WCDMain2_SamplesEdit-location-only");
   }
   UserRecord sample = UserWithRole(PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
                                        PRIV_VIEW_ALL_NONPERSONAL, "petrov");

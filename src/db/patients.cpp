@@ -112,23 +112,30 @@ int SelectPatientByID(PatientRecord& record, uint64_t ID) {
   });
 }
 
-int FetchPatient(PatientRecord& record, uint64_t ID) {
+PatientLookup LookUpPatient(uint64_t ID, PatientRecord& record, int* count) {
+  int n = 0;
+  if (count) *count = 0;
   DbConnection service;
   if (Connect(service, Login().serviceParams) != 0) {
     ShowMessage("Не удается получить данные по пациенту");
-    return -1;
+    return PatientLookup::NoConnection;
   }
   PatientFilter f;
   InitPatientFilter(f);
   f.useID = 1;
   f.ID = ID;
   std::vector<PatientRecord> found;
+  if (SelectPatients(f, service.get(), found, n) != 0) return PatientLookup::Refused;
+  if (count) *count = n;
+  if (n != 1) return PatientLookup::NotFound;
+  CopyPatientRecord(record, found[0]);
+  return PatientLookup::Found;
+}
+
+int FetchPatient(PatientRecord& record, uint64_t ID) {
   int count = 0;
-  SelectPatients(f, service.get(), found, count);
-  if (count == 1) CopyPatientRecord(record, found[0]);
-  if (count > 0) SelectPatients(f, service.get(), found, count);
-  if (count == 0) return -1;
-  return count == 1 ? 0 : count;
+  if (LookUpPatient(ID, record, &count) == PatientLookup::Found) return 0;
+  return count > 1 ? count : -1;
 }
 
 }  // namespace kovra

@@ -36,5 +36,10 @@ int SelectPatientByID(PatientRecord& record, uint64_t ID);
 // patient has the ID; -1 when none, the count when more; record untouched
 // unless 0.
 int FetchPatient(PatientRecord& record, uint64_t ID);
+// The same, telling a patient that is gone from a connection that failed
+// (whose message has been shown) and a refused select; `count` receives the
+// number of patients found.
+enum class PatientLookup { Found, NotFound, NoConnection, Refused };
+PatientLookup LookUpPatient(uint64_t ID, PatientRecord& record, int* count = nullptr);
 
 }  // namespace kovra

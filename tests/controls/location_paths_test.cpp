@@ -86,14 +86,18 @@ TEST_F(LocationFolder, NamesFromOtherSystemsAndNamesThatCannotBeShown) {
                                            "Location name holds a backslash: " + dir.file("A\\B")}));
 }
 
-TEST_F(LocationFolder, AMissingOrUnreadableFolderHasNoItemsAndIsLogged) {
+TEST_F(LocationFolder, AMissingFolderHasNoItemsAndIsLogged) {
   EXPECT_TRUE(ReadLocationFolder(dir.file("missing")).empty());
   EXPECT_EQ(capture.LogLines(), std::vector<std::string>{"Cannot read location folder: " + dir.file("missing")});
+}
+
+TEST_F(LocationFolder, AnUnreadableFolderIsAnItemWithoutChildren) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   Make({"Locked/", "Locked/Inside/", "Open/"});
   fs::permissions(dir.file("Locked"), fs::perms::none);
   EXPECT_EQ(Read(), "Locked Open");
   fs::permissions(dir.file("Locked"), fs::perms::owner_all);
+  EXPECT_EQ(capture.LogLines(), std::vector<std::string>{"Cannot read location folder: " + dir.file("Locked")});
 }
 
 TEST_F(LocationFolder, EnsureMakesLocationsAndPars) {

@@ -1,12 +1,97 @@
 #pragma once
+// The "Редактир.образцов" tab: finds patients, loads their samples with the
+// samples' analyses, and shows one sample at a time for stepping, adding,
+// saving, deleting and placing it in the storage-location tree.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/records.h"
 #include "frame/Windows.h"
+#include "pages/samples/samples_edit_logic.h"
 
 namespace kovra {
 
-// Page of the main window; its controls arrive with its own issue.
+class CWLocationTree;
+
 class WCDMain2_SamplesEdit : public Page {
+  Q_OBJECT
  public:
   explicit WCDMain2_SamplesEdit(QWidget* parent);
+
+  CWLocationTree* tree() const;
+  // The loaded samples, the shown one and the edited copy.
+  const std::vector<SampleRecord>& samples() const { return samples_; }
+  int currentIndex() const { return current_; }
+  const SampleRecord& editRecord() const { return edit_; }
+  bool modified() const { return modified_; }
+  bool newRecordMode() const { return newRecord_; }
+
+  // Refills the patient combo with every patient; the picked patient stays
+  // selected while it is listed.
+  void FillPatientList();
+
+  void OnPatientFilterChanged();
+  void OnPatientSelected(int index);
+  void OnLoadSamples();
+  void OnClearPatient();
+  void OnNext();
+  void OnPrevious();
+  void OnNavigator(int index);
+  void OnSampleFieldChanged();
+  void OnLocationChosen();
+  void OnAdd();
+  void OnSave();
+  void OnDelete();
+  void OnClearSampleFields();
+  void OnOpenAnalyses();
+
+ signals:
+  // "Перейти к анализам": the analyses editor is to show this sample.
+  void analysesRequested(uint64_t sampleId);
+
+ private:
+  void FillCodeCombos();
+  void Refill(const PatientFilter& filter, bool fullList);
+  void SelectPickedOr(int64_t fallbackId);
+  PatientSelection ReadSelection() const;
+  // Writes the picked patient into the selection group; false when the
+  // patient is gone.
+  bool WritePickedPatient(uint64_t id);
+  void LoadPatientSamples();
+  // Asks whether to save changes before they are dropped; false on Cancel
+  // or when the save was refused.
+  bool SettleChanges();
+  void Navigate(int index, bool clearJustAddedFirst);
+  void ShowCurrentSample();
+  void ClearSampleFields();
+  void RefillNavigator();
+  void UpdateVisibility();
+  SampleFieldTexts FieldTexts() const;
+  void WriteFieldTexts(const SampleFieldTexts& t);
+  void SetSampleCaption(bool newRecord);
+  // Each returns false after telling the user why nothing was stored.
+  bool Save();
+  bool SaveExisting(SampleRecord& s);
+  bool hasSample() const { return !samples_.empty(); }
+
+  RoleFlags role_;
+  bool personal_;
+  std::vector<SampleRecord> samples_;
+  int current_ = 0;
+  SampleRecord edit_;
+  SampleFieldTexts shown_;  // what showing the sample wrote
+  bool modified_ = false;
+  bool newRecord_ = false;
+  bool justAdded_ = false;
+  bool warnLocation_ = true;
+  bool updating_ = false;
+  bool selectingPatient_ = false;
+  std::optional<uint64_t> picked_;          // the patient the user chose
+  std::optional<uint64_t> lastListed_;      // the last patient the latest refill returned
+  std::map<int, PickedText> pickedTexts_;   // what choosing wrote, by field
 };
 
 }  // namespace kovra

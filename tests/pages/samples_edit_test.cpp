@@ -1,0 +1,707 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/WCDMain.h"
+#include "config/configuration.h"
+#include "config/cp1251.h"
+#include "controls/CWLocationTree.h"
+#include "db/login_context.h"
+#include "db/patients.h"
+#include "db/samples.h"
+#include "frame/UiText.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
+#include "pages/samples/document_store.h"
+#include "support/UiTestEnv.h"
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace kovra {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace samples_ids;
+
+constexpr const char* kLists =
+    "SampleType0=Костный мозг\nSampleTypeShort0=КМ\nSampleType1=Периферическая кровь\nSampleTypeShort1=ПК\n"
+    "SampleType2=Лимфатический узел\nSampleTypeShort2=ЛУ\n"
+    "SampleSourceType0=Диагностика\nSampleSourceType1=Контроль терапии\nSampleSourceType2=Рецидив\n"
+    "SampleLocationType0=Морозильник -80 °C\nSampleLocationType1=Морозильник -20 °C\nSampleLocationType2=Жидкий азот\n"
+    "SampleStorageFormType0=Тотальная РНК\nSampleStorageFormType1=кДНК\nSampleStorageFormType2=Лизат в TRIzol\n";
+
+std::string Box() { return Cp("\\Все\\Морозильник 1 (-80)\\Полка 1\\Коробка A1\\"); }
+std::string Shelf2() { return Cp("\\Все\\Морозильник 1 (-80)\\Полка 2\\"); }
+
+// Three patients: Иванов (two samples, the first with two analyses),
+// Иванова (one sample) and one whose dates are unknown (one sample).
+class SamplesEdit : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    Configuration cfg;
+    ApplyConfigText(cfg, Cp(kLists));
+    cfg.dataFolder = data.path();
+    SetAppConfig(cfg);
+    for (const char* f : {"Морозильник 1 (-80)/Полка 1/Коробка A1", "Морозильник 1 (-80)/Полка 2", "Сосуд Дьюара"})
+      fs::create_directories(data.file(std::string("Locations/") + f));
+    Login().serviceParams = test::ServiceParams();
+    ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+    Seed();
+  }
+  void TearDown() override {
+    page.reset();
+    for (const std::string& t : triggers) test::RootExec("DROP TRIGGER IF EXISTS Kovra." + t);
+    UiTest::TearDown();
+  }
+
+  void Seed() {
+    std::swap(Login().connection, admin);
+    auto patient = [](uint64_t id, const char* l, const char* f, const char* m, DbDate birth, const char* descr,
+                      DbDate diag, const char* comment) {
+      PatientRecord p;
+      p.ID = id, p.LNAME = Cp(l), p.FNAME = Cp(f), p.MNAME = Cp(m), p.BDATE = birth;
+      p.DIAG_DESCR = Cp(descr), p.DIAG_DATE = diag, p.COMMENT = Cp(comment);
+      ASSERT_EQ(InsertPatient(p), 0);
+    };
+    patient(1, "Иванов", "Сергей", "Петрович", {1958, 4, 12}, "Вариант M2, t(8;21)", {2011, 3, 14}, "К-1024");
+    patient(2, "Иванова", "Мария", "Ивановна", {1962, 1, 5}, "M4", {2012, 1, 1}, "К-2000");
+    patient(3, "Петров", "Олег", "", {}, "", {}, "");
+    std::swap(Login().connection, admin);
+    SampleRecord s;
+    ResetSampleRecord(s);
+    s.ID = 10, s.PATID = 1, s.TYPE = 1, s.SOURCETYPE = 2, s.SDATE = {2011, 3, 14}, s.RDATE = {2011, 3, 15};
+    s.RNAQ = 10.35, s.RIN = 7.5, s.LOCDESCR = Box(), s.LOCTYPE = 1, s.SFORM = 2, s.STORDATE = {2011, 3, 16};
+    s.DESCR = Cp("Гемолиз");
+    s.analyses.resize(2);
+    s.analyses[0].ID = 100, s.analyses[1].ID = 101;
+    Insert(s);
+    ResetSampleRecord(s);
+    s.ID = 11, s.PATID = 1, s.TYPE = 7, s.SDATE = {}, s.RDATE = {2012, 5, 6}, s.RNAQ = 0.1 + 0.2;
+    Insert(s);
+    ResetSampleRecord(s);
+    s.ID = 20, s.PATID = 2, s.LOCDESCR = Shelf2();
+    Insert(s);
+    ResetSampleRecord(s);
+    s.ID = 30, s.PATID = 3;
+    Insert(s);
+  }
+  void Insert(SampleRecord s) { ASSERT_EQ(InsertSample(s, admin.get(), 1), 0); }
+
+  // Logs in as Administrator (a superuser) or as a new user with the bits,
+  // and opens the page.
+  void Open(RoleFlags role = PRIV_SUPERUSER) {
+    std::string id = "Administrator";
+    ConnectionParams params = test::AdminParams();
+    if (role != PRIV_SUPERUSER) {
+      id = test::UniqueName("se");
+      ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", role}, "pw", 1), 0);
+      params = test::ParamsFor(id, "pw");
+    }
+    Login().connection.Close();
+    ASSERT_EQ(Connect(Login().connection, params), 0);
+    ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
+    page = std::make_unique<WCDMain2_SamplesEdit>(nullptr);
+    page->resize(1000, 600);
+    page->show();
+  }
+
+  QLineEdit* Edit(int id) { return page->ui.Get<QLineEdit>(id); }
+  QComboBox* Combo(int id) { return page->ui.Get<QComboBox>(id); }
+  void Type(int id, const char* utf8) { Edit(id)->setText(QString::fromUtf8(utf8)); }
+  void Click(int id) { page->ui.Get<QPushButton>(id)->click(); }
+  // Chooses an entry as the user does.
+  void Choose(int id, int index) {
+    Combo(id)->setCurrentIndex(index);
+    emit Combo(id)->activated(index);
+  }
+  int EntryOf(uint64_t patient) {
+    for (int i = 0; i < Combo(kPatients)->count(); ++i)
+      if (page->ui.ItemKey(kPatients, i) == static_cast<int64_t>(patient)) return i;
+    return -1;
+  }
+  void Pick(uint64_t patient) {
+    const int i = EntryOf(patient);
+    ASSERT_GE(i, 0) << "patient " << patient << " not listed";
+    Choose(kPatients, i);
+  }
+  int64_t SelectedPatient() {
+    const int i = Combo(kPatients)->currentIndex();
+    return i < 0 ? -1 : page->ui.ItemKey(kPatients, i);
+  }
+  std::vector<QString> Entries(int id) {
+    std::vector<QString> out;
+    for (int i = 0; i < Combo(id)->count(); ++i) out.push_back(Combo(id)->itemText(i));
+    return out;
+  }
+  std::vector<uint64_t> LoadedIds() {
+    std::vector<uint64_t> out;
+    for (const SampleRecord& s : page->samples()) out.push_back(s.ID);
+    return out;
+  }
+  bool Shown(int id) { return !page->ui.Control(id)->isHidden(); }
+  // The tree item the texts name below the root.
+  void Place(std::initializer_list<const char*> texts) {
+    CWLocationTree* tree = page->tree();
+    QTreeWidgetItem* item = tree->root();
+    for (const char* t : texts) {
+      QTreeWidgetItem* next = nullptr;
+      for (int i = 0; i < item->childCount() && !next; ++i)
+        if (item->child(i)->text(0) == QString::fromUtf8(t)) next = item->child(i);
+      ASSERT_NE(next, nullptr) << t;
+      item = next;
+    }
+    tree->setCurrentItem(item);
+  }
+  std::optional<SampleRecord> Stored(uint64_t id) {
+    SampleFilter f;
+    f.useID = 1, f.ID = id;
+    std::vector<SampleRecord> found;
+    int count = 0;
+    EXPECT_EQ(SelectSamples(f, admin.get(), found, count), 0);
+    if (found.empty()) return std::nullopt;
+    return found[0];
+  }
+  std::string Count(const std::string& table) { return test::RootQuery("SELECT COUNT(*) FROM Kovra." + table).at(0); }
+  // A trigger that refuses the statement when the condition holds.
+  void Refuse(const std::string& when, const std::string& table, const std::string& condition) {
+    const std::string name = "refuse_" + std::to_string(triggers.size());
+    test::RootExec("CREATE TRIGGER Kovra." + name + " BEFORE " + when + " ON Kovra." + table +
+                   " FOR EACH ROW IF " + condition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
+    triggers.push_back(name);
+  }
+  void Answer(int result) { seams::AnswerMessage(result); }
+
+  DbConnection admin;
+  std::unique_ptr<WCDMain2_SamplesEdit> page;
+  std::vector<std::string> triggers;
+};
+
+TEST_F(SamplesEdit, SuperuserFindsAPatientByNameAndStepsThroughTheSamples) {
+  Open();
+  Type(kLName, "Ив");  // typing refills the list
+  EXPECT_EQ(Entries(kPatients), (std::vector<QString>{"Иванов Сергей Петрович (1) [12.04.58]",
+                                                       "Иванова Мария Ивановна (2) [05.01.62]"}));
+  EXPECT_EQ(SelectedPatient(), 2);  // the last one returned
+  Pick(1);
+  EXPECT_EQ(Edit(kFName)->text(), "Сергей");
+  EXPECT_EQ(Edit(kBirth)->text(), "12.4.1958-12.4.1958");
+  EXPECT_EQ(Edit(kDiagDescr)->text(), "Вариант M2, t(8;21)");  // REGEXP characters find themselves
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
+  EXPECT_EQ(page->samples()[0].analyses.size(), 2u);
+  EXPECT_EQ(Entries(kNavigator), (std::vector<QString>{"1/2: 10", "2/2: 11"}));
+  EXPECT_EQ(Combo(kType)->currentText(), "ПК");
+  EXPECT_EQ(Combo(kSource)->currentText(), "Рецидив");
+  EXPECT_EQ(Edit(kSDate)->text(), "14.3.2011");
+  EXPECT_EQ(Edit(kRin)->text(), "7.5");
+  EXPECT_EQ(Edit(kRnaq)->text(), "10.35");
+  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Коробка A1");
+  EXPECT_EQ(page->ui.Get<QPlainTextEdit>(kDescr)->toPlainText(), "Гемолиз");
+  Click(kNext);
+  EXPECT_EQ(page->currentIndex(), 1);
+  EXPECT_EQ(Combo(kType)->currentIndex(), -1);  // code 7 has no entry
+  EXPECT_EQ(Edit(kSDate)->text(), "1.1.1900");  // unknown
+  EXPECT_EQ(page->tree()->dropHighlight(), page->tree()->root());
+  Click(kNext);  // stays on the last
+  EXPECT_EQ(page->currentIndex(), 1);
+  Click(kPrevious);
+  EXPECT_EQ(page->currentIndex(), 0);
+  Choose(kNavigator, 1);
+  EXPECT_EQ(page->currentIndex(), 1);
+  for (int id : {kFName, kBirth, kType, kTree, kDescr, kAdd, kSave, kDelete, kAnalyses, kNavigator, kMark5})
+    EXPECT_TRUE(Shown(id)) << id;
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(SamplesEdit, SuperuserAddsFillsPlacesAndSavesASample) {
+  Open();
+  Pick(1);
+  Click(kAdd);
+  EXPECT_TRUE(page->newRecordMode());
+  EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы [новая запись]");
+  const uint64_t id = page->editRecord().ID;
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Stored(id)->PATID, 1u);
+  Choose(kType, 2);
+  Choose(kSource, 1);
+  Type(kSDate, "5.3.2012");
+  Type(kRDate, "6 3 2012");
+  Type(kRnaq, "12,25");
+  Type(kRin, " 7.5 ");
+  Type(kStorDate, "7-3-2012");
+  Choose(kLocType, 2);
+  Choose(kForm, 1);
+  Place({"Морозильник 1 (-80)", "Полка 2"});
+  page->ui.SetText(kDescr, Cp("Первая строка\r\nвторая 'строка'"));
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_FALSE(page->newRecordMode());
+  EXPECT_FALSE(page->modified());
+  EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы");
+  const SampleRecord s = *Stored(id);
+  EXPECT_EQ(s.PATID, 1u);
+  EXPECT_EQ(s.TYPE, 2);
+  EXPECT_EQ(s.SOURCETYPE, 1);
+  EXPECT_EQ(s.SDATE, (DbDate{2012, 3, 5}));
+  EXPECT_EQ(s.RDATE, (DbDate{2012, 3, 6}));
+  EXPECT_EQ(s.STORDATE, (DbDate{2012, 3, 7}));
+  EXPECT_EQ(s.RNAQ, 12.25);
+  EXPECT_EQ(s.RIN, 7.5);
+  EXPECT_EQ(s.LOCTYPE, 2);
+  EXPECT_EQ(s.SFORM, 1);
+  EXPECT_EQ(s.LOCDESCR, Shelf2());
+  EXPECT_EQ(s.DESCR, Cp("Первая строка\r\nвторая 'строка'"));
+  // Loaded again, it shows as it was typed.
+  Click(kLoad);
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11, id}));
+  Choose(kNavigator, 2);
+  EXPECT_EQ(Edit(kRin)->text(), "7.5");
+  EXPECT_EQ(Edit(kRnaq)->text(), "12.25");
+  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Полка 2");
+}
+
+// Mend: a refill while typing selected the last patient by the prefix of
+// its text; the picked patient stays selected, and Add attaches to it.
+TEST_F(SamplesEdit, AddAttachesTheSampleToThePickedPatientAfterARefill) {
+  Open();
+  Pick(1);
+  for (int id : {kFName, kMName, kBirth, kDiagDate, kDiagDescr, kComment}) Edit(id)->clear();
+  EXPECT_EQ(Combo(kPatients)->count(), 2);  // Иванов and Иванова, Иванова returned last
+  EXPECT_EQ(SelectedPatient(), 1);
+  Click(kAdd);
+  EXPECT_EQ(Stored(page->editRecord().ID)->PATID, 1u);
+  // With nothing picked, the entry shown selected is the one added to.
+  Answer(IDNO);
+  Click(kClearPatient);
+  EXPECT_EQ(SelectedPatient(), -1);
+  Click(kAdd);
+  EXPECT_EQ(MessageTexts().back(), "Не выделен пациент, для которого должны быть созданы новые результаты анализов");
+}
+
+// Mend: a user who sees names but may not edit patients got the ID written
+// where the filter reads a last name, and found nothing.
+TEST_F(SamplesEdit, PickingWritesWhatTheFilterReadsBack) {
+  Open(PRIV_VIEW_USERS | PRIV_EDIT_SAMPLE_LOCATION);
+  EXPECT_EQ(page->ui.Caption(kLNameLabel), "Фамилия:");
+  EXPECT_EQ(Entries(kPatients).front(), "Иванов Сергей Петрович  (1) [12.04.58]");
+  Pick(1);
+  EXPECT_EQ(Edit(kLName)->text(), "Иванов");
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
+}
+
+// Mend: an unknown birth or diagnosis date gave "1.1.1900-0.0.0", which no
+// date satisfies; the interval stays empty instead.
+TEST_F(SamplesEdit, APatientWithUnknownDatesCanBePicked) {
+  Open();
+  Pick(3);
+  EXPECT_EQ(Edit(kBirth)->text(), "");
+  EXPECT_EQ(Edit(kDiagDate)->text(), "");
+  EXPECT_EQ(SelectedPatient(), 3);
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{30}));
+}
+
+// Mend: untouched dates stay unknown, a code without an entry keeps its
+// code, and a number keeps every digit.
+TEST_F(SamplesEdit, AnEditKeepsWhatItDidNotTouch) {
+  Open();
+  Pick(1);
+  Click(kNext);  // sample 11: TYPE 7, SDATE and STORDATE unknown
+  page->ui.SetText(kDescr, Cp("Только описание"));
+  EXPECT_TRUE(page->modified());
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  const SampleRecord s = *Stored(11);
+  EXPECT_EQ(s.TYPE, 7);
+  EXPECT_EQ(s.SDATE, DbDate{});
+  EXPECT_EQ(s.STORDATE, DbDate{});
+  EXPECT_EQ(s.RNAQ, 0.1 + 0.2);
+  EXPECT_EQ(s.DESCR, Cp("Только описание"));
+}
+
+TEST_F(SamplesEdit, ALocationOnlyUserFindsByIdAndMovesASample) {
+  Open(PRIV_EDIT_SAMPLE_LOCATION);
+  EXPECT_EQ(page->ui.Caption(kLNameLabel), "ID:");
+  for (int id : {kTree, kSave, kLoad, kNext, kNavigator}) EXPECT_TRUE(Shown(id)) << id;
+  for (int id : {kPatients, kAdd, kDelete, kType, kSDate, kDescr, kFName, kBirth, kAnalyses})
+    EXPECT_FALSE(Shown(id)) << id;
+  Type(kLName, "1");
+  Click(kLoad);
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
+  const SampleRecord before = *Stored(10);
+  Place({"Сосуд Дьюара"});
+  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Сосуд Дьюара");
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  SampleRecord after = *Stored(10);
+  EXPECT_EQ(after.LOCDESCR, Cp("\\Все\\Сосуд Дьюара\\"));
+  after.LOCDESCR = before.LOCDESCR;
+  EXPECT_EQ(after, before);  // nothing else changed
+  // The unknown storage date of sample 11 moves along unknown: no refusal.
+  Click(kNext);
+  Place({"Морозильник 1 (-80)"});
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(Stored(11)->STORDATE, DbDate{});
+}
+
+// Editing any sample without seeing names: found by ID, every column
+// rewritten on the user's own connection, deleted with its analyses.
+TEST_F(SamplesEdit, AnEditingUserRewritesAddsAndDeletesOnItsOwnGrants) {
+  Open(PRIV_EDIT_SAMPLE_ANALYSIS_ANY);
+  EXPECT_EQ(page->ui.Caption(kLNameLabel), "ID:");
+  EXPECT_EQ(Entries(kPatients), (std::vector<QString>{"1", "2", "3"}));
+  Pick(1);
+  for (int id : {kType, kRin, kTree, kDescr, kAdd, kSave, kDelete, kAnalyses}) EXPECT_TRUE(Shown(id)) << id;
+  for (int id : {kFName, kBirth, kDiagDescr}) EXPECT_FALSE(Shown(id)) << id;
+  Choose(kType, 0);
+  Type(kRDate, "1.2.2013");
+  Type(kRnaq, "0,5");
+  Place({"Сосуд Дьюара"});
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  const SampleRecord s = *Stored(10);
+  EXPECT_EQ(s.TYPE, 0);
+  EXPECT_EQ(s.RDATE, (DbDate{2013, 2, 1}));
+  EXPECT_EQ(s.RNAQ, 0.5);
+  EXPECT_EQ(s.LOCDESCR, Cp("\\Все\\Сосуд Дьюара\\"));
+  EXPECT_EQ(s.analyses.size(), 2u);  // the analyses stay with the rewritten row
+  Click(kAdd);
+  EXPECT_EQ(Stored(page->editRecord().ID)->PATID, 1u);
+  Type(kRin, "5");
+  Click(kSave);
+  EXPECT_EQ(Stored(page->editRecord().ID)->RIN, 5.0);
+  Choose(kNavigator, 0);
+  Answer(IDYES);
+  Click(kDelete);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Удалить текущую запись образца?\n"});  // and nothing else
+  EXPECT_FALSE(Stored(10).has_value());
+  EXPECT_EQ(Count("analysis"), "0");
+}
+
+TEST_F(SamplesEdit, AnAnalysesUserStepsAndJumpsOnly) {
+  Open(PRIV_EDIT_ANALYSIS_RESULTS);
+  for (int id : {kLoad, kPrevious, kNavigator, kNext}) EXPECT_TRUE(Shown(id)) << id;
+  for (int id : {kPatients, kTree, kSave, kAdd, kDelete, kType, kDescr, kAnalyses}) EXPECT_FALSE(Shown(id)) << id;
+  Type(kLName, "2");
+  Click(kLoad);
+  EXPECT_EQ(LoadedIds(), std::vector<uint64_t>{20});
+  EXPECT_TRUE(Shown(kAnalyses));
+  QSignalSpy spy(page.get(), &WCDMain2_SamplesEdit::analysesRequested);
+  Click(kAnalyses);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy[0][0].value<uint64_t>(), 20u);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// Mend (privacy): no name or birth date reaches a user who may not see them.
+TEST_F(SamplesEdit, NoNameOrBirthDateReachesAUserWhoMayNotSeeThem) {
+  Open(PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL);
+  EXPECT_EQ(page->ui.Caption(kLNameLabel), "ID:");
+  EXPECT_EQ(Entries(kPatients), (std::vector<QString>{"1", "2", "3"}));
+  Type(kLName, "2");
+  EXPECT_EQ(Entries(kPatients), std::vector<QString>{"2"});
+  Type(kLName, "Ив");  // no number: ID 0, no patient
+  EXPECT_TRUE(Entries(kPatients).empty());
+  Click(kClearPatient);
+  Pick(1);
+  EXPECT_EQ(Edit(kLName)->text(), "1");
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
+  for (QLineEdit* e : page->findChildren<QLineEdit*>())
+    for (const char* personal : {"Иванов", "Сергей", "Петрович", "1958"})
+      EXPECT_FALSE(e->text().contains(QString::fromUtf8(personal))) << e->text().toStdString();
+  for (QComboBox* c : page->findChildren<QComboBox*>())
+    for (int i = 0; i < c->count(); ++i) EXPECT_FALSE(c->itemText(i).contains("Иванов"));
+}
+
+TEST_F(SamplesEdit, DescriptionAndCommentNarrowThePatientList) {
+  Open();
+  Type(kDiagDescr, "m2");  // anywhere in the text, letter case ignored
+  EXPECT_EQ(Entries(kPatients), std::vector<QString>{"Иванов Сергей Петрович (1) [12.04.58]"});
+  Edit(kDiagDescr)->clear();
+  Type(kComment, "2000");
+  EXPECT_EQ(Entries(kPatients), std::vector<QString>{"Иванова Мария Ивановна (2) [05.01.62]"});
+  Type(kComment, "К-*4");
+  EXPECT_EQ(Entries(kPatients), std::vector<QString>{"Иванов Сергей Петрович (1) [12.04.58]"});
+}
+
+// An ADD_SAMPLES user sees the combo and "Добавить"; the fields appear for
+// the new sample and hide again after saving it.
+TEST_F(SamplesEdit, AnAddingUserAddsAndSavesANewSample) {
+  Open(PRIV_ADD_SAMPLES);
+  EXPECT_TRUE(Shown(kPatients));
+  EXPECT_TRUE(Shown(kAdd));
+  EXPECT_FALSE(Shown(kType));
+  EXPECT_FALSE(Shown(kLoad));
+  Pick(2);
+  EXPECT_TRUE(LoadedIds().empty());  // this user loads no samples
+  Click(kAdd);
+  for (int id : {kType, kSDate, kTree, kDescr, kSave}) EXPECT_TRUE(Shown(id)) << id;
+  Choose(kType, 1);
+  Type(kRin, "8,5");
+  Place({"Сосуд Дьюара"});  // the sample just added is the user's own
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  const SampleRecord s = *Stored(page->editRecord().ID);
+  EXPECT_EQ(s.PATID, 2u);
+  EXPECT_EQ(s.TYPE, 1);
+  EXPECT_EQ(s.RIN, 8.5);
+  EXPECT_EQ(s.LOCDESCR, Cp("\\Все\\Сосуд Дьюара\\"));
+  for (int id : {kType, kSDate, kTree, kDescr, kSave}) EXPECT_FALSE(Shown(id)) << id;
+  EXPECT_TRUE(Shown(kAdd));
+}
+
+// A restricted user's change of a field is refused and the field shows the
+// stored value again; the location refusal comes once.
+TEST_F(SamplesEdit, RestrictedChangesAreRefusedAndNothingIsWritten) {
+  Open(PRIV_ADD_SAMPLES | PRIV_VIEW_ALL_NONPERSONAL);
+  Pick(1);
+  Click(kAdd);
+  const uint64_t added = page->editRecord().ID;
+  Answer(IDNO);
+  Choose(kNavigator, 0);  // leaves the new sample unsaved: sample 10 is not the user's own
+  EXPECT_FALSE(page->newRecordMode());
+  seams::Reset();
+  Choose(kType, 0);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять тип анализов.\n"
+                                                 "Тип анализов изменен не будет."});
+  EXPECT_EQ(Combo(kType)->currentText(), "ПК");
+  Type(kSDate, "1.1.2000");
+  EXPECT_EQ(MessageTexts().back(), "Данному пользователю запрещено изменять дату анализов.\n"
+                                   "Дата анализов изменена не будет.");
+  EXPECT_EQ(Edit(kSDate)->text(), "14.3.2011");
+  Type(kRnaq, "abc");
+  EXPECT_EQ(Edit(kRnaq)->text(), "10.35");
+  seams::Reset();
+  Place({"Сосуд Дьюара"});
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять место хранения "
+                                                 "анализов.\nМесто хранения анализов изменено не будет."});
+  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Коробка A1");
+  Place({"Морозильник 1 (-80)"});
+  EXPECT_EQ(MessageTexts().size(), 1u);  // once per page
+  EXPECT_EQ(page->editRecord().LOCDESCR, Box());
+  const SampleRecord stored = *Stored(10);
+  EXPECT_EQ(stored.TYPE, 1);
+  EXPECT_EQ(stored.SDATE, (DbDate{2011, 3, 14}));
+  EXPECT_EQ(stored.LOCDESCR, Box());
+  EXPECT_TRUE(Stored(added).has_value());
+  // Mend: the description is free; the unknown dates it did not touch bring no refusal.
+  Answer(IDNO);
+  Click(kNext);  // sample 11: collection and storage dates unknown, shown as 1.1.1900
+  seams::Reset();
+  page->ui.SetText(kDescr, Cp("Аликвота"));
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(page->editRecord().DESCR, Cp("Аликвота"));
+  EXPECT_EQ(page->editRecord().SDATE, DbDate{});
+}
+
+TEST_F(SamplesEdit, DeleteAsksAndTakesTheAnalysesAndTheirDocuments) {
+  Open();
+  for (uint64_t a : {100, 101}) {
+    ASSERT_TRUE(EnsureAnalysisDocumentsRoot(data.path()));
+    fs::create_directories(AnalysisDocumentsFolder(data.path(), a));
+    test::WriteFileBytes(AnalysisDocumentsFolder(data.path(), a) + "/report.txt", "x");
+  }
+  Pick(1);
+  Answer(IDNO);
+  Click(kDelete);
+  EXPECT_EQ(seams::Messages().back().text, "Удалить текущую запись образца?\n");
+  EXPECT_EQ(seams::Messages().back().buttons, MsgButtons::YesNo);
+  EXPECT_TRUE(Stored(10).has_value());
+  // Refused: everything stays, the documents too.
+  Refuse("DELETE", "samples", "OLD.ID = 10");
+  Answer(IDYES);
+  Click(kDelete);
+  EXPECT_EQ(MessageTexts().back(), "Не удается удалить запись");
+  EXPECT_EQ(Count("analysis"), "2");
+  EXPECT_TRUE(fs::exists(AnalysisDocumentsFolder(data.path(), 100)));
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
+  test::RootExec("DROP TRIGGER Kovra.refuse_0");
+  triggers.clear();
+  Answer(IDYES);
+  Click(kDelete);
+  EXPECT_FALSE(Stored(10).has_value());
+  EXPECT_EQ(Count("analysis"), "0");
+  for (uint64_t a : {100, 101}) EXPECT_FALSE(fs::exists(AnalysisDocumentsFolder(data.path(), a)));
+  EXPECT_EQ(LoadedIds(), std::vector<uint64_t>{11});
+  EXPECT_EQ(Entries(kNavigator), std::vector<QString>{"1/1: 11"});
+  // The last one: every field empties, the description too, and they hide.
+  Answer(IDYES);
+  Click(kDelete);
+  EXPECT_TRUE(LoadedIds().empty());
+  EXPECT_EQ(page->ui.Get<QPlainTextEdit>(kDescr)->toPlainText(), "");
+  EXPECT_EQ(Edit(kRin)->text(), "");
+  EXPECT_FALSE(Shown(kType));
+  // Mend: with nothing shown, Save writes nothing back.
+  Click(kSave);
+  EXPECT_FALSE(Stored(11).has_value());
+  Click(kDelete);
+  EXPECT_EQ(MessageTexts().back(), "Нет записей образцов");
+}
+
+TEST_F(SamplesEdit, JumpsToTheSamplesAnalyses) {
+  Open();
+  Pick(1);
+  QSignalSpy spy(page.get(), &WCDMain2_SamplesEdit::analysesRequested);
+  Click(kNext);
+  Click(kAnalyses);
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy[0][0].value<uint64_t>(), 11u);
+}
+
+// Mend: a refused save is reported; the page stays modified and, for a new
+// sample, in new-record mode. Nothing stored changes.
+TEST_F(SamplesEdit, ARefusedSaveIsReportedAndKept) {
+  Open();
+  Pick(1);
+  Refuse("INSERT", "samples", "NEW.DESCR = 'refuse'");
+  const SampleRecord before = *Stored(10);
+  page->ui.SetText(kDescr, "refuse");
+  Click(kSave);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
+  EXPECT_TRUE(page->modified());
+  EXPECT_EQ(*Stored(10), before);  // the replace is one change: the row is as it was
+  Answer(IDCANCEL);
+  Click(kAdd);  // asks first: save the changes?
+  EXPECT_EQ(seams::Messages().back().text, "Данные анализов изменены.\nСохранить данные?");
+  EXPECT_FALSE(page->newRecordMode());
+  Answer(IDNO);
+  Click(kAdd);
+  ASSERT_TRUE(page->newRecordMode());
+  page->ui.SetText(kDescr, "refuse");
+  seams::Reset();
+  Click(kSave);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
+  EXPECT_TRUE(page->newRecordMode());
+  EXPECT_TRUE(page->modified());
+  EXPECT_EQ(Stored(page->editRecord().ID)->DESCR, "");
+  // Navigating with Yes saves again; refused, it stays.
+  Answer(IDYES);
+  Choose(kNavigator, 0);
+  EXPECT_EQ(page->currentIndex(), 2);
+  EXPECT_TRUE(page->newRecordMode());
+}
+
+TEST_F(SamplesEdit, FieldsThatCannotBeStoredAreRefusedAtSave) {
+  Open();
+  Pick(1);
+  const SampleRecord before = *Stored(10);
+  Type(kSDate, "31.4.2012");
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().back().startsWith("В поле «Дата забора» не дата: «31.4.2012»."));
+  EXPECT_TRUE(page->modified());
+  Type(kSDate, "30.4.2012");
+  Type(kRin, "семь");
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().back().startsWith("В поле «RIN» не число"));
+  Type(kRin, "11");
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().back().startsWith("В поле «RIN» число вне допустимых пределов"));
+  EXPECT_EQ(*Stored(10), before);
+  Type(kRin, "9,25");
+  seams::Reset();
+  Click(kSave);
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(Stored(10)->RIN, 9.25);
+  EXPECT_EQ(Stored(10)->SDATE, (DbDate{2012, 4, 30}));
+}
+
+TEST_F(SamplesEdit, NavigatingWithChangesAsks) {
+  Open();
+  Pick(1);
+  Type(kRin, "6");
+  Answer(IDCANCEL);
+  Click(kNext);
+  EXPECT_EQ(page->currentIndex(), 0);
+  EXPECT_EQ(Edit(kRin)->text(), "6");
+  EXPECT_TRUE(page->modified());
+  Answer(IDNO);
+  Click(kNext);
+  EXPECT_EQ(page->currentIndex(), 1);
+  EXPECT_EQ(Stored(10)->RIN, 7.5);
+  Click(kPrevious);
+  EXPECT_EQ(Edit(kRin)->text(), "7.5");
+  Type(kRin, "6");
+  Answer(IDYES);
+  Click(kNext);
+  EXPECT_EQ(Stored(10)->RIN, 6.0);
+  // Dropping the samples asks as well.
+  Type(kRin, "5");
+  Answer(IDCANCEL);
+  Pick(1);
+  Answer(IDCANCEL);
+  Click(kClearPatient);
+  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
+  EXPECT_EQ(Edit(kRin)->text(), "5");
+  EXPECT_EQ(Edit(kLName)->text(), "Иванов");
+  EXPECT_EQ(seams::Messages().size(), 5u);
+}
+
+TEST_F(SamplesEdit, RecordsDeletedByAnotherClient) {
+  Open();
+  Pick(1);
+  test::RootExec("DELETE FROM Kovra.samples WHERE ID = 10");
+  page->ui.SetText(kDescr, "x");
+  Click(kSave);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Образец 10 не найден в базе данных: возможно, его удалил другой "
+                                                 "пользователь.\nИзменения не записаны."});
+  EXPECT_FALSE(Stored(10).has_value());  // not written back
+  Answer(IDNO);
+  Click(kClearPatient);
+  test::RootExec("DELETE FROM Kovra.patients WHERE ID = 2");
+  Pick(2);
+  EXPECT_EQ(MessageTexts().back(), "Пациент не найден в базе данных: возможно, его удалил другой пользователь.");
+  test::RootExec("DELETE FROM Kovra.patients WHERE ID = 3");
+  Pick(3);
+  EXPECT_EQ(MessageTexts().back(), "Пациент не найден в базе данных: возможно, его удалил другой пользователь.");
+  Pick(1);
+  test::RootExec("DELETE FROM Kovra.patients WHERE ID = 1");
+  seams::Reset();
+  Click(kAdd);  // no sample for a patient that is gone
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Пациент не найден в базе данных: возможно, его удалил другой "
+                                                 "пользователь."});
+  EXPECT_EQ(Count("samples"), "3");
+}
+
+TEST_F(SamplesEdit, AServiceConnectionThatCannotBeOpened) {
+  Open(PRIV_EDIT_SAMPLE_LOCATION | PRIV_VIEW_ALL_NONPERSONAL);
+  Login().serviceParams.password = "wrong";
+  Type(kLName, "1");
+  EXPECT_EQ(MessageTexts().back(), "Не удается получить данные по пользователю");
+  Click(kLoad);
+  EXPECT_EQ(MessageTexts().back(), "Не удается получить данные по анализам");
+  EXPECT_TRUE(LoadedIds().empty());
+}
+
+// The tree is read once, with the page, not on every visit of its tab.
+TEST_F(SamplesEdit, TheTreeIsReadOnceAndTheTabSwitchesToTheAnalyses) {
+  Login().connection.Close();
+  ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
+  ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
+  WCDMain main(nullptr);
+  main.show();
+  auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+  QTreeWidgetItem* root = samples->tree()->root();
+  EXPECT_EQ(root->childCount(), 2);
+  fs::create_directories(data.file("Locations/Новый"));
+  main.SelectPage(PageId::Users);
+  main.SelectPage(PageId::SamplesEdit);
+  EXPECT_EQ(samples->tree()->root(), root);
+  EXPECT_EQ(root->childCount(), 2);
+  samples->ui.Get<QComboBox>(kPatients)->setCurrentIndex(0);
+  emit samples->ui.Get<QComboBox>(kPatients)->activated(0);
+  samples->ui.Get<QPushButton>(kAnalyses)->click();
+  EXPECT_FALSE(main.page(PageId::AnalysisEdit)->isHidden());
+  EXPECT_TRUE(samples->isHidden());
+}
+
+}  // namespace
+}  // namespace kovra
