@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame/anchor.h"
+#include "frame/scroll_action.h"
 
 class QButtonGroup;
 
@@ -109,8 +110,8 @@ enum class On {
   Scrolled,          // scroll bar: handler (ScrollAction, position)
 };
 
-// What a scroll bar was asked to do; position is where its thumb is now.
-enum class ScrollAction { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Thumb };
+// What a scroll bar was asked to do (frame/scroll_action.h); the handler's
+// position is where its thumb is now.
 
 // Handlers of families of controls (ids id … id + count - 1).
 template <class T>
