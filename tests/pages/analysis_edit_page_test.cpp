@@ -338,6 +338,20 @@ TEST_F(AnalysisPage, LoadingBadAndEmptySamples) {
   ExpectMessages({"Не удается получить данные по анализам"}, "no service connection");
 }
 
+TEST_F(AnalysisPage, SaveAfterTheLastDeleteWritesNothing) {
+  LogInAs(PRIV_SUPERUSER);
+  Load(withTwo.ID);
+  for (int i = 0; i < 2; ++i) {
+    seams::AnswerMessage(IDYES);
+    Press(kDelete);
+  }
+  ExpectMessages({"Удалить текущую запись анализов?\n", "Удалить текущую запись анализов?\n"}, "deletes");
+  EXPECT_TRUE(page->analyses().empty());
+  Press(kSave);
+  ExpectMessages({}, "save");
+  EXPECT_EQ(AnalysisRows(), 0);  // the last deleted row is not written back
+}
+
 TEST_F(AnalysisPage, StepsThroughAnalysesAskingBeforeChangesAreLost) {
   LogInAs(PRIV_SUPERUSER);
   Load(withTwo.ID);

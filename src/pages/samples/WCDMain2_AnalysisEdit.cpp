@@ -291,15 +291,17 @@ bool WCDMain2_AnalysisEdit::SettleChanges() {
 }
 
 void WCDMain2_AnalysisEdit::MoveTo(int index) {
-  // Moving to another analysis ends the work on the one added: a later save
-  // writes it as any stored analysis.
-  newRecord_ = false;
-  justAdded_ = false;
-  SetCaption(false);
-  if (!analyses_.empty()) {
-    current_ = std::clamp(index, 0, static_cast<int>(analyses_.size()) - 1);
-    edit_ = analyses_[static_cast<size_t>(current_)];
+  const int last = static_cast<int>(analyses_.size()) - 1;
+  const int target = std::clamp(index, 0, std::max(last, 0));
+  if (target != current_) {
+    // Leaving the analysis added ends the work on it: a later save writes
+    // the shown analysis as any stored one, never as the new one.
+    newRecord_ = false;
+    justAdded_ = false;
+    SetCaption(false);
   }
+  current_ = target;
+  if (last >= 0) edit_ = analyses_[static_cast<size_t>(current_)];
   ShowCurrentAnalysis();
   UpdateAnalysisControlsVisibility();
 }
@@ -537,11 +539,24 @@ void WCDMain2_AnalysisEdit::OnExtractDocument() {
 
 // ---- clipboard and imports ----
 
-void WCDMain2_AnalysisEdit::OnAnalyse() {
+std::string WCDMain2_AnalysisEdit::ReadClipboardText() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) {
+    MessageBox(this, "Cannot open the Clipboard");
+    return {};
+  }
+  return clipboard->text().toStdString();  // whole, as UTF-8
+}
+
+void WCDMain2_AnalysisEdit::PutAnalyseText() {
   // The file is written only where no one else's file or link stands.
   WriteClipFile(TempFolder(), Cp(kAnalyseText));
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromUtf8(kAnalyseText));
   else MessageBox(this, "Cannot open the Clipboard");
+}
+
+void WCDMain2_AnalysisEdit::OnAnalyse() {
+  PutAnalyseText();
   MessageBox(this, "Анализ не реализован\n(соотв.запись помещена в буфер обмена)");
 }
 
@@ -563,12 +578,9 @@ void WCDMain2_AnalysisEdit::FinishImport() {
 
 void WCDMain2_AnalysisEdit::ImportFromClipboard() {
   if (!StartImport()) return;
-  std::string text;
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) text = clipboard->text().toStdString();
-  else MessageBox(this, "Cannot open the Clipboard");
   std::array<double, kResultCount> values;
   values.fill(kEmptiedValue);
-  const int n = ParseClipboardValues(text, values);
+  const int n = ParseClipboardValues(ReadClipboardText(), values);
   if (n < kResultCount)
     MessageBox(this, QString::fromUtf8("Из буфера обмена считано только " +
                                        PluralText(n, "значение", "значения", "значений")));

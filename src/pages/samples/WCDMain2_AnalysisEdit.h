@@ -74,6 +74,10 @@ class WCDMain2_AnalysisEdit : public Page {
   // when the import must not go on.
   bool StartImport();
   void FinishImport();
+  // The clipboard's whole text (UTF-8); empty when there is none.
+  std::string ReadClipboardText();
+  // "Анализ не реализован" onto the clipboard and into clip.txt.
+  void PutAnalyseText();
 
   void ShowCurrentAnalysis();
   void ClearAnalysisFields();
