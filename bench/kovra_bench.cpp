@@ -17,6 +17,8 @@
 #include "db/dblog.h"
 #include "db/patients.h"
 #include "db/samples.h"
+#include "pages/samples/analysis_edit_logic.h"
+#include "pages/samples/value_import.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -110,6 +112,26 @@ SampleFilter BoundsFilter() {
   return f;
 }
 
+// 200 values as an instrument's output is copied: one a line, decimal
+// commas, CR LF.
+const std::string& ClipboardText() {
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < kResultCount; ++i) t += std::to_string(1000 + i) + ",123456789\r\n";
+    return t;
+  }();
+  return text;
+}
+
+// The analysis the clipboard's values make.
+AnalysisRecord ImportedAnalysis() {
+  AnalysisRecord a;
+  a.SID = 1;
+  a.RES.fill(-2e30);
+  if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) std::exit(3);
+  return a;
+}
+
 struct Measurement {
   std::string name;
   std::function<void(MYSQL*)> raw, ours;
@@ -160,6 +182,29 @@ std::vector<Measurement> Measurements() {
          AnalysisRecord a;
          a.SID = 1;
          if (InsertAnalysis(c, a) != 0) std::exit(3);
+       },
+       false},
+      // The analyses editor's day: clipboard text through to the saved row
+      // (parsed, then the row replaced in one transaction), against the
+      // INSERT of the same row.
+      {"ImportAndSave",
+       [](MYSQL* c) {
+         static const std::string sql = InsertAnalysisSql(ImportedAnalysis(), EscapePlain);
+         if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
+       },
+       [](MYSQL* c) {
+         static const uint64_t id = [c] {
+           AnalysisRecord a;
+           a.SID = 1;
+           if (InsertAnalysis(c, a) != 0) std::exit(3);
+           return a.ID;
+         }();
+         AnalysisRecord a;
+         a.ID = id;
+         a.SID = 1;
+         a.RES.fill(-2e30);
+         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) std::exit(3);
+         if (ReplaceStoredAnalysis(c, a) != ReplaceOutcome::kReplaced) std::exit(3);
        },
        false},
   };

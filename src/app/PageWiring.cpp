@@ -2,6 +2,7 @@
 
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
+#include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
@@ -39,10 +40,14 @@ void WireSearchPages(WCDMain& main) {
 void WirePages(WCDMain& main, CKovraDlg* login) {
   if (auto* users = main.PageAs<WCDMain_Users>(PageId::Users)) WireUsersPage(*users, login);
   WireSearchPages(main);
-  // "Перейти к анализам" shows the analyses editor's tab.
-  if (auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit))
-    QObject::connect(samples, &WCDMain2_SamplesEdit::analysesRequested, &main,
-                     [&main] { main.SelectPage(PageId::AnalysisEdit); });
+  // "Перейти к анализам": the analyses editor's tab, on the sample.
+  auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+  auto* analyses = main.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
+  if (samples && analyses)
+    QObject::connect(samples, &WCDMain2_SamplesEdit::analysesRequested, &main, [&main, analyses](uint64_t id) {
+      main.SelectPage(PageId::AnalysisEdit);
+      analyses->OpenSample(id);
+    });
 }
 
 }  // namespace kovra

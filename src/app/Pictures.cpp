@@ -17,6 +17,7 @@
 #include "controls/CWDateInterval.h"
 #include "controls/WCEditInt.h"
 #include "db/login_context.h"
+#include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/users/UserEditors.h"
 
@@ -132,6 +133,17 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
     samples->ui.SetText(1003, "13");
     samples->OnLoadSamples();
     shoot.Shoot(main, "WCDMain2_SamplesEdit-location-only");
+  }
+  // The analyses editor on the demo sample 1, at its last analysis (named
+  // results, a description of two lines and a document).
+  for (const Role& r : {Role{"superuser", PRIV_SUPERUSER}, Role{"results-only", PRIV_EDIT_ANALYSIS_RESULTS}}) {
+    lc.currentUser = UserWithRole(r.role, r.name);
+    WCDMain main(&login);
+    auto* page = main.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
+    if (!page || !main.SelectPage(PageId::AnalysisEdit)) continue;
+    page->OpenSample(1);
+    if (!page->analyses().empty()) page->OnNavigator(static_cast<int>(page->analyses().size()) - 1);
+    shoot.Shoot(main, QString("WCDMain2_AnalysisEdit-") + r.name);
   }
   UserRecord sample = UserWithRole(PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
                                        PRIV_VIEW_ALL_NONPERSONAL, "petrov");

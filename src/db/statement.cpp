@@ -115,6 +115,11 @@ std::string SqlFormat(std::string_view fmt, std::initializer_list<SqlArg> args) 
 }
 
 int Execute(MYSQL* connection, const std::string& sql, std::string_view failMessage) {
+  if (!connection) {  // a connection that was never opened or has been closed
+    if (!failMessage.empty()) LogLine(failMessage);
+    LogLine("Not connected to the database");
+    return -1;
+  }
   int rc = mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
   if (rc != 0) {
     if (!failMessage.empty()) LogLine(failMessage);

@@ -110,6 +110,8 @@ enum class On {
   Scrolled,          // scroll bar: handler (ScrollAction, position)
 };
 
+// What a scroll bar was asked to do (frame/scroll_action.h); the handler's
+// position is where its thumb is now.
 
 // Handlers of families of controls (ids id … id + count - 1).
 template <class T>

@@ -1,8 +1,8 @@
 #pragma once
-
+// What a scroll bar was asked to do. Plain, so that the rules of where a
+// page's grid scrolls can be decided without widgets.
 namespace kovra {
 
-// What a scroll bar was asked to do.
 enum class ScrollAction { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Thumb };
 
 }  // namespace kovra

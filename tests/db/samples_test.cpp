@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 
@@ -37,6 +39,8 @@ TEST_F(Samples, GivenIdsAreKept) {
   EXPECT_EQ(s.ID, 4242u);
   EXPECT_EQ(s.analyses[1].ID, 999u);
   EXPECT_NE(s.analyses[0].ID, 0u);
+  // Read back in ID order, whichever the server's next ID was.
+  std::sort(s.analyses.begin(), s.analyses.end(), [](const auto& a, const auto& b) { return a.ID < b.ID; });
   EXPECT_EQ(SamplesOf(4242).at(0), s);
 }
 

@@ -23,8 +23,8 @@ class ParametersPage : public test::UiTest {
     cfg.dataFolder = data.path();
     SetAppConfig(cfg);
     std::filesystem::create_directory(data.file("pars"));
+    test::LogInAsAdministrator();  // the pages read through the logged-in connection
     Login().currentUser = UserRecord{"Administrator", "", "", "", "", 0xFFFFFFFFu};
-    Login().serviceParams = test::ServiceParams();
   }
   std::string FontFile() { return data.file("pars/DefaultLogFont.bin"); }
   void ChooseFont(WCDMain& main, const QString& family, int pixels) {

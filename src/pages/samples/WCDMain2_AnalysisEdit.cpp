@@ -1,10 +1,606 @@
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "config/configuration.h"
+#include "config/cp1251.h"
+#include "controls/WCEditInt.h"
+#include "controls/date_text.h"
+#include "db/login_context.h"
+#include "db/samples.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
+#include "pages/samples/analysis_edit_logic.h"
+#include "pages/samples/plural_text.h"
+#include "pages/samples/value_import.h"
+
 namespace kovra {
 namespace {
-const WindowTemplate kTemplate{148, nullptr, 560, 320, {}};
+
+using namespace analysis_edit;
+using P = WCDMain2_AnalysisEdit;
+
+constexpr int32_t kFill = 15, kAcross = 10, kBottomLeft = 12, kBottomRight = 6;
+constexpr int kGridTop = 104, kRowStep = 14;
+
+const std::vector<ControlSpec>& Controls() {
+  static const std::vector<ControlSpec> controls = [] {
+    std::vector<ControlSpec> c = {
+        {kSampleGroup, Kind::Group, "Выбор образца", {7, 4, 250, 30}},
+        {kSampleLabel, Kind::Label, "ID образца:", {14, 16, 44, 9}},
+        {kSampleId, Kind::Edit, "", {60, 14, 70, 12}},
+        {kLoad, Kind::Button, "=>", {134, 14, 22, 12}, kNoAnchor, kHidden},
+        {kSampleInfo, Kind::ReadOnlyEdit, "", {162, 14, 88, 12}},
+        {kGroup, Kind::Group, "Анализы", {7, 38, 586, 238}, kFill},
+        {kTypeLabel, Kind::Label, "Тип:", {14, 52, 20, 9}},
+        {kType, Kind::ComboList, "", {36, 50, 170, 13}},
+        {kDateLabel, Kind::Label, "Дата", {214, 52, 20, 9}},
+        {kDate, Kind::Custom, "", {236, 50, 72, 13}, kNoAnchor, kNone, &MakeDateField},
+        {kFromClipboard, Kind::Button, "<=Из буфера обмена", {314, 50, 84, 13}},
+        {kFromFile, Kind::Button, "<=Из файла", {402, 50, 56, 13}},
+        {kPrevious, Kind::Button, "<-", {472, 50, 18, 13}, kNoAnchor, kHidden},
+        {kNavigator, Kind::ComboList, "", {492, 50, 74, 13}, kNoAnchor, kHidden},
+        {kNext, Kind::Button, "->", {568, 50, 18, 13}, kNoAnchor, kHidden},
+        {kDescrLabel, Kind::Label, "Описание:", {14, 70, 40, 9}},
+        {kDescr, Kind::MultiEdit, "", {56, 68, 530, 30}, kAcross},
+    };
+    for (int i = 0; i < kVisibleRows; ++i) {
+      const int y = kGridTop + kRowStep * i;
+      c.push_back({ResultLabelId(i), Kind::ReadOnlyEdit, "", {14, y, 92, 12}});
+      c.push_back({kFirstValue + i, Kind::Edit, "", {108, y, 78, 12}});
+      c.push_back({kFirstClear + i, Kind::Button, "x", {188, y, 14, 12}});
+    }
+    const std::vector<ControlSpec> rest = {
+        {kScroll, Kind::VScroll, "", {204, kGridTop, 10, kRowStep * kVisibleRows - 2}},
+        {kFilesLabel, Kind::Label, "Файлы:", {224, kGridTop, 40, 9}},
+        {kFiles, Kind::ListBox, "", {224, 114, 362, 138}, kFill},
+        {kAddFile, Kind::Button, "+", {224, 256, 20, 14}, kBottomLeft},
+        {kDeleteFile, Kind::Button, "x", {248, 256, 20, 14}, kBottomLeft},
+        {kExtract, Kind::Button, "Извлечь", {272, 256, 50, 14}, kBottomLeft},
+        {kAnalyse, Kind::Button, "Анализировать", {330, 282, 70, 14}, kBottomRight},
+        {kDelete, Kind::Button, "Удалить", {404, 282, 58, 14}, kBottomRight, kHidden},
+        {kAdd, Kind::Button, "Добавить", {466, 282, 60, 14}, kBottomRight},
+        {kSave, Kind::Button, "Сохранить", {530, 282, 62, 14}, kBottomRight},
+    };
+    c.insert(c.end(), rest.begin(), rest.end());
+    return c;
+  }();
+  return controls;
+}
+
+const WindowTemplate& Template() {
+  static const WindowTemplate t{148, nullptr, 600, 300, Controls()};
+  return t;
+}
+
+const Event<P> kEvents[] = {
+    {kLoad, On::Clicked, &P::LoadSampleAnalyses},
+    {kPrevious, On::Clicked, &P::OnPrevious},
+    {kNext, On::Clicked, &P::OnNext},
+    {kNavigator, On::Activated, &P::OnNavigator},
+    {kScroll, On::Scrolled, &P::OnScroll},
+    {kFirstValue, On::TextChanged, Row<P>{&P::OnResultChanged}, kVisibleRows},
+    {kFirstClear, On::Clicked, Row<P>{&P::OnClearResult}, kVisibleRows},
+    {kType, On::Activated, &P::OnTypeSelected},
+    {kDate, On::TextChanged, &P::OnDateChanged},
+    {kDescr, On::TextChanged, &P::OnDescriptionChanged},
+    {kAdd, On::Clicked, &P::OnAdd},
+    {kSave, On::Clicked, &P::OnSave},
+    {kDelete, On::Clicked, &P::OnDelete},
+    {kAddFile, On::Clicked, &P::OnAddDocument},
+    {kDeleteFile, On::Clicked, &P::OnDeleteDocument},
+    {kExtract, On::Clicked, &P::OnExtractDocument},
+    {kAnalyse, On::Clicked, &P::OnAnalyse},
+    {kFromClipboard, On::Clicked, &P::ImportFromClipboard},
+    {kFromFile, On::Clicked, &P::ImportFromFile},
+};
+
+const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*)"), QStringLiteral("txt")};
+const char kChanged[] = "Данные анализов изменены.\nСохранить данные?";
+const char kNoSampleId[] = "Не задан ID образца";
+const char kNoAnalyses[] = "Не удается получить данные по анализам";
+const char kNoSample[] = "Не найдено образца с данным ID";
+const char kNoDocument[] = "Документ не выбран";
+const char kAnalyseText[] = "Анализ не реализован";
+
+RoleFlags Role() { return Login().currentUser.ROLE; }
+const Configuration& Config() { return AppConfig(); }
+std::string OnDisk(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Sets a flag for as long as the page writes its own controls.
+class Updating {
+ public:
+  explicit Updating(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~Updating() { flag_ = was_; }
+
+ private:
+  bool& flag_;
+  bool was_;
+};
+
 }  // namespace
 
-WCDMain2_AnalysisEdit::WCDMain2_AnalysisEdit(QWidget* parent) : Page(parent, kTemplate) {}
+WCDMain2_AnalysisEdit::WCDMain2_AnalysisEdit(QWidget* parent) : Page(parent, Template()) {
+  const CodeList& types = Config().list(AnalysisType);
+  for (int i = 0; i < types.count; ++i) ui.AddString(kType, types[i], i);
+  ui.SetScrollRange(kScroll, 0, kLastFirstRow);
+  UpdateAnalysisControlsVisibility();
+  DrawResultRows(true);
+  ui.Connect<P>(this, kEvents);
+}
+
+void WCDMain2_AnalysisEdit::OpenSample(uint64_t sampleId) {
+  ui.SetText(kSampleId, std::to_string(sampleId));
+  LoadSampleAnalyses();
+}
+
+// ---- showing ----
+
+void WCDMain2_AnalysisEdit::SetCaption(bool newRecord) {
+  ui.SetCaption(kGroup, newRecord ? QStringLiteral("Анализы [новая запись]") : QStringLiteral("Анализы"));
+}
+
+void WCDMain2_AnalysisEdit::WriteRows(const AnalysisRecord& a, int type, bool withinCount) {
+  Updating busy(updating_);
+  const auto rows = ResultRows(Config(), a, type, firstRow_, withinCount);
+  for (int i = 0; i < kVisibleRows; ++i) {
+    ui.SetText(ResultLabelId(i), rows[static_cast<size_t>(i)].label);
+    ui.SetText(kFirstValue + i, rows[static_cast<size_t>(i)].value);
+  }
+}
+
+void WCDMain2_AnalysisEdit::DrawResultRows(bool withinCount) {
+  if (!DrawsResultRows(Role(), newRecord_)) return;
+  Updating busy(updating_);
+  WriteRows(edit_, edit_.TYPE, withinCount);
+  ui.SetSelection(kType, edit_.TYPE);
+  dateWritten_ = SetDateFieldText(edit_.ADATE);
+  ui.SetText(kDate, dateWritten_);
+}
+
+void WCDMain2_AnalysisEdit::FillNavigator() {
+  Updating busy(updating_);
+  ui.ResetContent(kNavigator);
+  const int n = static_cast<int>(analyses_.size());
+  for (int i = 0; i < n; ++i) ui.AddString(kNavigator, NavigatorEntry(i, n, analyses_[static_cast<size_t>(i)].ID), i);
+  ui.SetSelection(kNavigator, n ? current_ : -1);
+}
+
+void WCDMain2_AnalysisEdit::FillDocuments() {
+  Updating busy(updating_);
+  ui.ResetContent(kFiles);
+  for (const std::string& name : documents_.Names()) ui.AddString(kFiles, name);
+}
+
+void WCDMain2_AnalysisEdit::ClearAnalysisFields() {
+  Updating busy(updating_);
+  ui.SetSelection(kType, -1);
+  ui.ResetContent(kFiles);
+  ui.ResetContent(kNavigator);
+  dateWritten_.clear();
+  ui.SetText(kDate, "");
+  ui.SetText(kDescr, "");
+  WriteRows(AnalysisRecord{}, 0, false);  // no type selected counts as type 0
+}
+
+void WCDMain2_AnalysisEdit::ShowCurrentAnalysis() {
+  if (analyses_.empty()) {
+    documents_ = DocumentStore{};
+    ClearAnalysisFields();
+    return;
+  }
+  current_ = std::clamp(current_, 0, static_cast<int>(analyses_.size()) - 1);
+  {
+    Updating busy(updating_);
+    ui.SetSelection(kNavigator, current_);
+    ui.SetText(kDescr, edit_.DESCR);
+  }
+  const std::string& data = Config().dataFolder;
+  EnsureAnalysisDocumentsRoot(data);
+  LoadDocuments(documents_, AnalysisDocumentsFolder(data, edit_.ID));
+  FillDocuments();
+  DrawResultRows(true);
+  modified_ = false;
+}
+
+void WCDMain2_AnalysisEdit::UpdateAnalysisControlsVisibility() {
+  const RoleFlags role = Role();
+  ui.SetCaption(kSampleLabel, QString::fromUtf8(SampleLabelText(role)));
+  for (const ControlShown& c : AnalysisControlsVisibility(role, newRecord_, !analyses_.empty()))
+    ui.Show(c.id, c.visible);
+}
+
+// ---- loading and moving ----
+
+bool WCDMain2_AnalysisEdit::OpenService(DbConnection& service, const char* failureMessage) {
+  if (Connect(service, Login().serviceParams) == 0) return true;
+  MessageBox(this, QString::fromUtf8(failureMessage));
+  return false;
+}
+
+void WCDMain2_AnalysisEdit::LoadSampleAnalyses() {
+  const std::optional<uint64_t> id = ParseSampleId(ui.Text(kSampleId));
+  if (!id) {
+    MessageBox(this, kNoSampleId);  // the analyses shown stay as they are
+    return;
+  }
+  if (!SettleChanges()) return;
+  justAdded_ = false;
+  newRecord_ = false;
+  SetCaption(false);
+  ClearAnalysisFields();
+  analyses_.clear();
+  current_ = 0;
+  sampleId_.reset();
+  edit_ = AnalysisRecord{};
+
+  if (LoadFrom(*id)) sampleId_ = *id;
+  FillNavigator();
+  if (!analyses_.empty()) edit_ = analyses_.front();
+  ShowCurrentAnalysis();
+  modified_ = false;
+  UpdateAnalysisControlsVisibility();
+}
+
+bool WCDMain2_AnalysisEdit::SampleStillThere(uint64_t id) {
+  DbConnection service;
+  if (!OpenService(service, kNoAnalyses)) return false;
+  bool exists = false;
+  if (SampleExists(service.get(), id, exists) != 0) {
+    MessageBox(this, kNoAnalyses);
+    return false;
+  }
+  if (!exists) MessageBox(this, kNoSample);
+  return exists;
+}
+
+bool WCDMain2_AnalysisEdit::LoadFrom(uint64_t id) {
+  // Users who may not read analyses see none, but learn whether the sample
+  // they will add to exists.
+  if (!MayReadAnalyses(Role())) return SampleStillThere(id);
+  DbConnection service;
+  if (!OpenService(service, kNoAnalyses)) return false;
+  int samples = 0;
+  if (SelectSampleAnalyses(service.get(), id, analyses_, samples) != 0) {
+    MessageBox(this, kNoAnalyses);
+    return false;
+  }
+  if (samples == 0) {
+    MessageBox(this, kNoSample);
+    return false;
+  }
+  if (samples > 1) MessageBox(this, QString::fromUtf8(ManySamplesMessage(Role())));
+  return true;
+}
+
+bool WCDMain2_AnalysisEdit::SettleChanges() {
+  if (!modified_) return true;
+  const int answer = MessageBox(this, kChanged, MsgButtons::YesNoCancel, QString());
+  if (answer == IDYES) return Save();
+  if (answer != IDNO) return false;
+  // The changes are dropped: the shown analysis is the stored one again.
+  if (current_ >= 0 && current_ < static_cast<int>(analyses_.size())) edit_ = analyses_[static_cast<size_t>(current_)];
+  modified_ = false;
+  return true;
+}
+
+void WCDMain2_AnalysisEdit::MoveTo(int index) {
+  const int last = static_cast<int>(analyses_.size()) - 1;
+  const int target = std::clamp(index, 0, std::max(last, 0));
+  if (target != current_) {
+    // Leaving the analysis added ends the work on it: a later save writes
+    // the shown analysis as any stored one, never as the new one.
+    newRecord_ = false;
+    justAdded_ = false;
+    SetCaption(false);
+  }
+  current_ = target;
+  if (last >= 0) edit_ = analyses_[static_cast<size_t>(current_)];
+  ShowCurrentAnalysis();
+  UpdateAnalysisControlsVisibility();
+}
+
+void WCDMain2_AnalysisEdit::OnPrevious() {
+  if (SettleChanges()) MoveTo(current_ - 1);
+}
+
+void WCDMain2_AnalysisEdit::OnNext() {
+  if (SettleChanges()) MoveTo(current_ + 1);
+}
+
+void WCDMain2_AnalysisEdit::OnNavigator(int index) {
+  if (!SettleChanges()) {
+    Updating busy(updating_);
+    ui.SetSelection(kNavigator, current_);
+    return;
+  }
+  MoveTo(std::max(index, 0));
+}
+
+void WCDMain2_AnalysisEdit::OnScroll(ScrollAction action, int thumb) {
+  firstRow_ = ScrolledFirstRow(action, firstRow_, thumb);
+  ui.SetScrollPos(kScroll, firstRow_);
+  DrawResultRows(true);  // values typed before stay in the record, still to be saved
+}
+
+// ---- fields changed by the user ----
+
+void WCDMain2_AnalysisEdit::OnResultChanged(int row) {
+  if (updating_) return;
+  const auto r = static_cast<size_t>(firstRow_ + row);
+  if (r >= edit_.RES.size()) return;
+  const double value = ReadValueText(ui.Text(kFirstValue + row)).value_or(kEmptiedValue);
+  if (MayStoreResults(Role(), justAdded_)) {
+    edit_.RES[r] = value;
+    modified_ = true;
+    return;
+  }
+  if (value != edit_.RES[r] && value > -1e30 && warningArmed_) {
+    warningArmed_ = false;
+    MessageBox(this, "Данному пользователю запрещено редактировать данные анализов.\nДанные анализов изменены не будут.");
+    DrawResultRows(true);
+  }
+}
+
+void WCDMain2_AnalysisEdit::OnClearResult(int row) { ui.SetText(kFirstValue + row, ""); }
+
+void WCDMain2_AnalysisEdit::OnTypeSelected(int index) {
+  if (updating_ || index < 0) return;
+  if (IsRestricted(Role(), justAdded_) && index != edit_.TYPE) {
+    MessageBox(this, "Данному пользователю запрещено изменять тип анализов.\nТип анализов изменен не будет.");
+    Updating busy(updating_);
+    ui.SetSelection(kType, edit_.TYPE);
+    return;
+  }
+  edit_.TYPE = index;
+  modified_ = true;
+  DrawResultRows(true);
+}
+
+void WCDMain2_AnalysisEdit::OnDateChanged() {
+  if (updating_) return;
+  const std::optional<DbDate> typed = TypedDate(ui.Text(kDate), dateWritten_);
+  if (!typed) return;
+  if (IsRestricted(Role(), justAdded_) && *typed != edit_.ADATE) {
+    MessageBox(this, "Данному пользователю запрещено изменять дату анализов.\nДата анализов изменена не будет.");
+    Updating busy(updating_);
+    dateWritten_ = SetDateFieldText(edit_.ADATE);
+    ui.SetText(kDate, dateWritten_);
+    return;
+  }
+  edit_.ADATE = *typed;
+  modified_ = true;
+}
+
+void WCDMain2_AnalysisEdit::OnDescriptionChanged() {
+  if (updating_) return;
+  edit_.DESCR = ui.Text(kDescr);
+  modified_ = true;
+}
+
+// ---- adding, saving, deleting ----
+
+std::optional<uint64_t> WCDMain2_AnalysisEdit::SampleForAdd() {
+  // A new analysis joins the sample whose analyses are shown. Users who
+  // cannot read analyses name the sample in the field.
+  std::optional<uint64_t> id = MayReadAnalyses(Role()) ? sampleId_ : ParseSampleId(ui.Text(kSampleId));
+  if (!id) MessageBox(this, kNoSampleId);
+  return id;
+}
+
+WCDMain2_AnalysisEdit::AddResult WCDMain2_AnalysisEdit::Add() {
+  const std::optional<uint64_t> sample = SampleForAdd();
+  if (!sample) return AddResult::kStopped;
+  if (newRecord_) {
+    MessageBox(this,
+               "Вы находитесь в режиме создания новой записи\nДля создания еще одной новой  записи надо "
+               "сохранить текущую");
+    return AddResult::kAlreadyNew;
+  }
+  if (!SettleChanges()) return AddResult::kStopped;
+  // Never an analysis of a sample that is gone (deleted by another client).
+  if (!SampleStillThere(*sample)) return AddResult::kStopped;
+  AnalysisRecord a;
+  InitAnalysisRecord(a);
+  a.SID = *sample;
+  a.ID = 0;
+  if (!Login().connection.IsOpen() || InsertAnalysis(Login().connection.get(), a) != 0) {
+    MessageBox(this, "Не удалось добавить запись");
+    return AddResult::kStopped;
+  }
+  if (sampleId_ != sample) {  // a user who cannot read analyses named another sample
+    analyses_.clear();
+    sampleId_ = sample;
+  }
+  analyses_.push_back(a);
+  current_ = static_cast<int>(analyses_.size()) - 1;
+  justAdded_ = true;
+  newRecord_ = true;
+  SetCaption(true);
+  edit_ = a;
+  FillNavigator();
+  ShowCurrentAnalysis();
+  UpdateAnalysisControlsVisibility();
+  return AddResult::kAdded;
+}
+
+void WCDMain2_AnalysisEdit::OnAdd() { Add(); }
+
+bool WCDMain2_AnalysisEdit::Save() {
+  if (analyses_.empty()) return true;  // nothing shown, nothing to write
+  current_ = std::clamp(current_, 0, static_cast<int>(analyses_.size()) - 1);
+  const RoleFlags role = Role();
+  ReplaceOutcome outcome = ReplaceOutcome::kRefused;
+  if (newRecord_) {
+    if (!MaySaveNewAnalysis(role)) {
+      MessageBox(this, "Недостаточно прав для создания нового образца");
+      return false;
+    }
+    // Users who may only add analyses cannot delete rows: the service account does.
+    DbConnection service;
+    if (!OpenService(service, "Не удается получить данные по пациенту")) return false;
+    outcome = ReplaceStoredAnalysis(service.get(), edit_);
+  } else {
+    if (!MaySaveAnalysis(role)) return false;
+    if (Login().connection.IsOpen()) outcome = ReplaceStoredAnalysis(Login().connection.get(), edit_);
+  }
+  if (outcome == ReplaceOutcome::kGone) {
+    MessageBox(this, "Запись анализа удалена из БД другим пользователем.\nИзменения не записаны.");
+    return false;
+  }
+  if (outcome == ReplaceOutcome::kRefused) {
+    MessageBox(this, "Не удается записать изменения в БД");
+    return false;
+  }
+  analyses_[static_cast<size_t>(current_)] = edit_;
+  newRecord_ = false;
+  modified_ = false;
+  SetCaption(false);
+  UpdateAnalysisControlsVisibility();
+  return true;
+}
+
+void WCDMain2_AnalysisEdit::OnSave() { Save(); }
+
+void WCDMain2_AnalysisEdit::RemoveCurrentFromList() {
+  analyses_.erase(analyses_.begin() + current_);
+  current_ = std::clamp(current_, 0, std::max(0, static_cast<int>(analyses_.size()) - 1));
+  justAdded_ = false;
+  if (analyses_.empty()) {
+    edit_ = AnalysisRecord{};
+    modified_ = false;
+  }
+  MoveTo(current_);
+}
+
+void WCDMain2_AnalysisEdit::OnDelete() {
+  if (analyses_.empty()) {
+    MessageBox(this, "Нет записей анализов");
+    return;
+  }
+  if (MessageBox(this, "Удалить текущую запись анализов?\n", MsgButtons::YesNo, QString()) == IDYES) {
+    const uint64_t id = analyses_[static_cast<size_t>(current_)].ID;
+    if (!Login().connection.IsOpen() || DeleteAnalysis(Login().connection.get(), id) != 0) {
+      MessageBox(this, "Не удается удалить запись");
+    } else {
+      const std::string folder = AnalysisDocumentsFolder(Config().dataFolder, id);
+      if (!DeleteDocumentFolder(folder))
+        MessageBox(this, QStringLiteral("Запись анализа удалена, но не все ее документы удалось удалить из папки\n%1")
+                             .arg(QString::fromStdString(folder)));
+      RemoveCurrentFromList();
+    }
+  }
+  UpdateAnalysisControlsVisibility();
+  FillNavigator();
+}
+
+// ---- documents ----
+
+void WCDMain2_AnalysisEdit::OnAddDocument() {
+  if (analyses_.empty()) return;
+  const QString path = OpenFileName(this, QString(), kTextFiles, QStringLiteral("0"));
+  if (path.isEmpty()) return;
+  const DocumentResult r = AddDocument(documents_, OnDisk(path));
+  if (!r.ok()) MessageBox(this, QString::fromStdString(r.problem));
+  FillDocuments();
+}
+
+void WCDMain2_AnalysisEdit::OnDeleteDocument() {
+  const int sel = ui.Selection(kFiles);
+  if (sel < 0) {
+    MessageBox(this, kNoDocument);
+    return;
+  }
+  const std::string name = ui.ItemText(kFiles, sel);
+  const QString question = QStringLiteral("Уничтожить из Базы Данных документ '%1'?").arg(FromCp(name));
+  if (MessageBox(this, question, MsgButtons::OkCancel, QString()) == IDOK &&
+      DeleteDocument(documents_, name) == DeleteResult::kCannotDelete)
+    MessageBox(this, QStringLiteral("Не удается удалить документ '%1'").arg(FromCp(name)));
+  FillDocuments();
+}
+
+void WCDMain2_AnalysisEdit::OnExtractDocument() {
+  const int sel = ui.Selection(kFiles);
+  if (sel < 0) {
+    MessageBox(this, kNoDocument);
+    return;
+  }
+  const QString target = SaveFileName(this, QString(), kTextFiles, QStringLiteral("0"));
+  if (target.isEmpty()) return;
+  const DocumentResult r = ExtractDocument(documents_, ui.ItemText(kFiles, sel), OnDisk(target));
+  if (!r.ok()) MessageBox(this, QString::fromStdString(r.problem));
+}
+
+// ---- clipboard and imports ----
+
+std::string WCDMain2_AnalysisEdit::ReadClipboardText() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) {
+    MessageBox(this, "Cannot open the Clipboard");
+    return {};
+  }
+  return clipboard->text().toStdString();  // whole, as UTF-8
+}
+
+void WCDMain2_AnalysisEdit::PutAnalyseText() {
+  // The file is written only where no one else's file or link stands.
+  WriteClipFile(TempFolder(), Cp(kAnalyseText));
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromUtf8(kAnalyseText));
+  else MessageBox(this, "Cannot open the Clipboard");
+}
+
+void WCDMain2_AnalysisEdit::OnAnalyse() {
+  PutAnalyseText();
+  MessageBox(this, "Анализ не реализован\n(соотв.запись помещена в буфер обмена)");
+}
+
+bool WCDMain2_AnalysisEdit::StartImport() {
+  if (!MayImport(Role(), justAdded_)) {
+    MessageBox(this, "Данному пользователю запрещено редактировать данные анализов.\nДанные анализов введены не будут.");
+    return false;
+  }
+  // The values go into a new analysis, or into the one just added; never
+  // into the analysis shown when the Add did not happen.
+  return Add() != AddResult::kStopped;
+}
+
+void WCDMain2_AnalysisEdit::FinishImport() {
+  const int selected = ui.Selection(kType);
+  WriteRows(edit_, selected < 0 ? 0 : selected, false);
+  modified_ = true;
+}
+
+void WCDMain2_AnalysisEdit::ImportFromClipboard() {
+  if (!StartImport()) return;
+  std::array<double, kResultCount> values;
+  values.fill(kEmptiedValue);
+  const int n = ParseClipboardValues(ReadClipboardText(), values);
+  if (n < kResultCount)
+    MessageBox(this, QString::fromUtf8("Из буфера обмена считано только " +
+                                       PluralText(n, "значение", "значения", "значений")));
+  edit_.RES = values;
+  FinishImport();
+}
+
+void WCDMain2_AnalysisEdit::ImportFromFile() {
+  if (!StartImport()) return;
+  const QString path = OpenFileName(this, QString(), kTextFiles, QStringLiteral("0"));
+  if (path.isEmpty()) return;
+  std::error_code ec;
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(OnDisk(path), ec)) in.open(OnDisk(path), std::ios::binary);
+  if (!in.is_open()) {
+    MessageBox(this, "Не удается открыть файл");
+    return;
+  }
+  if (ReadValueFile(in, edit_.RES) < kResultCount) MessageBox(this, "Не удается считать все значения");
+  FinishImport();
+}
 
 }  // namespace kovra
