@@ -359,6 +359,20 @@ bool WindowFrame::IsShown(int id) const { return !Control(id)->isHidden(); }
 
 void WindowFrame::Enable(int id, bool enabled) { Control(id)->setEnabled(enabled); }
 
+void WindowFrame::SetReadOnly(int id, bool readOnly) {
+  QWidget* w = Control(id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(readOnly);
+  else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(readOnly);
+  else Fail(id, "is not an edit field");
+}
+
+bool WindowFrame::IsReadOnly(int id) const {
+  QWidget* w = Control(id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->isReadOnly();
+  Fail(id, "is not an edit field");
+}
+
 void WindowFrame::CaptureAnchors() {
   anchors_.clear();
   const QRect client = host_->rect();
