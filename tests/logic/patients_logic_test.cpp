@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <numeric>
 
@@ -172,9 +173,9 @@ TEST(PatientRowsLayout, ColumnsFillTheList) {
   for (size_t c = 0; c < exact.size(); ++c) EXPECT_EQ(exact[c], kPatientColumns[c].share * 4);
   for (int w : {0, 100, 731, 1999}) {
     const auto widths = PatientColumnWidths(w);
-    const int sum = std::accumulate(widths.begin(), widths.end(), 0);
-    EXPECT_LE(sum, w);
-    EXPECT_GT(sum, w - kPatientColumnCount);
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), w);
+    for (size_t c = 0; c < widths.size(); ++c)
+      EXPECT_LE(std::abs(widths[c] - w * kPatientColumns[c].share / 209), 1) << w << " " << c;
   }
   EXPECT_EQ(PatientColumnWidths(-5)[0], 0);
 }

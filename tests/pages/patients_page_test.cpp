@@ -319,8 +319,7 @@ TEST_F(PatientsPage, ColumnsFillTheListAtEverySize) {
     page->resize(size);
     int sum = 0;
     for (int c = 0; c < kPatientColumnCount; ++c) sum += list()->columnWidth(c);
-    EXPECT_LE(sum, list()->viewport()->width());
-    EXPECT_GT(sum, list()->viewport()->width() - kPatientColumnCount - 1);
+    EXPECT_EQ(sum, list()->viewport()->width());
   }
 }
 

@@ -95,10 +95,18 @@ const std::array<PatientColumn, kPatientColumnCount> kPatientColumns = {{
     {"ID", 20},
 }};
 
+// Each column ends where its share of the width so far ends, so rounding
+// never leaves a gap at the right.
 std::array<int, kPatientColumnCount> PatientColumnWidths(int clientWidth) {
   std::array<int, kPatientColumnCount> widths{};
   const int64_t w = std::max(clientWidth, 0);
-  for (size_t c = 0; c < widths.size(); ++c) widths[c] = static_cast<int>(w * kPatientColumns[c].share / kShares);
+  int64_t shares = 0, left = 0;
+  for (size_t c = 0; c < widths.size(); ++c) {
+    shares += kPatientColumns[c].share;
+    const int64_t right = w * shares / kShares;
+    widths[c] = static_cast<int>(right - left);
+    left = right;
+  }
   return widths;
 }
 
