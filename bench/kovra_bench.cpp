@@ -329,16 +329,21 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\n");
+  // Measurements left out by --benchmark_filter have no runs.
+  auto ran = [&](const Measurement& m) { return collector.ms.count(m.name + "/ours") != 0; };
   for (const auto& m : measurements) {
+    if (!ran(m)) continue;
     double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
     std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / raw, raw, ours);
   }
+  std::fflush(stdout);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const auto& m : measurements) {
-    if (!m.memory) continue;
+    if (!m.memory || !ran(m)) continue;
     long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
     std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB)\n", m.name.c_str(),
                 static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
   }
+  measurements.clear();  // the page goes before the application that drew it
   return 0;
 }

@@ -364,6 +364,10 @@ TEST(PatientEditor, TextsTheServerStores) {
   p.MNAME.clear();
   p.COMMENT += "c";
   EXPECT_NE(PatientTextsProblem(p).find("65534"), std::string::npos);
+
+  EXPECT_EQ(CommentProblem(""), "");
+  EXPECT_EQ(CommentProblem("a\r\nb'\"\\"), "");
+  EXPECT_NE(CommentProblem("a\x01" "b"), "");  // it would move b into the card number
 }
 
 }  // namespace

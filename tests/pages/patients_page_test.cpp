@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include <filesystem>
+#include <functional>
 
 #include "config/configuration.h"
 #include "config/cp1251.h"
@@ -556,6 +557,48 @@ TEST_F(PatientsPage, NoDocumentIsStrandedAfterTheInsert) {
   ASSERT_EQ(list()->key(0), static_cast<int64_t>(next));
   EXPECT_EQ(ReadFileBytes(Folder(next) + "/a.txt"), "old");
   EXPECT_EQ(ReadFileBytes(Folder(next) + "/a.txt_1"), "new");
+}
+
+TEST_F(PatientsPage, TextsTheServerWouldRefuseKeepTheEditorOpen) {
+  LogInAs(kClinician);
+  struct Case {
+    std::function<void(WCD_PatientEdit&)> type;
+    const char* said;  // part of the message
+  } cases[] = {
+      {[](WCD_PatientEdit& d) { Type(d.ui.Control(eLName), QString(256, QChar(0x416))); }, "255"},
+      {[](WCD_PatientEdit& d) { SetMulti(d, eComment, QString("до\x01после")); }, "номер карты"},
+  };
+  for (const Case& c : cases) {
+    seams::Reset();
+    Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+      Type(d.ui.Control(eFName), "Ия");
+      c.type(d);
+      test::Click(d.ui.Get<QPushButton>(eOk));
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(d.ui.Get<QLineEdit>(eFName)->text(), "Ия");
+      d.reject();
+    });
+    Button(pAdd)->click();
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_TRUE(MessageTexts()[0].contains(c.said)) << MessageTexts()[0].toStdString();
+  }
+  EXPECT_EQ(list()->count(), 0);
+}
+
+TEST_F(PatientsPage, ADocumentsFolderThatCannotBeMadeIsReported) {
+  WriteFileBytes(data.file("AddFiles"), "a file where the folder belongs");
+  LogInAs(kSuper);
+  const std::string doc = Source("a.txt", "A");
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    seams::AnswerFile(QString::fromStdString(doc));
+    test::Click(d.ui.Get<QPushButton>(eAddDoc));
+    EXPECT_EQ(d.ui.Count(eDocs), 0);
+    d.reject();
+  });
+  Button(pAdd)->click();
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_TRUE(MessageTexts()[0].contains("a.txt")) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(ReadFileBytes(data.file("AddFiles")), "a file where the folder belongs");
 }
 
 TEST_F(PatientsPage, CardNumberClearedAndCommentKept) {

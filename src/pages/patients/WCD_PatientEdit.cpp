@@ -188,8 +188,11 @@ void WCD_PatientEdit::OnOK() {
     MessageBox(this, "Данному пользователю запрещено изменять статус пациента.\nСтатус изменен не будет.");
     ui.SetRadioIndex(kStatus0, RadioIndexOfCode(record.CUR_STATUS, statusButtons_));
   }
-  r.COMMENT = JoinComment(ui.Text(kComment), ui.Text(kCard));
-  if (const std::string problem = PatientTextsProblem(r); !problem.empty()) {
+  const std::string comment = ui.Text(kComment);
+  r.COMMENT = JoinComment(comment, ui.Text(kCard));
+  std::string problem = rules_.storesComment ? CommentProblem(comment) : std::string();
+  if (problem.empty()) problem = PatientTextsProblem(r);
+  if (!problem.empty()) {
     MessageBox(this, QString::fromStdString(problem));
     return;
   }

@@ -252,4 +252,9 @@ std::string PatientTextsProblem(const PatientRecord& p) {
   return {};
 }
 
+std::string CommentProblem(std::string_view comment) {
+  if (comment.find('\x01') == std::string_view::npos) return {};
+  return "Комментарий содержит символ с кодом 1, который отделяет номер карты. Уберите его из комментария.";
+}
+
 }  // namespace kovra

@@ -129,5 +129,8 @@ bool ReadStorableDate(std::string_view text, DbDate& date);
 
 // Why the server would refuse the record's texts (UTF-8), or empty.
 std::string PatientTextsProblem(const PatientRecord& patient);
+// A comment may not hold 0x01, which ends it and begins the card number
+// (UTF-8 text of the problem, or empty).
+std::string CommentProblem(std::string_view comment);
 
 }  // namespace kovra
