@@ -143,7 +143,7 @@ void GeneratePatientsDatabase(int patients) {
 
 // One keystroke in the last-name field: "P" and "P*" in turn, the same
 // statement either way (every generated patient), filled into the list and
-// painted.
+// painted as far as the keystroke made anything stale.
 class PatientsPageRun {
  public:
   explicit PatientsPageRun(int patients) : db_(PatientsDatabase(patients)) {}
@@ -151,7 +151,7 @@ class PatientsPageRun {
     if (!page_) Open();
     typed_ = !typed_;
     page_->ui.Get<QLineEdit>(1003)->setText(typed_ ? "P*" : "P");
-    page_->repaint();
+    QApplication::processEvents();  // the repaint the keystroke asks for
     if (page_->list()->count() == 0) std::exit(3);
   }
   void Raw() {
@@ -344,6 +344,8 @@ int main(int argc, char** argv) {
     std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB)\n", m.name.c_str(),
                 static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
   }
-  measurements.clear();  // the page goes before the application that drew it
+  // The pages go before the application that drew them.
+  benchmark::ClearRegisteredBenchmarks();
+  measurements.clear();
   return 0;
 }

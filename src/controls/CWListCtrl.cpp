@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <memory>
@@ -164,8 +166,34 @@ class ListModel : public QAbstractTableModel {
   mutable int64_t formatted_ = 0;
 };
 
+namespace {
+
+// A report list's cell: its text on one line, cut with an ellipsis where the
+// column ends, on the selection's colours when selected. The style's full
+// item drawing costs several times as much for every cell on screen.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                : QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
+    constexpr int kMargin = 3;
+    const QRect r = option.rect.adjusted(kMargin, 0, -kMargin, 0);
+    p->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+  }
+};
+
+}  // namespace
+
 CWListCtrl::CWListCtrl(QWidget* parent) : QTableView(parent), model_(new ListModel(this)) {
   setModel(model_);
+  setItemDelegate(new CellDelegate(this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

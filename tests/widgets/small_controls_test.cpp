@@ -225,6 +225,12 @@ TEST_F(VirtualList, OnlyTheRowsShownAreFormatted) {
   EXPECT_EQ(list.key(kRows - 1), 1000000049999);
   EXPECT_EQ(list.GetItemData(kRows - 1), 1000000049999);  // item data follows the key
   EXPECT_EQ(list.payload(kRows - 1), kRows - 1);
+
+  // A new set of rows keeps the columns as the page laid them out.
+  list.setColumnWidth(1, 123);
+  list.SetRows({{1, 0}});
+  EXPECT_EQ(list.columnWidth(1), 123);
+  EXPECT_EQ(list.columnWidth(2), 60);
 }
 
 TEST_F(VirtualList, SortGivesTheBubbleSortsOrder) {
