@@ -27,9 +27,9 @@ TEST_F(Patients, RoundTripWithAndWithoutAGivenId) {
   ASSERT_EQ(InsertPatient(p), 0);
   ASSERT_NE(p.ID, 0u);
   PatientRecord given = test::MakePatient(test::AllBytes());
-  given.ID = 42;
+  given.ID = p.ID + 42;  // above the server's next ID, wherever earlier tests left it
   ASSERT_EQ(InsertPatient(given), 0);
-  EXPECT_EQ(given.ID, 42u);
+  EXPECT_EQ(given.ID, p.ID + 42);
   for (const PatientRecord* r : {&p, &given}) {
     PatientRecord back;
     ASSERT_EQ(SelectPatientByID(back, r->ID), 0);
