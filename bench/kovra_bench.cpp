@@ -10,11 +10,16 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include "db/combined.h"
 #include "db/dblog.h"
+#include "db/login_context.h"
 #include "db/patients.h"
 #include "db/samples.h"
 #include "pages/samples/analysis_edit_logic.h"
@@ -31,6 +36,8 @@
 #include "frame/Seams.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/samples_edit_logic.h"
+#include "controls/CWListCtrl.h"
+#include "pages/patients/WCDMain_Patients.h"
 
 namespace kovra {
 namespace {
@@ -71,14 +78,17 @@ void InsertRows(MYSQL* c, const char* table, long total, long batch, const std::
   }
 }
 
+std::string PatientRow(long id) {
+  return "(" + std::to_string(id) + ",'Patient " + std::to_string(id) + "','First','Middle','1960-1-" +
+         std::to_string(id % 28 + 1) + "'," + std::to_string(id % 2) + "," + std::to_string(id % 10) +
+         ",'diagnosis text','2010-1-1','comment\x01" + std::to_string(id) + "','2011-1-1'," +
+         std::to_string(id % 5) + ")";
+}
+
 void Generate(MYSQL* c) {
   for (const char* t : {"patients", "samples", "analysis"}) Run(c, std::string("DELETE FROM ") + t);
   const long samples = long(kPatients) * kSamplesPerPatient, analyses = samples * kAnalysesPerSample;
-  InsertRows(c, "patients", kPatients, 1000, [](long id) {
-    return "(" + std::to_string(id) + ",'Patient " + std::to_string(id) + "','First','Middle','1960-1-" +
-           std::to_string(id % 28 + 1) + "'," + std::to_string(id % 2) + "," + std::to_string(id % 10) +
-           ",'diagnosis text','2010-1-1','comment','2011-1-1'," + std::to_string(id % 5) + ")";
-  });
+  InsertRows(c, "patients", kPatients, 1000, PatientRow);
   InsertRows(c, "samples", samples, 1000, [](long id) {
     return "(" + std::to_string(id) + ",1,2,'2012-3-5','2012-3-6',1.5,7.25,3,'\\\\All\\\\A\\\\','sample " +
            std::to_string(id) + "',4," + std::to_string((id - 1) / kSamplesPerPatient + 1) + ",5,'2013-1-2')";
@@ -138,6 +148,81 @@ struct Measurement {
   bool memory;
   std::function<void()> prepare = {};  // before the first timed run
 };
+
+// The patients page at a size: its own database of that many patients
+// (Kovra itself for the generated 5,000), read through the page's service
+// connection as a superuser sees it.
+constexpr int kLargePatients = 50000;
+std::string PatientsDatabase(int patients) { return patients == kPatients ? "Kovra" : "Kovra" + std::to_string(patients); }
+
+// A database of `patients` generated patients beside Kovra, made as root
+// (root.cnf lies beside the password file), readable by Administrator.
+void GeneratePatientsDatabase(int patients) {
+  const std::string db = PatientsDatabase(patients);
+  const std::string cnf = (std::filesystem::path(g_passwordFile).parent_path() / "root.cnf").string();
+  MYSQL* root = mysql_init(nullptr);
+  mysql_options(root, MYSQL_READ_DEFAULT_FILE, cnf.c_str());
+  mysql_options(root, MYSQL_READ_DEFAULT_GROUP, "client");
+  mysql_options(root, MYSQL_SET_CHARSET_NAME, "cp1251");
+  if (!mysql_real_connect(root, "localhost", nullptr, nullptr, nullptr, 0, nullptr, 0)) {
+    std::fprintf(stderr, "cannot connect as root through %s: %s\n", cnf.c_str(), mysql_error(root));
+    std::exit(1);
+  }
+  Run(root, "DROP DATABASE IF EXISTS " + db);
+  Run(root, "CREATE DATABASE " + db + " CHARACTER SET cp1251");
+  Run(root, "CREATE TABLE " + db + ".patients LIKE Kovra.patients");
+  InsertRows(root, (db + ".patients").c_str(), patients, 1000, PatientRow);
+  for (const char* host : {"%", "localhost"})
+    mysql_query(root, ("GRANT SELECT ON " + db + ".* TO 'Administrator'@'" + host + "'").c_str());
+  mysql_close(root);
+}
+
+// One keystroke in the last-name field: "P" and "P*" in turn, the same
+// statement either way (every generated patient), filled into the list and
+// painted as far as the keystroke made anything stale.
+class PatientsPageRun {
+ public:
+  explicit PatientsPageRun(int patients) : db_(PatientsDatabase(patients)) {}
+  void Ours() {
+    if (!page_) Open();
+    typed_ = !typed_;
+    page_->ui.Get<QLineEdit>(1003)->setText(typed_ ? "P*" : "P");
+    QApplication::processEvents();  // the repaint the keystroke asks for
+    if (page_->list()->count() == 0) std::exit(3);
+  }
+  void Raw() {
+    if (!raw_.IsOpen()) {
+      ConnectionParams p = g_params;
+      p.database = db_;
+      if (Connect(raw_, p) != 0) std::exit(1);
+    }
+    PatientFilter f;
+    InitPatientFilter(f);
+    f.useNames = 1, f.LNAMEMask = "P*";
+    RawFetch(raw_.get(), SelectPatientsSql(f, EscapePlain));
+  }
+
+ private:
+  void Open() {
+    Login().serviceParams = g_params;
+    Login().serviceParams.database = db_;
+    Login().currentUser.ROLE = NormaliseRoleFlags(PRIV_SUPERUSER);
+    page_ = std::make_unique<WCDMain_Patients>(nullptr);
+    page_->resize(1000, 600);
+    page_->show();
+    QApplication::processEvents();
+  }
+  std::string db_;
+  std::unique_ptr<WCDMain_Patients> page_;
+  DbConnection raw_;
+  bool typed_ = false;
+};
+
+Measurement PatientsPageMeasurement(int patients) {
+  auto run = std::make_shared<PatientsPageRun>(patients);
+  return {"PatientsPageRefresh/" + std::to_string(patients), [run](MYSQL*) { run->Raw(); },
+          [run](MYSQL*) { run->Ours(); }, false};
+}
 
 std::vector<Measurement> Measurements() {
   PatientFilter pf;
@@ -290,6 +375,8 @@ std::vector<Measurement> SamplesMeasurements() {
          if (tree.root()->childCount() != 10) std::exit(3);
        },
        false, [] { LocationsDataFolder(); }},
+      PatientsPageMeasurement(kPatients),
+      PatientsPageMeasurement(kLargePatients),
   };
 }
 
@@ -342,7 +429,7 @@ class Collector : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace kovra;
-  // The samples editor's measurements run real widgets, without a display.
+  // The pages' measurements run real widgets, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
@@ -364,6 +451,7 @@ int main(int argc, char** argv) {
   DbConnection c = Open();
   if (argc > 3 && std::string(argv[3]) == "--generate") {
     Generate(c.get());
+    GeneratePatientsDatabase(kLargePatients);
     ++rest;
   }
   std::vector<char*> args = {argv[0]};
@@ -385,18 +473,24 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\n");
+  // Measurements left out by --benchmark_filter have no runs.
+  auto ran = [&](const Measurement& m) { return collector.ms.count(m.name + "/ours") != 0; };
   for (const auto& m : measurements) {
-    if (!collector.ms.count(m.name + "/ours")) continue;  // left out by a filter
+    if (!ran(m)) continue;
     double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
     std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / raw, raw, ours);
   }
+  std::fflush(stdout);
   if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const auto& m : measurements) {
-    if (!m.memory || !collector.ms.count(m.name + "/ours")) continue;
+    if (!m.memory || !ran(m)) continue;
     long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
     std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB)\n", m.name.c_str(),
                 static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
   }
+  // The pages go before the application that drew them.
+  benchmark::ClearRegisteredBenchmarks();
+  measurements.clear();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
+#include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
@@ -40,6 +41,14 @@ void WireSearchPages(WCDMain& main) {
 void WirePages(WCDMain& main, CKovraDlg* login) {
   if (auto* users = main.PageAs<WCDMain_Users>(PageId::Users)) WireUsersPage(*users, login);
   WireSearchPages(main);
+  // After an add on the patients page the pages with patient lists reload
+  // them: the samples editor (when it exists) and the first sample search.
+  if (auto* patients = main.PageAs<WCDMain_Patients>(PageId::Patients)) {
+    if (auto* editor = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit))
+      QObject::connect(patients, &WCDMain_Patients::patientsChanged, editor, &WCDMain2_SamplesEdit::FillPatientList);
+    if (auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch))
+      QObject::connect(patients, &WCDMain_Patients::patientsChanged, search, &WCDMain2_SamplesSearch::FillWithAllPatients);
+  }
   // "Перейти к анализам": the analyses editor's tab, on the sample.
   auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
   auto* analyses = main.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);

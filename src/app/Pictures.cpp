@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,9 @@
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/users/UserEditors.h"
+#include "db/patients.h"
+#include "pages/patients/WCD_PatientEdit.h"
+#include "pages/samples/document_store.h"
 
 namespace kovra {
 namespace {
@@ -144,6 +148,34 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
     page->OpenSample(1);
     if (!page->analyses().empty()) page->OnNavigator(static_cast<int>(page->analyses().size()) - 1);
     shoot.Shoot(main, QString("WCDMain2_AnalysisEdit-") + r.name);
+  }
+  {
+    // The patients page as a superuser and as a user who sees no personal data.
+    const Role patientViews[] = {{"superuser", PRIV_SUPERUSER}, {"view-nonpersonal", PRIV_VIEW_ALL_NONPERSONAL}};
+    for (const Role& r : patientViews) {
+      lc.currentUser = UserWithRole(r.role, r.name);
+      WCDMain main(&login);
+      if (int tab = main.tabIndex(PageId::Patients); tab >= 0) {
+        main.tabs()->bar()->setCurrentIndex(tab);
+        shoot.Shoot(main, QString("WCDMain_Patients-") + r.name);
+      }
+    }
+    // A new patient's editor (its provisional folder goes again unless a
+    // document is in it), and a demo patient's for a status-only user.
+    lc.currentUser = UserWithRole(PRIV_SUPERUSER, "superuser");
+    PatientRecord fresh;
+    fresh.ID = static_cast<uint64_t>(ProvisionalIdFrom(2012, 3, 5, 14, 7, 9, 250));
+    {
+      WCD_PatientEdit added(fresh, WCD_PatientEdit::kNew, &login);
+      shoot.Shoot(added, "WCD_PatientEdit-new");
+    }
+    std::error_code ignored;
+    std::filesystem::remove(NewPatientDocumentsFolder(dataFolder, static_cast<int32_t>(fresh.ID)), ignored);
+    lc.currentUser = UserWithRole(PRIV_EDIT_PATIENT_STATUS, "status-only");
+    PatientRecord stored;
+    if (FetchPatient(stored, 1) != 0) stored = PatientRecord{1, "", "", "", {1958, 4, 12}, 0, 0, "", {}, "", {}, 1};
+    WCD_PatientEdit status(stored, WCD_PatientEdit::kEdit, &login);
+    shoot.Shoot(status, "WCD_PatientEdit-status-only");
   }
   UserRecord sample = UserWithRole(PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
                                        PRIV_VIEW_ALL_NONPERSONAL, "petrov");

@@ -1,15 +1,199 @@
 #include "controls/CWListCtrl.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <memory>
+
+#include "controls/column_sort.h"
+#include "frame/UiText.h"
 
 namespace kovra {
-namespace {
-constexpr int kDataRole = Qt::UserRole;
-}
 
-CWListCtrl::CWListCtrl(QWidget* parent) : QTableWidget(parent) {
+// The rows behind the list. A row keeps its own texts only when a page wrote
+// them; otherwise the formatter makes them from the payload when asked.
+class ListModel : public QAbstractTableModel {
+ public:
+  struct Row {
+    int64_t key = 0;
+    int64_t data = 0;
+    int64_t payload = 0;
+    std::unique_ptr<std::vector<QString>> texts;  // null: formatted
+  };
+
+  explicit ListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(headings_.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return Text(index.row(), index.column());
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+    return headings_[static_cast<size_t>(section)];
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+  }
+
+  bool HasRow(int row) const { return row >= 0 && row < rowCount(); }
+  bool HasCell(int row, int column) const { return HasRow(row) && column >= 0 && column < columnCount(); }
+  Row& at(int row) { return rows_[static_cast<size_t>(row)]; }
+  const Row& at(int row) const { return rows_[static_cast<size_t>(row)]; }
+
+  QString Text(int row, int column) const {
+    if (!HasCell(row, column)) return {};
+    const Row& r = at(row);
+    if (r.texts) return column < static_cast<int>(r.texts->size()) ? (*r.texts)[static_cast<size_t>(column)] : QString();
+    return FromCp(Format(r.payload, column));
+  }
+  std::string TextCp(int row, int column) const {
+    if (!HasCell(row, column)) return {};
+    const Row& r = at(row);
+    if (r.texts) return ToCpOrEmpty(Text(row, column));
+    return Format(r.payload, column);
+  }
+  std::string Format(int64_t payload, int column) const {
+    if (!formatter_) return {};
+    ++formatted_;
+    return formatter_(payload, column);
+  }
+
+  void SetFormatter(CWListCtrl::Formatter f) {
+    beginResetModel();
+    formatter_ = std::move(f);
+    endResetModel();
+  }
+
+  void SetRows(std::vector<ListRow> rows) {
+    beginResetModel();
+    rows_.clear();
+    rows_.reserve(rows.size());
+    for (const ListRow& r : rows) rows_.push_back(Row{r.key, r.key, r.payload, nullptr});
+    endResetModel();
+  }
+
+  int Insert(int position, Row row) {
+    const int at = std::clamp(position, 0, rowCount());
+    beginInsertRows({}, at, at);
+    rows_.insert(rows_.begin() + at, std::move(row));
+    endInsertRows();
+    return at;
+  }
+
+  bool Remove(int row) {
+    if (!HasRow(row)) return false;
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    endRemoveRows();
+    return true;
+  }
+
+  void Clear() {
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+  }
+
+  void Changed(int row) {
+    if (HasRow(row) && columnCount() > 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  }
+
+  bool SetText(int row, int column, const QString& text) {
+    if (!HasCell(row, column)) return false;
+    Row& r = at(row);
+    if (!r.texts) {
+      // From now on the row keeps what it shows.
+      auto texts = std::make_unique<std::vector<QString>>();
+      for (int c = 0; c < columnCount(); ++c) texts->push_back(Text(row, c));
+      r.texts = std::move(texts);
+    }
+    if (static_cast<int>(r.texts->size()) <= column) r.texts->resize(static_cast<size_t>(column) + 1);
+    (*r.texts)[static_cast<size_t>(column)] = text;
+    emit dataChanged(index(row, column), index(row, column));
+    return true;
+  }
+
+  int InsertColumn(int position, const QString& heading) {
+    const int at = std::clamp(position, 0, columnCount());
+    beginInsertColumns({}, at, at);
+    headings_.insert(headings_.begin() + at, heading);
+    for (Row& r : rows_)
+      if (r.texts && static_cast<int>(r.texts->size()) > at) r.texts->insert(r.texts->begin() + at, QString());
+    endInsertColumns();
+    return at;
+  }
+
+  void Sort(int column) {
+    if (column < 0 || column >= columnCount()) return;
+    std::vector<std::string> texts;
+    texts.reserve(rows_.size());
+    for (int i = 0; i < rowCount(); ++i) texts.push_back(TextCp(i, column));
+    const std::vector<int> order = ColumnSortOrder(texts);
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(order.size());
+    std::vector<Row> sorted;
+    sorted.reserve(rows_.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      newRowOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+      sorted.push_back(std::move(rows_[static_cast<size_t>(order[i])]));
+    }
+    rows_ = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before)
+      after.push_back(index(newRowOf[static_cast<size_t>(i.row())], i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  }
+
+  int64_t formatted() const { return formatted_; }
+
+ private:
+  std::vector<Row> rows_;
+  std::vector<QString> headings_;
+  CWListCtrl::Formatter formatter_;
+  mutable int64_t formatted_ = 0;
+};
+
+namespace {
+
+// A report list's cell: its text on one line, cut with an ellipsis where the
+// column ends, on the selection's colours when selected. The style's full
+// item drawing costs several times as much for every cell on screen.
+class CellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                : QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) p->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return;
+    constexpr int kMargin = 3;
+    const QRect r = option.rect.adjusted(kMargin, 0, -kMargin, 0);
+    p->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    p->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, option.fontMetrics.elidedText(text, Qt::ElideRight, r.width()));
+  }
+};
+
+}  // namespace
+
+CWListCtrl::CWListCtrl(QWidget* parent) : QTableView(parent), model_(new ListModel(this)) {
+  setModel(model_);
+  setItemDelegate(new CellDelegate(this));
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -19,6 +203,7 @@ CWListCtrl::CWListCtrl(QWidget* parent) : QTableWidget(parent) {
   setTextElideMode(Qt::ElideRight);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
+  // Fixed row heights: the view never measures rows it does not show.
   verticalHeader()->hide();
   const int rowHeight = fontMetrics().height() + 4;
   verticalHeader()->setMinimumSectionSize(rowHeight);
@@ -33,69 +218,66 @@ CWListCtrl::CWListCtrl(QWidget* parent) : QTableWidget(parent) {
   header->setSectionResizeMode(QHeaderView::Interactive);
 
   connect(header, &QHeaderView::sectionClicked, this, &CWListCtrl::headerClicked);
-  connect(this, &QTableWidget::cellDoubleClicked, this,
-          [this](int row, int) { emit rowDoubleClicked(row); });
-  keys_.Attach(this, model());
+  connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
 }
+
+CWListCtrl::~CWListCtrl() = default;
+
+void CWListCtrl::SetFormatter(Formatter formatter) { model_->SetFormatter(std::move(formatter)); }
+
+void CWListCtrl::SetRows(std::vector<ListRow> rows) { model_->SetRows(std::move(rows)); }
+
+int CWListCtrl::InsertRow(int position, const ListRow& row) {
+  return model_->Insert(position, ListModel::Row{row.key, row.key, row.payload, nullptr});
+}
+
+void CWListCtrl::RowChanged(int row) { model_->Changed(row); }
+
+int64_t CWListCtrl::payload(int row) const { return model_->HasRow(row) ? model_->at(row).payload : 0; }
 
 int CWListCtrl::InsertItem(int position, const QString& text) {
-  const int row = std::clamp(position, 0, rowCount());
-  insertRow(row);
-  SetItemText(row, 0, text);
-  return row;
+  auto texts = std::make_unique<std::vector<QString>>();
+  texts->push_back(text);
+  return model_->Insert(position, ListModel::Row{0, 0, 0, std::move(texts)});
 }
 
-bool CWListCtrl::DeleteItem(int position) {
-  if (position < 0 || position >= rowCount()) return false;
-  removeRow(position);
-  return true;
-}
+bool CWListCtrl::DeleteItem(int position) { return model_->Remove(position); }
 
-void CWListCtrl::DeleteAllItems() { setRowCount(0); }
+void CWListCtrl::DeleteAllItems() { model_->Clear(); }
 
-int64_t CWListCtrl::key(int row) const {
-  return keys_.get(row);
-}
+int64_t CWListCtrl::key(int row) const { return model_->HasRow(row) ? model_->at(row).key : 0; }
 
 void CWListCtrl::setKey(int row, int64_t value) {
-  keys_.set(row, value);
+  if (model_->HasRow(row)) model_->at(row).key = value;
 }
+
+int CWListCtrl::count() const { return model_->rowCount(); }
+
+int CWListCtrl::columnCount() const { return model_->columnCount(); }
 
 void CWListCtrl::SetItemData(int row, int64_t value) {
-  if (row < 0 || row >= rowCount()) return;
-  if (!item(row, 0) && columnCount() > 0) SetItemText(row, 0, QString());
-  if (QTableWidgetItem* it = item(row, 0)) it->setData(kDataRole, QVariant::fromValue<qint64>(value));
+  if (model_->HasRow(row)) model_->at(row).data = value;
 }
 
-int64_t CWListCtrl::GetItemData(int row) const {
-  const QTableWidgetItem* it = row >= 0 && row < rowCount() ? item(row, 0) : nullptr;
-  return it ? it->data(kDataRole).toLongLong() : 0;
-}
+int64_t CWListCtrl::GetItemData(int row) const { return model_->HasRow(row) ? model_->at(row).data : 0; }
 
-bool CWListCtrl::SetItemText(int row, int column, const QString& text) {
-  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return false;
-  if (QTableWidgetItem* it = item(row, column)) {
-    it->setText(text);
-  } else {
-    auto* created = new QTableWidgetItem(text);
-    created->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    setItem(row, column, created);
-  }
-  return true;
-}
+bool CWListCtrl::SetItemText(int row, int column, const QString& text) { return model_->SetText(row, column, text); }
 
-QString CWListCtrl::ItemText(int row, int column) const {
-  const QTableWidgetItem* it = item(row, column);
-  return it ? it->text() : QString();
-}
+QString CWListCtrl::ItemText(int row, int column) const { return model_->Text(row, column); }
+
+std::string CWListCtrl::ItemTextCp(int row, int column) const { return model_->TextCp(row, column); }
 
 int CWListCtrl::InsertColumn(int position, const QString& heading, int width) {
-  const int column = std::clamp(position, 0, columnCount());
-  insertColumn(column);
-  setHorizontalHeaderItem(column, new QTableWidgetItem(heading));
+  const int column = model_->InsertColumn(position, heading);
   setColumnWidth(column, std::max(width, 0));
   return column;
 }
+
+QString CWListCtrl::Heading(int column) const {
+  return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void CWListCtrl::SortByColumn(int column) { model_->Sort(column); }
 
 int CWListCtrl::SelectedRow() const {
   const QModelIndexList rows = selectionModel()->selectedRows();
@@ -106,11 +288,13 @@ int CWListCtrl::SelectedRow() const {
 }
 
 void CWListCtrl::SelectRow(int row) {
-  if (row < 0 || row >= rowCount()) {
+  if (!model_->HasRow(row)) {
     clearSelection();
     return;
   }
   selectRow(row);
 }
+
+int64_t CWListCtrl::formattedCells() const { return model_->formatted(); }
 
 }  // namespace kovra

@@ -80,6 +80,7 @@ WCEditInt::WCEditInt(QWidget* parent, int mode_) : QLineEdit(parent), mode(mode_
 }
 
 void WCEditInt::Step(int step) {
+  if (isReadOnly()) return;
   const QString before = text();
   int caret = caretIndex;
   if (caret < 0 || caret > before.size()) return;
@@ -90,6 +91,7 @@ void WCEditInt::Step(int step) {
 }
 
 void WCEditInt::OnArrow() {
+  if (isReadOnly()) return;
   const std::string current = ToCpOrEmpty(text());
   if (mode == kDate) {
     CWDate picker(window(), current);

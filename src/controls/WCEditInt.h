@@ -40,7 +40,8 @@ class WCEditInt : public QLineEdit {
   // caret does not choose the group).
   void Step(int step);
   // The arrow: runs the picker of the mode on the text. OK writes the picked
-  // date or interval, Cancel empties the field.
+  // date or interval, Cancel empties the field. A read-only field neither
+  // steps nor opens its picker.
   void OnArrow();
 
   QToolButton* spinUp() const { return spinUp_; }

@@ -75,6 +75,23 @@ int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& d) {
   return Execute(c, sql, "") == 0 ? 0 : -1;
 }
 
+int ReplacePatient(const PatientRecord& r) {
+  MYSQL* c = UserConnection();
+  if (!c || r.ID == 0) return -1;
+  return Guarded("Error in patient insertion", [&] {
+    return InTransaction(c, [&] {
+      int rc = Execute(c, SqlFormat("DELETE FROM patients WHERE ID=%llu;", {r.ID}), "Error in patient deletion");
+      if (rc != 0) return rc;
+      // Inserting a patient that another client deleted would bring it back.
+      if (mysql_affected_rows(c) != 1) {
+        LogLine("No patient to replace");
+        return -1;
+      }
+      return Execute(c, InsertPatientSql(r, EscapeOn(c)), "Error in patient insertion");
+    });
+  });
+}
+
 int SelectPatients(const PatientFilter& f, MYSQL* c, std::vector<PatientRecord>& array, int& count) {
   if (count != 0) {
     std::vector<PatientRecord>().swap(array);

@@ -22,6 +22,11 @@ int InsertPatient(PatientRecord& record);
 // one transaction: any refused deletion leaves everything in place.
 int DeletePatient(uint64_t ID, int withSamples);
 int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& ST_DATE);
+// The stored patient of record.ID replaced by record, on the user
+// connection: its row deleted and inserted again under the same ID, in one
+// transaction. A refused statement, or a patient no longer stored, leaves the
+// table exactly as it was.
+int ReplacePatient(const PatientRecord& record);
 
 // Select mode when count is 0 on entry, release mode otherwise (the array is
 // freed, count is left for the caller to clear).

@@ -54,6 +54,14 @@ namespace {
 
 QString Utf8(const char* s) { return QString::fromUtf8(s ? s : ""); }
 
+// A field the user cannot change looks it: the dialog's face behind the text.
+void ShowReadOnly(QWidget* field, bool readOnly) {
+  if (!readOnly) return field->setPalette(QPalette());
+  QPalette p = field->palette();
+  p.setColor(QPalette::Base, p.color(QPalette::Window));
+  field->setPalette(p);
+}
+
 std::string Describe(int id) { return "control " + std::to_string(id); }
 
 }  // namespace
@@ -128,7 +136,10 @@ QWidget* WindowFrame::Create(const ControlSpec& s) {
       auto* e = new QLineEdit(host_);
       GuardCp1251(e);
       if (s.kind == Kind::Password) e->setEchoMode(QLineEdit::Password);
-      if (s.kind == Kind::ReadOnlyEdit) e->setReadOnly(true);
+      if (s.kind == Kind::ReadOnlyEdit) {
+        e->setReadOnly(true);
+        ShowReadOnly(e, true);
+      }
       return e;
     }
     case Kind::MultiEdit: return new MultiLineEdit(host_);
@@ -358,6 +369,21 @@ void WindowFrame::Show(int id, bool visible) { Control(id)->setVisible(visible);
 bool WindowFrame::IsShown(int id) const { return !Control(id)->isHidden(); }
 
 void WindowFrame::Enable(int id, bool enabled) { Control(id)->setEnabled(enabled); }
+
+void WindowFrame::SetReadOnly(int id, bool readOnly) {
+  QWidget* w = Control(id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(readOnly);
+  else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(readOnly);
+  else Fail(id, "is not an edit field");
+  ShowReadOnly(w, readOnly);
+}
+
+bool WindowFrame::IsReadOnly(int id) const {
+  QWidget* w = Control(id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->isReadOnly();
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->isReadOnly();
+  Fail(id, "is not an edit field");
+}
 
 void WindowFrame::CaptureAnchors() {
   anchors_.clear();

@@ -218,6 +218,10 @@ class WindowFrame {
   void Show(int id, bool visible);
   bool IsShown(int id) const;
   void Enable(int id, bool enabled);
+  // Edits and multi-line edits: the text stays readable and selectable, but
+  // the user cannot change it.
+  void SetReadOnly(int id, bool readOnly);
+  bool IsReadOnly(int id) const;
 
   // Captures the anchor entries of the controls that have flags, in table
   // order, against the host's current client rectangle; marks laid out.

@@ -13,6 +13,7 @@
 #include "controls/CWDate.h"
 #include "controls/CWDateInterval.h"
 #include "pages/users/UserEditors.h"
+#include "pages/patients/WCD_PatientEdit.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
 
@@ -117,6 +118,7 @@ TEST_F(MainWindow, EveryWindowsTablesAreConsistent) {
   build("WCD_UserPrivEdit", [] { WCD_UserPrivEdit d(nullptr, 0); });
   build("CWDate", [] { CWDate d(nullptr, "1.1.2000"); });
   build("CWDateInterval", [] { CWDateInterval d(nullptr, "1.1.2000-2.2.2000"); });
+  build("WCD_PatientEdit", [] { WCD_PatientEdit d(PatientRecord{}, WCD_PatientEdit::kNew, nullptr); });
 }
 
 TEST_F(MainWindow, ResizingKeepsControlsWhereTheirAnchorsSay) {

@@ -27,9 +27,9 @@ TEST_F(Patients, RoundTripWithAndWithoutAGivenId) {
   ASSERT_EQ(InsertPatient(p), 0);
   ASSERT_NE(p.ID, 0u);
   PatientRecord given = test::MakePatient(test::AllBytes());
-  given.ID = 42;
+  given.ID = p.ID + 42;  // above the server's next ID, wherever earlier tests left it
   ASSERT_EQ(InsertPatient(given), 0);
-  EXPECT_EQ(given.ID, 42u);
+  EXPECT_EQ(given.ID, p.ID + 42);
   for (const PatientRecord* r : {&p, &given}) {
     PatientRecord back;
     ASSERT_EQ(SelectPatientByID(back, r->ID), 0);
@@ -118,6 +118,45 @@ TEST_F(Patients, DeleteWithSamplesIsAllOrNothing) {
   ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
   EXPECT_EQ(DeletePatient(p.ID, 1), 0);
   EXPECT_EQ(Count("patients") + Count("samples") + Count("analysis"), "000");
+}
+
+TEST_F(Patients, ReplaceIsAllOrNothing) {
+  PatientRecord p = test::MakePatient("old"), other = test::MakePatient("other");
+  ASSERT_EQ(InsertPatient(p), 0);
+  ASSERT_EQ(InsertPatient(other), 0);
+  PatientRecord changed = test::MakePatient(test::AllBytes());
+  changed.ID = p.ID;
+  changed.CUR_STATUS = 3;
+  ASSERT_EQ(ReplacePatient(changed), 0);
+  EXPECT_EQ(Select(PatientFilter{}), (std::vector<PatientRecord>{changed, other}));
+
+  struct Case {
+    const char* name;
+    std::function<void(PatientRecord&)> change;
+    std::vector<std::string> grants;  // empty: Administrator
+    const char* firstLogLine;
+  } cases[] = {
+      {"insert refused", [](PatientRecord& r) { r.LNAME = "x"; },
+       {"SELECT ON Kovra.patients", "DELETE ON Kovra.patients"}, "Error in patient insertion"},
+      {"name too long for the column", [](PatientRecord& r) { r.LNAME.assign(256, 'x'); }, {},
+       "Error in patient insertion"},
+      {"delete refused", [](PatientRecord& r) { r.LNAME = "x"; }, {"SELECT ON Kovra.patients", "INSERT ON Kovra.patients"},
+       "Error in patient deletion"},
+      {"patient gone", [](PatientRecord& r) { r.ID = 987654; }, {}, "No patient to replace"},
+  };
+  for (const Case& c : cases) {
+    capture->ClearLog();
+    if (c.grants.empty()) ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
+    else UseConnection(test::ConnectWithGrants(c.grants));
+    PatientRecord r = changed;
+    c.change(r);
+    EXPECT_NE(ReplacePatient(r), 0) << c.name;
+    ASSERT_FALSE(capture->LogLines().empty()) << c.name;
+    EXPECT_EQ(capture->LogLines()[0], c.firstLogLine) << c.name;
+    EXPECT_EQ(Select(PatientFilter{}), (std::vector<PatientRecord>{changed, other})) << c.name;
+  }
+  PatientRecord unsaved;
+  EXPECT_EQ(ReplacePatient(unsaved), -1);  // no ID: nothing to replace
 }
 
 }  // namespace

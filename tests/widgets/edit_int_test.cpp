@@ -184,6 +184,21 @@ TEST_F(DateField, ArrowRunsThePickerOfTheMode) {
   }
 }
 
+// A read-only date field shows its date and lets nothing change it.
+TEST_F(DateField, ReadOnlyNeitherStepsNorPicks) {
+  for (int mode : {WCEditInt::kDate, WCEditInt::kInterval}) {
+    WCEditInt field(nullptr, mode);
+    field.setText("9.5.2011");
+    field.setReadOnly(true);
+    field.show();
+    field.caretIndex = 0;
+    Click(field.spinUp());
+    field.Step(-1);
+    Click(field.arrowButton);  // no picker: none is driven
+    EXPECT_EQ(field.text(), "9.5.2011") << mode;
+  }
+}
+
 TEST_F(DateField, StepsWithoutEverBeingShown) {
   WCEditInt field(nullptr, WCEditInt::kDate);
   field.setText("9.5.2011");

@@ -225,6 +225,27 @@ TEST(WindowFrame, MultiLineEditRoundTripsCp1251WithLineEnds) {
   EXPECT_FALSE(edit->property("kovraRefused").toString().isEmpty());
 }
 
+// Read-only fields keep their texts readable for the program and the user,
+// and refuse what is typed.
+TEST(WindowFrame, ReadOnlyEditsRefuseTyping) {
+  Probe multi(WindowTemplate{3, "", 140, 60, kMulti});
+  Probe single(kTemplate);
+  for (auto [p, id] : {std::pair{&multi, 40}, std::pair{&single, 10}}) {
+    p->show();
+    p->ui.SetText(id, "kept");
+    EXPECT_FALSE(p->ui.IsReadOnly(id));
+    p->ui.SetReadOnly(id, true);
+    EXPECT_TRUE(p->ui.IsReadOnly(id));
+    QTest::keyClicks(p->ui.Control(id), "typed");
+    EXPECT_EQ(p->ui.Text(id), "kept") << id;
+    p->ui.SetReadOnly(id, false);
+    QTest::keyClicks(p->ui.Control(id), "!");
+    EXPECT_NE(p->ui.Text(id), "kept") << id;
+  }
+  EXPECT_THROW(single.ui.SetReadOnly(11, true), FrameError);  // a button holds no text
+  EXPECT_THROW(single.ui.IsReadOnly(12), FrameError);
+}
+
 TEST(WindowFrame, ThreeStateCheckBoxReadsAllThreeStates) {
   Probe p(WindowTemplate{3, "", 140, 60, kMulti});
   p.show();

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "config/cp1251.h"
@@ -126,7 +130,7 @@ TEST_F(CWListCtrlTest, CellsDataAndColumns) {
   EXPECT_EQ(list.InsertColumn(100, "Статус", 60), 4);
   std::vector<std::pair<QString, int>> columns;
   for (int c = 0; c < list.columnCount(); ++c)
-    columns.emplace_back(list.horizontalHeaderItem(c)->text(), list.columnWidth(c));
+    columns.emplace_back(list.Heading(c), list.columnWidth(c));
   EXPECT_EQ(columns, (std::vector<std::pair<QString, int>>{
                          {"ID", 40}, {"Фамилия", 120}, {"Отчество", 90}, {"Имя", 80}, {"Статус", 60}}));
   EXPECT_EQ(list.ItemText(0, 1), "Иванов");
@@ -162,6 +166,126 @@ TEST_F(CWListCtrlTest, ClicksOnHeaderAndRows) {
   EXPECT_EQ(list.SelectedRow(), 0);
   list.SelectRow(-1);
   EXPECT_EQ(list.SelectedRow(), -1);
+}
+
+// The sort of the system's list pages as it was written: neighbours swapped
+// while the upper text is greater (first 1023 bytes, unsigned), passes
+// repeated until none swaps; a list that needed no swap is reversed.
+std::vector<int> BubbleSortOrder(const std::vector<std::string>& texts) {
+  auto greater = [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(reinterpret_cast<const unsigned char*>(b.data()),
+                                        reinterpret_cast<const unsigned char*>(b.data()) + std::min<size_t>(b.size(), 1023),
+                                        reinterpret_cast<const unsigned char*>(a.data()),
+                                        reinterpret_cast<const unsigned char*>(a.data()) + std::min<size_t>(a.size(), 1023));
+  };
+  std::vector<int> order(texts.size());
+  std::iota(order.begin(), order.end(), 0);
+  bool anySwap = false;
+  for (size_t pass = 0; pass + 1 < order.size(); ++pass) {
+    bool swapped = false;
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+      if (greater(texts[order[i]], texts[order[i + 1]])) {
+        std::swap(order[i], order[i + 1]);
+        swapped = anySwap = true;
+      }
+    }
+    if (!swapped) break;
+  }
+  if (!anySwap) std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// A list whose rows are formatted from payloads: row i shows text(payload, column).
+struct VirtualList : ::testing::Test {
+  VirtualList() {
+    for (int c = 0; c < 3; ++c) list.InsertColumn(c, QString("c%1").arg(c), 60);
+    list.SetFormatter([this](int64_t payload, int column) { return texts.at(static_cast<size_t>(payload))[column]; });
+  }
+  std::vector<std::array<std::string, 3>> texts;
+  CWListCtrl list;
+};
+
+TEST_F(VirtualList, OnlyTheRowsShownAreFormatted) {
+  constexpr int kRows = 50000;
+  std::vector<ListRow> rows;
+  for (int i = 0; i < kRows; ++i) {
+    texts.push_back({"n" + std::to_string(i), std::to_string(i % 7), "x"});
+    rows.push_back({int64_t{i} + 1000000000000, i});
+  }
+  list.SetRows(std::move(rows));
+  list.resize(400, 300);
+  list.show();
+  QApplication::processEvents();
+  list.repaint();
+  const int64_t drawn = list.formattedCells();
+  EXPECT_GT(drawn, 0);
+  EXPECT_LT(drawn, 3 * 3 * 40);  // a screenful, not 150,000 cells
+  EXPECT_EQ(list.count(), kRows);
+  EXPECT_EQ(list.ItemText(kRows - 1, 0), "n49999");  // formatted when asked
+  EXPECT_EQ(list.key(kRows - 1), 1000000049999);
+  EXPECT_EQ(list.GetItemData(kRows - 1), 1000000049999);  // item data follows the key
+  EXPECT_EQ(list.payload(kRows - 1), kRows - 1);
+
+  // A new set of rows keeps the columns as the page laid them out.
+  list.setColumnWidth(1, 123);
+  list.SetRows({{1, 0}});
+  EXPECT_EQ(list.columnWidth(1), 123);
+  EXPECT_EQ(list.columnWidth(2), 60);
+}
+
+TEST_F(VirtualList, SortGivesTheBubbleSortsOrder) {
+  std::mt19937 rng(7);
+  std::vector<std::string> words = {"", "a", "A", "b", "\xC0\xE1", "\xE0", "\xFF", "10", "9", "a b",
+                                    std::string(1100, 'z') + "1", std::string(1100, 'z') + "0"};
+  std::vector<ListRow> rows;
+  for (int i = 0; i < 300; ++i) {
+    texts.push_back({words[rng() % words.size()], words[rng() % words.size()], std::to_string(i)});
+    rows.push_back({i, i});
+  }
+  list.SetRows(rows);
+  auto keys = [&] {
+    std::vector<int> out;
+    for (int i = 0; i < list.count(); ++i) out.push_back(static_cast<int>(list.key(i)));
+    return out;
+  };
+  for (int column : {0, 1, 1, 2, 0}) {
+    std::vector<std::string> shown;
+    for (int i = 0; i < list.count(); ++i) shown.push_back(list.ItemTextCp(i, column));
+    std::vector<int> expected;
+    const std::vector<int> before = keys();
+    for (int k : BubbleSortOrder(shown)) expected.push_back(before[static_cast<size_t>(k)]);
+    list.SortByColumn(column);
+    EXPECT_EQ(keys(), expected) << column;
+  }
+}
+
+TEST_F(VirtualList, RowsKeepTheirKeysDataAndSelectionThroughASort) {
+  texts = {{"b", "", ""}, {"c", "", ""}, {"a", "", ""}};
+  list.SetRows({{10, 0}, {20, 1}, {30, 2}});
+  const int own = list.InsertItem(1, "d");  // a row with texts of its own
+  list.setKey(own, 40);
+  list.SetItemText(own, 1, "own");
+  list.SetItemData(0, 99);
+  list.SelectRow(0);
+  list.SortByColumn(0);
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"a:30", "b:10", "c:20", "d:40"}));
+  EXPECT_EQ(list.GetItemData(1), 99);
+  EXPECT_EQ(list.SelectedRow(), 1);  // the selection went along with its row
+  EXPECT_EQ(list.ItemText(3, 1), "own");
+
+  // A formatted row written to keeps its texts; a changed payload shows anew.
+  list.SetItemText(0, 2, "kept");
+  texts[2][0] = "z";
+  EXPECT_EQ(list.ItemText(0, 0), "a");
+  EXPECT_EQ(list.ItemText(0, 2), "kept");
+  texts[0][0] = "B";
+  list.RowChanged(1);
+  EXPECT_EQ(list.ItemText(1, 0), "B");
+  EXPECT_EQ(list.InsertRow(-3, {50, 1}), 0);
+  EXPECT_EQ(list.ItemText(0, 0), "c");
+  EXPECT_EQ(list.InsertRow(100, {60, 0}), 5);
+  list.SortByColumn(9);  // no such column: nothing moves
+  EXPECT_EQ(list.key(5), 60);
 }
 
 TEST(CWComboBox, KeysFollowTheItems) {

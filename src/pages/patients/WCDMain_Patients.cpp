@@ -1,10 +1,292 @@
 #include "pages/patients/WCDMain_Patients.h"
 
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "config/configuration.h"
+#include "controls/CWListCtrl.h"
+#include "controls/WCEditInt.h"
+#include "db/login_context.h"
+#include "db/patients.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
+#include "pages/patients/WCD_PatientEdit.h"
+#include "pages/samples/document_store.h"
+
 namespace kovra {
 namespace {
-const WindowTemplate kTemplate{132, nullptr, 560, 320, {}};
+
+enum : int {
+  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006,
+  kBirth = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kDescr = 1009, kDiagDate = 1011,
+  kComment = 1017, kDaysMin = 1020, kDaysMax = 1030, kDiagNone = 1010, kDiag0 = 1012, kDiag1 = 1013,
+  kSexNone = 1014,
+};
+constexpr int32_t kFill = 15, kBottomLeft = 12, kBottomRight = 6;
+constexpr unsigned kH = kHidden;
+
+QWidget* MakeList(QWidget* parent, const ControlSpec&) { return new CWListCtrl(parent); }
+
+// Every control is hidden until the privileges show it. Anchors are
+// captured in this order.
+const ControlSpec kControls[] = {
+    {kList, Kind::Custom, "", {2, 3, 373, 120}, kFill, kH, &MakeList},
+    {kAdd, Kind::Button, "Добавить", {2, 126, 66, 14}, kBottomLeft, kH},
+    {kDelete, Kind::Button, "Удалить", {2, 144, 66, 14}, kBottomLeft, kH},
+    {kEdit, Kind::Button, "Редактировать", {2, 161, 66, 14}, kBottomLeft, kH},
+    {1026, Kind::Group, "Ограничить просматриваемое множество пациентов", {72, 126, 303, 102}, kBottomRight, kH},
+    {1022, Kind::Label, "Фамилия:", {84, 138, 44, 12}, kBottomRight, kH | kAlignRight},
+    {kLName, Kind::Edit, "", {130, 136, 85, 14}, kBottomRight, kH},
+    {1023, Kind::Label, "Имя:", {81, 152, 47, 12}, kBottomRight, kH | kAlignRight},
+    {kFName, Kind::Edit, "", {130, 152, 85, 14}, kBottomRight, kH},
+    {1024, Kind::Label, "Отчество:", {79, 168, 49, 12}, kBottomRight, kH | kAlignRight},
+    {kMName, Kind::Edit, "", {130, 167, 85, 14}, kBottomRight, kH},
+    {1021, Kind::Label, "День Рожд.:", {91, 185, 53, 12}, kBottomRight, kH | kAlignRight},
+    {kBirth, Kind::Custom, "", {146, 182, 104, 14}, kBottomRight, kH, &MakeIntervalField},
+    {1027, Kind::Label, "Д.Диагноза:", {91, 199, 53, 12}, kBottomRight, kH | kAlignRight},
+    {kDiagDate, Kind::Custom, "", {146, 196, 104, 14}, kBottomRight, kH, &MakeIntervalField},
+    {1025, Kind::Label, "Опис.Диагн.: *", {225, 140, 59, 12}, kBottomRight, kH | kAlignRight},
+    {kDescr, Kind::Edit, "", {286, 137, 78, 14}, kBottomRight, kH},
+    {1028, Kind::Label, "Коментарии: *", {226, 156, 58, 12}, kBottomRight, kH | kAlignRight},
+    {kComment, Kind::Edit, "", {286, 153, 78, 14}, kBottomRight, kH},
+    {1146, Kind::Group, "Диагноз", {259, 170, 68, 40}, kBottomRight, kH},
+    {kDiagNone, Kind::Radio, "не использ.", {264, 180, 60, 9}, kBottomRight, kH | kGroupStart},
+    {kDiag0, Kind::Radio, "", {264, 189, 60, 9}, kBottomRight, kH},
+    {kDiag1, Kind::Radio, "", {264, 199, 60, 9}, kBottomRight, kH},
+    {1147, Kind::Group, "Пол", {334, 169, 32, 40}, kBottomRight, kH},
+    {kSexNone, Kind::Radio, "---", {340, 178, 24, 9}, kBottomRight, kH | kGroupStart},
+    {1015, Kind::Radio, "М", {340, 187, 24, 9}, kBottomRight, kH},
+    {1016, Kind::Radio, "Ж", {340, 196, 24, 9}, kBottomRight, kH},
+    {1029, Kind::Label, "Дней между диагн.и статусом от", {76, 214, 124, 12}, kBottomRight, kH | kAlignRight},
+    {kDaysMin, Kind::Edit, "", {202, 212, 46, 14}, kBottomRight, kH},
+    {1031, Kind::Label, "до", {256, 213, 16, 12}, kBottomRight, kH},
+    {kDaysMax, Kind::Edit, "", {274, 212, 46, 14}, kBottomRight, kH},
+    {1151, Kind::Label, "*", {217, 137, 8, 12}, kBottomRight, kH},
+    {1152, Kind::Label, "*", {217, 153, 8, 12}, kBottomRight, kH},
+    {1153, Kind::Label, "*", {217, 168, 8, 12}, kBottomRight, kH},
+    {1154, Kind::Label, "*", {366, 138, 8, 12}, kBottomRight, kH},
+    {1155, Kind::Label, "*", {366, 154, 8, 12}, kBottomRight, kH},
+};
+const WindowTemplate kTemplate{132, nullptr, 378, 230, kControls};
+
+const Event<WCDMain_Patients> kEvents[] = {
+    {kAdd, On::Clicked, &WCDMain_Patients::OnAdd},
+    {kDelete, On::Clicked, &WCDMain_Patients::OnDelete},
+    {kEdit, On::Clicked, &WCDMain_Patients::OnEdit},
+    {kList, On::DoubleClicked, &WCDMain_Patients::OnDoubleClick},
+    {kList, On::HeaderClicked, &WCDMain_Patients::OnSortColumn},
+    {kBirth, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kLName, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kFName, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kMName, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kDescr, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kDiagDate, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kComment, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kDaysMin, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kDaysMax, On::TextChanged, &WCDMain_Patients::Refresh},
+    {kDiagNone, On::Clicked, &WCDMain_Patients::Refresh, 1},
+    {kDiag0, On::Clicked, &WCDMain_Patients::Refresh, 2},
+    {kSexNone, On::Clicked, &WCDMain_Patients::Refresh, 3},
+};
+
+RoleFlags Role() { return Login().currentUser.ROLE; }
+
 }  // namespace
 
-WCDMain_Patients::WCDMain_Patients(QWidget* parent) : Page(parent, kTemplate) {}
+WCDMain_Patients::WCDMain_Patients(QWidget* parent) : Page(parent, kTemplate) {
+  CWListCtrl* l = list();
+  for (int c = 0; c < kPatientColumnCount; ++c)
+    l->InsertColumn(c, QString::fromUtf8(kPatientColumns[static_cast<size_t>(c)].heading), 0);
+  l->SetFormatter([this](int64_t shown, int column) {
+    const Shown& s = shown_[static_cast<size_t>(shown)];
+    return PatientCellText(s.record, s.view, column);
+  });
+  const CodeList& diagnoses = AppConfig().list(DiagnosisShort);
+  ui.SetCaption(kDiag0, FromCp(diagnoses[0]));
+  ui.SetCaption(kDiag1, FromCp(diagnoses[1]));
+  ui.SetRadioIndex(kDiagNone, 0);
+  ui.SetRadioIndex(kSexNone, 0);
+  ui.Connect<WCDMain_Patients>(this, kEvents);
+
+  PatientFilter all;
+  InitPatientFilter(all);
+  std::vector<PatientRecord> patients;
+  switch (Select(all, patients)) {
+    case Selected::NoConnection:
+      MessageBox(this, HasFullPatientView(Role()) ? "Не удается получить данные по пользователям"
+                                                  : "Не удается получить данные по пользователю");
+      return;  // an empty page: nothing shown
+    case Selected::Refused:
+      MessageBox(this, "Не удается получить данные по пользователю");
+      break;
+    case Selected::Ok:
+      Fill(std::move(patients), RowViewFor(Role()));
+      break;
+  }
+  for (int id : PatientsPageShown(Role())) ui.Show(id, true);
+  opened_ = true;
+  OnSize();
+}
+
+CWListCtrl* WCDMain_Patients::list() const { return ui.Get<CWListCtrl>(kList); }
+
+const PatientRecord& WCDMain_Patients::RowPatient(int row) const {
+  static const PatientRecord none;
+  if (row < 0 || row >= list()->count()) return none;
+  return shown_[static_cast<size_t>(list()->payload(row))].record;
+}
+
+void WCDMain_Patients::OnSize() {
+  if (!opened_) return;
+  CWListCtrl* l = list();
+  // The viewport follows the list's size only once it is shown: measure the list.
+  int w = l->contentsRect().width();
+  if (l->verticalScrollBar()->isVisible()) w -= l->verticalScrollBar()->width();
+  const auto widths = PatientColumnWidths(w);
+  for (int c = 0; c < kPatientColumnCount; ++c) l->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+}
+
+WCDMain_Patients::Selected WCDMain_Patients::Select(const PatientFilter& f, std::vector<PatientRecord>& patients) {
+  DbConnection service;
+  if (Connect(service, Login().serviceParams) != 0) return Selected::NoConnection;
+  int count = 0;
+  const int rc = SelectPatients(f, service.get(), patients, count);
+  return rc == 0 ? Selected::Ok : Selected::Refused;
+}
+
+void WCDMain_Patients::Fill(std::vector<PatientRecord> patients, PatientRowView view) {
+  std::vector<Shown> shown;
+  shown.reserve(patients.size());
+  std::vector<ListRow> rows;
+  rows.reserve(patients.size());
+  for (PatientRecord& p : patients) {
+    rows.push_back({static_cast<int64_t>(p.ID), static_cast<int64_t>(shown.size())});
+    shown.push_back({std::move(p), view});
+  }
+  shown_ = std::move(shown);
+  list()->SetRows(std::move(rows));
+}
+
+int WCDMain_Patients::InsertPatientRow(int position, const PatientRecord& patient, PatientRowView view) {
+  shown_.push_back({patient, view});
+  return list()->InsertRow(position, {static_cast<int64_t>(patient.ID), static_cast<int64_t>(shown_.size() - 1)});
+}
+
+void WCDMain_Patients::Refresh() {
+  PatientFilterTexts t;
+  t.lname = ui.Text(kLName);
+  t.fname = ui.Text(kFName);
+  t.mname = ui.Text(kMName);
+  t.birthInterval = ui.Text(kBirth);
+  t.diagInterval = ui.Text(kDiagDate);
+  t.diagDescr = ui.Text(kDescr);
+  t.comment = ui.Text(kComment);
+  t.daysMin = ui.Text(kDaysMin);
+  t.daysMax = ui.Text(kDaysMax);
+  t.diagIndex = ui.RadioIndex(kDiagNone);
+  t.sexIndex = ui.RadioIndex(kSexNone);
+  const PatientFilter f = BuildPatientFilter(t);
+
+  std::vector<PatientRecord> patients;
+  switch (Select(f, patients)) {
+    case Selected::NoConnection:
+      MessageBox(this, "Не удается получить данные по пользователю");
+      return;  // the rows stay as they were
+    case Selected::Refused:
+      Fill({}, RowViewFor(Role()));
+      MessageBox(this, "Не удается получить данные по пользователю");
+      return;
+    case Selected::Ok:
+      Fill(std::move(patients), RowViewFor(Role()));
+      return;
+  }
+}
+
+void WCDMain_Patients::OnAdd() {
+  PatientRecord fresh;
+  const int32_t provisional = ProvisionalID();
+  fresh.ID = static_cast<uint64_t>(provisional);
+  WCD_PatientEdit dlg(fresh, WCD_PatientEdit::kNew, this);
+  if (RunModal(dlg) == QDialog::Accepted) {
+    PatientRecord added = dlg.record;
+    added.ID = 0;
+    if (InsertPatient(added) != 0) {
+      MessageBox(this, "Не удалось добавить пациента");
+    } else {
+      const std::string& data = AppConfig().dataFolder;
+      const std::string problem =
+          MoveDocuments(NewPatientDocumentsFolder(data, provisional), PatientDocumentsFolder(data, added.ID));
+      InsertPatientRow(0, added, PatientRowView::Full);
+      if (!problem.empty()) MessageBox(this, QString::fromStdString(problem));
+    }
+  }
+  emit patientsChanged();
+}
+
+int WCDMain_Patients::SelectedRow() {
+  const int row = list()->SelectedRow();
+  if (row < 0) MessageBox(this, "Пациент не выбран");
+  return row;
+}
+
+void WCDMain_Patients::OnDelete() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  const CWListCtrl* l = list();
+  const QString question = QStringLiteral("Убрать пациента %1 [%2; %3] из базы данных?")
+                               .arg(l->ItemText(row, 0), l->ItemText(row, 1), l->ItemText(row, 3));
+  if (MessageBox(this, question, MsgButtons::YesNo, QString()) != IDYES) return;
+  if (DeletePatient(static_cast<uint64_t>(list()->key(row)), 1) != 0) {
+    MessageBox(this, "Не удалось убрать пациента из базы данных");
+    return;
+  }
+  list()->DeleteItem(row);
+}
+
+void WCDMain_Patients::OnDoubleClick(int row) {
+  if (row >= 0 && EditsOnDoubleClick(Role())) OnEdit();
+}
+
+void WCDMain_Patients::OnEdit() {
+  const int row = SelectedRow();
+  if (row < 0) return;
+  const uint64_t id = static_cast<uint64_t>(list()->key(row));
+  PatientRecord stored;
+  FetchPatient(stored, id);
+  if (stored.ID == 0) {
+    MessageBox(this, "Не удается получить данные по пользователю");
+    return;
+  }
+  WCD_PatientEdit dlg(stored, WCD_PatientEdit::kEdit, this);
+  if (RunModal(dlg) != QDialog::Accepted) return;
+
+  switch (EditPathFor(Role())) {
+    case PatientEditPath::None:
+      return;
+    case PatientEditPath::FullRewrite:
+      if (ReplacePatient(dlg.record) != 0) {
+        MessageBox(this, "Не удается обновить данные в БД");
+        return;
+      }
+      list()->DeleteItem(row);
+      InsertPatientRow(row, dlg.record, RowViewFor(Role()));
+      list()->SelectRow(row);
+      return;
+    case PatientEditPath::StatusOnly: {
+      if (UpdatePatientStatus(id, static_cast<uint32_t>(dlg.record.CUR_STATUS), dlg.record.ST_DATE) != 0) {
+        MessageBox(this, "Не удается измнеить данные в таблице");
+        return;
+      }
+      PatientRecord& shown = shown_[static_cast<size_t>(list()->payload(row))].record;
+      shown.CUR_STATUS = dlg.record.CUR_STATUS;
+      shown.ST_DATE = dlg.record.ST_DATE;
+      list()->RowChanged(row);
+      return;
+    }
+  }
+}
+
+void WCDMain_Patients::OnSortColumn(int column) { list()->SortByColumn(column); }
 
 }  // namespace kovra

@@ -5,7 +5,6 @@
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "controls/CWListCtrl.h"
-#include "controls/column_sort.h"
 #include "db/login_context.h"
 #include "pages/users/UserEditors.h"
 #include "pages/users/users_logic.h"
@@ -72,6 +71,9 @@ WCDMain_Users::WCDMain_Users(QWidget* parent) : Page(parent, kTemplate) {
   l->InsertColumn(1, "ФИО", 0);
   l->InsertColumn(2, "Должность", 0);
   l->InsertColumn(3, "Права", 0);
+  l->SetFormatter([this](int64_t shown, int column) {
+    return UserRowTexts(shown_[static_cast<size_t>(shown)])[static_cast<size_t>(column)];
+  });
   OnSize();
   LoadAllUsers();
 
@@ -114,21 +116,15 @@ void WCDMain_Users::LoadAllUsers() {
 }
 
 void WCDMain_Users::Fill(const std::vector<UserRecord>& users) {
-  list()->DeleteAllItems();
-  for (size_t i = 0; i < users.size(); ++i) InsertRow(static_cast<int>(i), users[i], static_cast<int64_t>(i));
+  shown_ = users;
+  std::vector<ListRow> rows(users.size());
+  for (size_t i = 0; i < users.size(); ++i) rows[i] = {static_cast<int64_t>(i), static_cast<int64_t>(i)};
+  list()->SetRows(std::move(rows));
 }
 
 void WCDMain_Users::InsertRow(int position, const UserRecord& r, int64_t key) {
-  auto texts = UserRowTexts(r);
-  InsertRowTexts(position, {FromCp(texts[0]), FromCp(texts[1]), FromCp(texts[2]), FromCp(texts[3])}, key);
-}
-
-void WCDMain_Users::InsertRowTexts(int position, const RowTexts& texts, int64_t key) {
-  CWListCtrl* l = list();
-  int row = l->InsertItem(position, texts[0]);
-  for (int c = 1; c < 4; ++c) l->SetItemText(row, c, texts[static_cast<size_t>(c)]);
-  l->setKey(row, key);
-  l->SetItemData(row, key);
+  shown_.push_back(r);
+  list()->InsertRow(position, {key, static_cast<int64_t>(shown_.size() - 1)});
 }
 
 void WCDMain_Users::RenumberKeys() {
@@ -245,21 +241,6 @@ void WCDMain_Users::OnEditUser() {
 }
 
 // Rows move whole: their texts and their keys.
-void WCDMain_Users::OnSortColumn(int column) {
-  CWListCtrl* l = list();
-  std::vector<std::pair<RowTexts, int64_t>> rows;
-  std::vector<std::string> sortTexts;
-  for (int i = 0; i < l->count(); ++i) {
-    RowTexts t{l->ItemText(i, 0), l->ItemText(i, 1), l->ItemText(i, 2), l->ItemText(i, 3)};
-    sortTexts.push_back(ToCpOrEmpty(t[static_cast<size_t>(column)]));
-    rows.emplace_back(t, l->key(i));
-  }
-  const std::vector<int> order = ColumnSortOrder(sortTexts);
-  l->DeleteAllItems();
-  for (size_t i = 0; i < order.size(); ++i) {
-    const auto& [texts, key] = rows[static_cast<size_t>(order[i])];
-    InsertRowTexts(static_cast<int>(i), texts, key);
-  }
-}
+void WCDMain_Users::OnSortColumn(int column) { list()->SortByColumn(column); }
 
 }  // namespace kovra

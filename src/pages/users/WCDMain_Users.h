@@ -1,7 +1,6 @@
 #pragma once
 // The "Пользователи" tab: the list of users, its filter, and adding,
 // deleting and editing users for those whose privileges allow it.
-#include <array>
 #include <string>
 #include <vector>
 
@@ -44,15 +43,14 @@ class WCDMain_Users : public Page {
   void LoadAllUsers();
   void Refresh(bool writeBack);
   void Fill(const std::vector<UserRecord>& users);
-  using RowTexts = std::array<QString, 4>;
   void InsertRow(int position, const UserRecord& r, int64_t key);
-  void InsertRowTexts(int position, const RowTexts& texts, int64_t key);
   void RenumberKeys();
   void RefillLoginList();
   // The selected row, or -1 after telling the user none is selected.
   int SelectedRow();
 
   bool updating_ = false;  // set while the page writes its own filter fields
+  std::vector<UserRecord> shown_;  // the records the list's rows show
 };
 
 }  // namespace kovra

@@ -1,0 +1,260 @@
+#include "pages/patients/patients_logic.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "config/cp1251.h"
+#include "controls/date_text.h"
+
+namespace kovra {
+namespace {
+
+void Trim(std::string& s) {
+  const char* blanks = " \t\r\n\v\f";
+  const size_t first = s.find_first_not_of(blanks);
+  if (first == std::string::npos) return s.clear();
+  s.erase(s.find_last_not_of(blanks) + 1);
+  s.erase(0, first);
+}
+
+std::string PrefixMask(const std::string& s) {
+  if (s.empty()) return "*";
+  return s.back() == '*' ? s : s + "*";
+}
+
+std::string AnywhereMask(const std::string& s) {
+  std::string m = s.front() == '*' ? s : "*" + s;
+  return m.back() == '*' ? m : m + "*";
+}
+
+bool Has(RoleFlags role, RoleFlags bits) { return (role & bits) != 0; }
+
+void Append(std::vector<int>& out, std::initializer_list<int> ids) { out.insert(out.end(), ids); }
+
+std::vector<int> Unique(std::vector<int> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+constexpr int kShares = 209;
+
+}  // namespace
+
+// ---- Filter ----
+
+bool ReadDayCount(std::string_view text, uint32_t& days) {
+  std::string t(text);
+  Trim(t);
+  if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  uint32_t value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size()) return false;
+  days = value;
+  return true;
+}
+
+PatientFilter BuildPatientFilter(PatientFilterTexts& t) {
+  for (std::string* s : {&t.lname, &t.fname, &t.mname, &t.diagDescr, &t.comment}) Trim(*s);
+  PatientFilter f;
+  InitPatientFilter(f);
+  if (!t.lname.empty() || !t.fname.empty() || !t.mname.empty()) {
+    f.useNames = 1;
+    f.LNAMEMask = PrefixMask(t.lname);
+    f.FNAMEMask = PrefixMask(t.fname);
+    f.MNAMEMask = PrefixMask(t.mname);
+  }
+  if (t.diagIndex > 0) f.useDIAG = 1, f.DIAG = static_cast<uint32_t>(t.diagIndex - 1);
+  if (t.sexIndex > 0) f.useSEX = 1, f.SEX = static_cast<uint32_t>(t.sexIndex - 1);
+  f.StatusDaysMin = 0;
+  f.StatusDaysMax = 365000;
+  if (!t.daysMin.empty() && ReadDayCount(t.daysMin, f.StatusDaysMin)) f.useStatusDays = 1;
+  if (!t.daysMax.empty() && ReadDayCount(t.daysMax, f.StatusDaysMax)) f.useStatusDays = 1;
+  if (!t.birthInterval.empty() && ParseIntervalFieldText(t.birthInterval, f.BDATEFrom, f.BDATETo)) f.useBDATE = 1;
+  else f.BDATEFrom = f.BDATETo = {};
+  if (!t.diagInterval.empty() && ParseIntervalFieldText(t.diagInterval, f.DIAG_DATEFrom, f.DIAG_DATETo))
+    f.useDIAG_DATE = 1;
+  else f.DIAG_DATEFrom = f.DIAG_DATETo = {};
+  if (!t.diagDescr.empty()) f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = AnywhereMask(t.diagDescr);
+  if (!t.comment.empty()) f.useCOMMENT = 1, f.COMMENTMask = AnywhereMask(t.comment);
+  return f;
+}
+
+// ---- Rows ----
+
+const std::array<PatientColumn, kPatientColumnCount> kPatientColumns = {{
+    {"ФИО", 50},
+    {"#Карты", 30},
+    {"ДР", 20},
+    {"Пол", 9},
+    {"Тип", 20},
+    {"Дата диагн.", 20},
+    {"Статус", 20},
+    {"Дата стат.", 20},
+    {"ID", 20},
+}};
+
+// Each column ends where its share of the width so far ends, so rounding
+// never leaves a gap at the right.
+std::array<int, kPatientColumnCount> PatientColumnWidths(int clientWidth) {
+  std::array<int, kPatientColumnCount> widths{};
+  const int64_t w = std::max(clientWidth, 0);
+  int64_t shares = 0, left = 0;
+  for (size_t c = 0; c < widths.size(); ++c) {
+    shares += kPatientColumns[c].share;
+    const int64_t right = w * shares / kShares;
+    widths[c] = static_cast<int>(right - left);
+    left = right;
+  }
+  return widths;
+}
+
+bool HasFullPatientView(RoleFlags role) { return Has(role, PRIV_EDIT_PATIENT_ANY | PRIV_SUPERUSER); }
+
+PatientRowView RowViewFor(RoleFlags role) {
+  if (HasFullPatientView(role)) return PatientRowView::Full;
+  if (Has(role, PRIV_VIEW_ALL_NONPERSONAL)) return PatientRowView::NonPersonal;
+  return PatientRowView::Restricted;
+}
+
+std::string PatientCellText(const PatientRecord& p, PatientRowView view, int column) {
+  static const std::string hidden = "---", male = Cp("М"), female = Cp("Ж");
+  const bool personal = view != PatientRowView::Full;
+  const bool restricted = view == PatientRowView::Restricted;
+  switch (column) {
+    case 0: return personal ? hidden : p.LNAME + " " + p.FNAME + " " + p.MNAME;
+    case 1: return SplitComment(p.COMMENT).card;
+    case 2: return personal ? hidden : FormatListDate(p.BDATE);
+    case 3: return restricted ? hidden : p.SEX == 0 ? male : female;
+    case 4: return restricted ? hidden : PatientDiagText(p);
+    case 5: return restricted ? hidden : FormatListDate(p.DIAG_DATE);
+    case 6: return PatientStatusText(p);
+    case 7: return FormatListDate(p.ST_DATE);
+    case 8: return std::to_string(p.ID);
+    default: return {};
+  }
+}
+
+// ---- Comment and card ----
+
+CommentParts SplitComment(std::string_view COMMENT) {
+  const size_t mark = COMMENT.find('\x01');
+  if (mark == std::string_view::npos) return {std::string(COMMENT), {}};
+  return {std::string(COMMENT.substr(0, mark)), std::string(COMMENT.substr(mark + 1))};
+}
+
+std::string JoinComment(std::string_view comment, std::string_view card) {
+  std::string joined(comment);
+  joined += '\x01';
+  joined += card;
+  return joined;
+}
+
+// ---- Visibility ----
+
+const std::vector<int>& PatientsPageControls() {
+  static const std::vector<int> all = {1004, 1002, 1005, 1006, 1026, 1022, 1003, 1023, 1007, 1024, 1008,
+                                       1021, 1001, 1027, 1011, 1025, 1009, 1028, 1017, 1146, 1010, 1012,
+                                       1013, 1147, 1014, 1015, 1016, 1029, 1020, 1031, 1030, 1151, 1152,
+                                       1153, 1154, 1155};
+  return all;
+}
+
+std::vector<int> PatientsPageShown(RoleFlags role) {
+  std::vector<int> shown;
+  if (Has(role, PRIV_ADD_PATIENTS)) Append(shown, {1002});
+  if (Has(role, PRIV_EDIT_PATIENT_STATUS)) Append(shown, {1006, 1004});
+  if (HasFullPatientView(role)) shown.insert(shown.end(), PatientsPageControls().begin(), PatientsPageControls().end());
+  if (Has(role, PRIV_VIEW_ALL_NONPERSONAL))
+    Append(shown, {1004, 1026, 1027, 1011, 1029, 1020, 1031, 1030, 1025, 1009, 1028, 1017, 1146, 1010, 1012,
+                   1013, 1147, 1014, 1015, 1016, 1154, 1155});
+  return Unique(std::move(shown));
+}
+
+bool EditsOnDoubleClick(RoleFlags role) {
+  return Has(role, PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY | PRIV_VIEW_ALL_NONPERSONAL);
+}
+
+PatientEditPath EditPathFor(RoleFlags role) {
+  if (HasFullPatientView(role)) return PatientEditPath::FullRewrite;
+  if (Has(role, PRIV_EDIT_PATIENT_STATUS)) return PatientEditPath::StatusOnly;
+  return PatientEditPath::None;
+}
+
+const std::vector<int>& PatientEditControls() {
+  static const std::vector<int> all = {1036, 1035, 1022, 1003, 1023, 1007, 1024, 1008, 1147, 1014, 1015,
+                                       1021, 1001, 1027, 1011, 1146, 1010, 1012, 1013, 1016, 1025, 1009,
+                                       1148, 1019, 1020, 1030, 1031, 1032, 1033, 1034, 1029, 1018, 1028,
+                                       1017, 1162, 1161, 1005, 1006, 1026, 1002, 1004};
+  return all;
+}
+
+std::vector<int> PatientEditShown(RoleFlags role, bool newMode) {
+  if (newMode || HasFullPatientView(role)) return Unique(PatientEditControls());
+  std::vector<int> shown = {1036, 1035};  // the card number always
+  const bool nonPersonal = Has(role, PRIV_VIEW_ALL_NONPERSONAL);
+  if (Has(role, PRIV_EDIT_PATIENT_STATUS) || nonPersonal)
+    Append(shown, {1002, 1004, 1148, 1019, 1020, 1030, 1031, 1032, 1033, 1034, 1029, 1018});
+  if (nonPersonal)
+    Append(shown, {1147, 1014, 1015, 1146, 1010, 1012, 1013, 1016, 1027, 1011, 1025, 1009, 1028, 1017, 1162,
+                   1161, 1026});
+  return Unique(std::move(shown));
+}
+
+int DiagnosisButtonsShown(int count) { return std::clamp(count, 2, 4); }
+int StatusButtonsShown(int count) { return std::clamp(count, 2, 7); }
+
+int RadioIndexOfCode(int32_t code, int buttonsShown) { return code >= 0 && code < buttonsShown ? code : -1; }
+
+int32_t CodeOfRadio(int radioIndex, int32_t storedCode) { return radioIndex >= 0 ? radioIndex : storedCode; }
+
+PatientEditRules EditRulesFor(RoleFlags role, bool newMode) {
+  PatientEditRules r;
+  r.copiesPersonal = Has(role, PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_ANY);
+  r.copiesStatus = Has(role, PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY);
+  const PatientEditPath path = newMode ? PatientEditPath::FullRewrite : EditPathFor(role);
+  r.storesPersonal = r.storesComment = path == PatientEditPath::FullRewrite;
+  r.storesStatus = path != PatientEditPath::None;
+  return r;
+}
+
+std::string PatientEditTitle(const PatientRecord& p, RoleFlags role) {
+  const std::string id = "[ID=" + std::to_string(p.ID) + "]";
+  if (Has(role, PRIV_SUPERUSER | PRIV_EDIT_PATIENT_ANY))
+    return Cp("Пациент ") + p.LNAME + " " + p.FNAME + " " + p.MNAME + " " + id;
+  return Cp("Пациент ") + id;
+}
+
+bool IsStorableDate(const DbDate& d) {
+  if (d.year == 0 && d.month == 0 && d.day == 0) return true;
+  if (d.year < 1000 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  const int days = d.month == 2 && leap ? 29 : kDays[d.month - 1];
+  return d.day <= days;
+}
+
+bool ReadStorableDate(std::string_view text, DbDate& date) {
+  DbDate read;
+  if (!ParseDateFieldText(text, read) || !IsStorableDate(read)) return false;
+  date = read;
+  return true;
+}
+
+std::string PatientTextsProblem(const PatientRecord& p) {
+  constexpr size_t kNameMax = 255, kTextMax = 65535;
+  if (p.LNAME.size() > kNameMax || p.FNAME.size() > kNameMax || p.MNAME.size() > kNameMax)
+    return "Фамилия, имя и отчество не могут быть длиннее 255 символов.";
+  if (p.DIAG_DESCR.size() > kTextMax) return "Описание диагноза не может быть длиннее 65535 символов.";
+  if (p.COMMENT.size() > kTextMax)
+    return "Комментарий вместе с номером карты не может быть длиннее 65534 символов.";
+  return {};
+}
+
+std::string CommentProblem(std::string_view comment) {
+  if (comment.find('\x01') == std::string_view::npos) return {};
+  return "Комментарий содержит символ с кодом 1, который отделяет номер карты. Уберите его из комментария.";
+}
+
+}  // namespace kovra

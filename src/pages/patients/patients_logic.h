@@ -1,0 +1,136 @@
+#pragma once
+// What the patients page and the patient editor decide without widgets:
+// the filter from the field texts, the row texts by privilege, which
+// controls a privilege shows, what the editor's OK copies and what the page
+// then stores, and the comment and card number that share COMMENT.
+// Texts are cp1251 unless said otherwise.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/filters.h"
+#include "db/records.h"
+#include "db/users.h"
+
+namespace kovra {
+
+// ---- The page's filter ----
+
+struct PatientFilterTexts {
+  std::string lname, fname, mname;          // trimmed in place
+  std::string birthInterval, diagInterval;  // interval field texts
+  std::string diagDescr, comment;           // trimmed in place
+  std::string daysMin, daysMax;
+  int diagIndex = 0;  // 0 "не использ.", then DIAG 0 and 1
+  int sexIndex = 0;   // 0 "---", 1 "М", 2 "Ж"
+};
+
+// Names match by prefix ("*" appended unless there), the description and
+// the comment anywhere in the stored text ("*" on both sides), so a card
+// number finds its patient. "*" and "?" keep their meaning everywhere.
+PatientFilter BuildPatientFilter(PatientFilterTexts& texts);
+
+// A day count typed in a days field: decimal digits alone (blanks around
+// them allowed), at most 4294967295. False for anything else.
+bool ReadDayCount(std::string_view text, uint32_t& days);
+
+// ---- Rows ----
+
+constexpr int kPatientColumnCount = 9;
+
+struct PatientColumn {
+  const char* heading;  // UTF-8
+  int share;            // of 209: the shares fill the list's width
+};
+extern const std::array<PatientColumn, kPatientColumnCount> kPatientColumns;
+
+// Column widths in pixels for a list's client width.
+std::array<int, kPatientColumnCount> PatientColumnWidths(int clientWidth);
+
+// What a row shows: everything, "---" for the name and birth date, or "---"
+// also for sex, diagnosis and diagnosis date.
+enum class PatientRowView { Full, NonPersonal, Restricted };
+
+// Full view: PRIV_EDIT_PATIENT_ANY or PRIV_SUPERUSER.
+bool HasFullPatientView(RoleFlags role);
+PatientRowView RowViewFor(RoleFlags role);
+
+std::string PatientCellText(const PatientRecord& patient, PatientRowView view, int column);
+
+// ---- Comment and card number in COMMENT ----
+
+struct CommentParts {
+  std::string comment;
+  std::string card;  // after the first 0x01; empty when there is none
+};
+CommentParts SplitComment(std::string_view COMMENT);
+// comment, 0x01, card: the 0x01 also when the card number is empty.
+std::string JoinComment(std::string_view comment, std::string_view card);
+
+// ---- Which controls a privilege shows ----
+
+// The page's controls shown for the role (any applicable rule shows).
+std::vector<int> PatientsPageShown(RoleFlags role);
+// Every control of the page's table.
+const std::vector<int>& PatientsPageControls();
+
+bool EditsOnDoubleClick(RoleFlags role);
+
+enum class PatientEditPath {
+  None,         // OK changes nothing stored
+  FullRewrite,  // the stored patient replaced whole
+  StatusOnly,   // status and status date updated
+};
+// The full rewrite only for PRIV_EDIT_PATIENT_ANY or PRIV_SUPERUSER: the
+// grants of the other patient privileges refuse it.
+PatientEditPath EditPathFor(RoleFlags role);
+
+// The editor's controls shown for the role (before the surplus radio
+// buttons are hidden again).
+std::vector<int> PatientEditShown(RoleFlags role, bool newMode);
+const std::vector<int>& PatientEditControls();
+
+// Radio buttons shown for a code list's count: the first two always.
+int DiagnosisButtonsShown(int diagnosisCount);  // 2 … 4
+int StatusButtonsShown(int statusCount);        // 2 … 7
+
+// The radio index of a stored code: -1 when it has no button shown.
+int RadioIndexOfCode(int32_t code, int buttonsShown);
+// The code OK stores: the checked button's index; with none checked (a
+// stored code beyond the buttons) the stored code stays.
+int32_t CodeOfRadio(int radioIndex, int32_t storedCode);
+
+// What OK copies into the record and what the page then stores of it.
+struct PatientEditRules {
+  bool copiesPersonal = false;  // names, BDATE, DIAG_DATE, SEX, DIAG, DIAG_DESCR
+  bool copiesStatus = false;    // CUR_STATUS, ST_DATE
+  bool storesPersonal = false;
+  bool storesStatus = false;
+  bool storesComment = false;   // the comment and the card number
+
+  // What OK would not store cannot be changed.
+  bool personalEditable() const { return copiesPersonal && storesPersonal; }
+  bool statusDateEditable() const { return copiesStatus && storesStatus; }
+  // A status that OK does not copy is refused with a message instead.
+  bool statusButtonsEnabled() const { return !copiesStatus || storesStatus; }
+};
+PatientEditRules EditRulesFor(RoleFlags role, bool newMode);
+
+// "Пациент %s %s %s [ID=%d]" with the names for full rights, else
+// "Пациент [ID=%d]".
+std::string PatientEditTitle(const PatientRecord& patient, RoleFlags role);
+
+// A date the server stores as typed: a real calendar day of the years
+// 1000 … 9999, or 0.0.0 (no date). Typed in any form ParseDateFieldText reads.
+bool IsStorableDate(const DbDate& date);
+bool ReadStorableDate(std::string_view text, DbDate& date);
+
+// Why the server would refuse the record's texts (UTF-8), or empty.
+std::string PatientTextsProblem(const PatientRecord& patient);
+// A comment may not hold 0x01, which ends it and begins the card number
+// (UTF-8 text of the problem, or empty).
+std::string CommentProblem(std::string_view comment);
+
+}  // namespace kovra

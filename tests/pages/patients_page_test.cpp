@@ -1,0 +1,686 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <filesystem>
+#include <functional>
+
+#include "config/configuration.h"
+#include "config/cp1251.h"
+#include "controls/CWListCtrl.h"
+#include "db/login_context.h"
+#include "db/patients.h"
+#include "db/samples.h"
+#include "frame/MultiLineEdit.h"
+#include "frame/UiText.h"
+#include "pages/patients/WCDMain_Patients.h"
+#include "pages/patients/WCD_PatientEdit.h"
+#include "pages/patients/patients_logic.h"
+#include "pages/samples/document_store.h"
+#include "support/UiTestEnv.h"
+
+namespace kovra {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Drive;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+// Roles of the demo users and of the patient privileges alone.
+constexpr RoleFlags kSuper = PRIV_SUPERUSER;
+constexpr RoleFlags kClinician = PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY | PRIV_VIEW_USERS;
+constexpr RoleFlags kLab = PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL;
+constexpr RoleFlags kStatus = PRIV_EDIT_PATIENT_STATUS;
+constexpr RoleFlags kStatusViewer = PRIV_EDIT_PATIENT_STATUS | PRIV_VIEW_ALL_NONPERSONAL;
+constexpr RoleFlags kViewer = PRIV_VIEW_ALL_NONPERSONAL;
+constexpr RoleFlags kAdder = PRIV_ADD_PATIENTS;
+
+// Editor ids.
+enum : int {
+  eCard = 1035, eLName = 1003, eFName = 1007, eMName = 1008, eMale = 1014, eFemale = 1015, eBirth = 1001,
+  eDiagDate = 1011, eDiag1 = 1012, eDescr = 1009, eStatus0 = 1019, eStatus2 = 1030, eStatusDate = 1018,
+  eComment = 1017, eDocs = 1161, eAddDoc = 1005, eDeleteDoc = 1006, eExtractDoc = 1026, eOk = 1002,
+};
+// Page ids.
+enum : int { pAdd = 1002, pDelete = 1005, pEdit = 1006, pLName = 1003, pComment = 1017, pDaysMax = 1030 };
+
+PatientRecord Patient(uint64_t id, const char* lname) {
+  PatientRecord p;
+  p.ID = id;
+  p.LNAME = Cp(lname), p.FNAME = Cp("Анна"), p.MNAME = Cp("Петровна");
+  p.BDATE = {1970, 5, 17};
+  p.SEX = 1, p.DIAG = 1, p.DIAG_DESCR = Cp("Вариант M2");
+  p.DIAG_DATE = {2011, 3, 14};
+  p.COMMENT = JoinComment(Cp("из центра"), Cp("К-") + std::to_string(id));
+  p.ST_DATE = {2012, 9, 1}, p.CUR_STATUS = 1;
+  return p;
+}
+
+class PatientsPage : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    std::string cfg = ReadFileBytes(data.file("Config.txt"));
+    const char* lists[][2] = {{"Diagnosis", "ОМЛ"}, {"Diagnosis", "ОЛЛ"}, {"Diagnosis", "ХМЛ"}, {"Diagnosis", "МДС"}};
+    for (int k = 0; k < 4; ++k)
+      cfg += std::string(lists[k][0]) + std::to_string(k) + "=" + Cp(lists[k][1]) + "\n" + lists[k][0] + "Short" +
+             std::to_string(k) + "=" + Cp(lists[k][1]) + "\n";
+    const char* statuses[] = {"Первичный", "Ремиссия", "Рецидив", "ТКМ", "Выбыл", "Умер"};
+    for (int k = 0; k < 6; ++k)
+      cfg += "PatientStatus" + std::to_string(k) + "=" + Cp(statuses[k]) + "\nPatientStatusShort" + std::to_string(k) +
+             "=" + Cp(statuses[k]) + "\n";
+    WriteFileBytes(data.file("Config.txt"), cfg);
+    SetAppConfig(ReadConfiguration(data.path()));
+    Login().serviceParams = test::ServiceParams();
+    ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  }
+  void TearDown() override {
+    page.reset();
+    UiTest::TearDown();
+  }
+
+  // A new user with the role, logged in, with a fresh page.
+  std::string LogInAs(RoleFlags role) {
+    std::string id = test::UniqueName("pt");
+    UserRecord u{id, Cp("Тестов"), "", "", "", role};
+    EXPECT_EQ(InsertUserOn(admin.get(), u, "pw", 1), 0);
+    Login().connection.Close();
+    EXPECT_EQ(Connect(Login().connection, test::ParamsFor(id, "pw")), 0);
+    EXPECT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
+    OpenPage();
+    return id;
+  }
+  void OpenPage() {
+    page.reset();
+    page = std::make_unique<WCDMain_Patients>(nullptr);
+    QObject::connect(page.get(), &WCDMain_Patients::patientsChanged, [this] { ++changes; });
+    page->resize(1000, 600);
+    page->show();
+  }
+  void Store(const PatientRecord& p) { test::RootExec(InsertPatientSql(p, EscapePlain)); }
+  // The stored patient, or one with ID 0.
+  PatientRecord Stored(uint64_t id) {
+    PatientFilter f;
+    InitPatientFilter(f);
+    f.useID = 1, f.ID = id;
+    std::vector<PatientRecord> found;
+    int count = 0;
+    EXPECT_EQ(SelectPatients(f, admin.get(), found, count), 0);
+    return found.empty() ? PatientRecord{} : found[0];
+  }
+  CWListCtrl* list() { return page->list(); }
+  int RowOf(uint64_t id) {
+    for (int i = 0; i < list()->count(); ++i)
+      if (list()->key(i) == static_cast<int64_t>(id)) return i;
+    return -1;
+  }
+  std::vector<int64_t> Keys() {
+    std::vector<int64_t> keys;
+    for (int i = 0; i < list()->count(); ++i) keys.push_back(list()->key(i));
+    return keys;
+  }
+  QPushButton* Button(int id) { return page->ui.Get<QPushButton>(id); }
+  QLineEdit* Field(int id) { return page->ui.Get<QLineEdit>(id); }
+  void Select(uint64_t id) { list()->SelectRow(RowOf(id)); }
+  std::string Source(const std::string& name, const std::string& bytes) {
+    WriteFileBytes(files.file(name), bytes);
+    return files.file(name);
+  }
+  // Key presses carrying the text, as a keyboard layout sends them.
+  static void Keys(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(w, &press);
+    }
+  }
+  static void Type(QWidget* w, const QString& text) {
+    auto* e = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(e, nullptr);
+    e->clear();
+    Keys(e, text);
+  }
+  static void SetMulti(WCD_PatientEdit& d, int id, const QString& text) {
+    d.ui.Get<MultiLineEdit>(id)->setPlainText(text);
+  }
+  std::string Folder(uint64_t id) { return PatientDocumentsFolder(data.path(), id); }
+
+  DbConnection admin;
+  std::unique_ptr<WCDMain_Patients> page;
+  test::ScratchDir files;
+  int changes = 0;
+};
+
+// A patient goes through the hands of the roles that work with patients:
+// added with two documents, found by name and by card number, edited,
+// re-statused and deleted with its samples.
+TEST_F(PatientsPage, AddFindEditStatusAndDeleteWithSamples) {
+  Store(Patient(7, "Смирнова"));
+  LogInAs(kClinician);
+  const std::string a = Source("выписка.txt", "first"), b = Source("scan.pdf", "second");
+  uint64_t provisional = 0;
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    provisional = d.record.ID;
+    EXPECT_TRUE(d.windowTitle().endsWith(QString("[ID=%1]").arg(provisional)));
+    EXPECT_FALSE(d.ui.Control(eLName)->isHidden());
+    Type(d.ui.Control(eLName), "Кузнецов");
+    Type(d.ui.Control(eFName), "Олег");
+    Type(d.ui.Control(eBirth), "5.3.1961");
+    d.ui.Get<QRadioButton>(eFemale)->click();
+    d.ui.Get<QRadioButton>(eDiag1)->click();
+    Type(d.ui.Control(eDiagDate), "1 2 2012");
+    SetMulti(d, eDescr, "B-ОЛЛ, \"common\"");
+    SetMulti(d, eComment, "строка 1\nстрока 2");
+    Type(d.ui.Control(eCard), "К-2077");
+    d.ui.Get<QRadioButton>(eStatus2)->click();
+    Type(d.ui.Control(eStatusDate), "2-3-2012");
+    for (const std::string& file : {a, b}) {
+      seams::AnswerFile(QString::fromStdString(file));
+      test::Click(d.ui.Get<QPushButton>(eAddDoc));
+    }
+    EXPECT_EQ(d.ui.Count(eDocs), 2);
+    EXPECT_TRUE(fs::exists(NewPatientDocumentsFolder(data.path(), static_cast<int32_t>(provisional)) + "/scan.pdf"));
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pAdd)->click();
+  ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(changes, 1);
+  ASSERT_EQ(list()->count(), 2);
+  const uint64_t id = static_cast<uint64_t>(list()->key(0));  // the new row on top
+  EXPECT_NE(id, provisional);
+  EXPECT_EQ(list()->ItemText(0, 0), "Кузнецов Олег ");
+  EXPECT_EQ(list()->ItemText(0, 1), "К-2077");
+  EXPECT_EQ(list()->ItemText(0, 8), QString::number(id));
+  PatientRecord stored = Stored(id);
+  EXPECT_EQ(stored.BDATE, (DbDate{1961, 3, 5}));
+  EXPECT_EQ(stored.SEX, 1);
+  EXPECT_EQ(stored.DIAG, 1);
+  EXPECT_EQ(stored.DIAG_DATE, (DbDate{2012, 2, 1}));
+  EXPECT_EQ(stored.DIAG_DESCR, Cp("B-ОЛЛ, \"common\""));
+  EXPECT_EQ(stored.COMMENT, Cp("строка 1\r\nстрока 2\x01К-2077"));
+  EXPECT_EQ(stored.CUR_STATUS, 2);
+  EXPECT_EQ(stored.ST_DATE, (DbDate{2012, 3, 2}));
+  // The documents live under the new ID now.
+  EXPECT_EQ(ReadFileBytes(Folder(id) + "/выписка.txt"), "first");
+  EXPECT_EQ(ReadFileBytes(Folder(id) + "/scan.pdf"), "second");
+  EXPECT_FALSE(fs::exists(NewPatientDocumentsFolder(data.path(), static_cast<int32_t>(provisional))));
+
+  Keys(Field(pLName), "Куз");
+  EXPECT_EQ(Keys(), std::vector<int64_t>{static_cast<int64_t>(id)});
+  Field(pLName)->clear();
+  EXPECT_EQ(list()->count(), 2);
+  QTest::keyClicks(Field(pComment), "2077");
+  EXPECT_EQ(Keys(), std::vector<int64_t>{static_cast<int64_t>(id)});
+  Field(pComment)->clear();
+
+  // Edited fully: the stored patient is rewritten under its ID.
+  Select(id);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    EXPECT_EQ(d.ui.Get<QLineEdit>(eFName)->text(), "Олег");
+    EXPECT_EQ(d.ui.Get<QLineEdit>(eCard)->text(), "К-2077");
+    EXPECT_EQ(d.ui.Count(eDocs), 2);  // its documents, found under its ID
+    Type(d.ui.Control(eFName), "Олег'\\");
+    Type(d.ui.Control(eBirth), "6.3.1961");
+    d.ui.Get<QRadioButton>(eMale)->click();
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  stored = Stored(id);
+  EXPECT_EQ(stored.FNAME, Cp("Олег'\\"));
+  EXPECT_EQ(stored.BDATE, (DbDate{1961, 3, 6}));
+  EXPECT_EQ(stored.SEX, 0);
+  EXPECT_EQ(stored.COMMENT, Cp("строка 1\r\nстрока 2\x01К-2077"));
+  EXPECT_EQ(list()->ItemText(RowOf(id), 0), "Кузнецов Олег'\\ ");
+  EXPECT_EQ(list()->ItemText(RowOf(id), 3), "М");
+
+  // Only the status changes for a user who may change only the status.
+  LogInAs(kStatus);
+  Select(id);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    EXPECT_EQ(d.windowTitle(), QString("Пациент [ID=%1]").arg(id));
+    EXPECT_TRUE(d.ui.Control(eLName)->isHidden());
+    EXPECT_TRUE(d.ui.IsReadOnly(eCard));
+    d.ui.Get<QRadioButton>(eStatus0 + 1)->click();
+    Type(d.ui.Control(eStatusDate), "9.10.2013");
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  PatientRecord restatused = Stored(id);
+  EXPECT_EQ(restatused.CUR_STATUS, 1);
+  EXPECT_EQ(restatused.ST_DATE, (DbDate{2013, 10, 9}));
+  stored.CUR_STATUS = 1, stored.ST_DATE = {2013, 10, 9};
+  EXPECT_EQ(restatused, stored);
+  EXPECT_EQ(list()->ItemText(RowOf(id), 6), "Ремиссия");
+  EXPECT_EQ(list()->ItemText(RowOf(id), 7), "09.10.2013");
+  EXPECT_EQ(list()->ItemText(RowOf(id), 0), "---");
+
+  // Deleted with its samples and their analyses.
+  SampleRecord s;
+  s.PATID = id;
+  ASSERT_EQ(InsertSample(s, admin.get(), 1), 0);
+  test::RootExec("INSERT INTO Kovra.analysis (SID) VALUES (" + std::to_string(s.ID) + ")");
+  LogInAs(kSuper);
+  Select(id);
+  seams::AnswerMessage(IDYES);
+  Button(pDelete)->click();
+  ASSERT_EQ(seams::Messages().size(), 1u);
+  EXPECT_EQ(seams::Messages()[0].text, "Убрать пациента Кузнецов Олег'\\  [К-2077; М] из базы данных?");
+  EXPECT_EQ(seams::Messages()[0].title, "");
+  EXPECT_EQ(seams::Messages()[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(RowOf(id), -1);
+  EXPECT_EQ(Stored(id).ID, 0u);
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.samples")[0], "0");
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.analysis")[0], "0");
+  EXPECT_NE(RowOf(7), -1);
+}
+
+TEST_F(PatientsPage, EachRoleSeesItsColumnsButtonsAndFilters) {
+  Store(Patient(11, "Иванова"));
+  struct Case {
+    const char* name;
+    RoleFlags role;
+    std::vector<int> dashed;  // columns shown as "---"
+  } cases[] = {
+      {"superuser", kSuper, {}},
+      {"clinician", kClinician, {}},
+      {"laboratory", kLab, {0, 2}},
+      {"status and non-personal", kStatusViewer, {0, 2}},
+      {"status", kStatus, {0, 2, 3, 4, 5}},
+      {"adder", kAdder, {0, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogInAs(c.role);
+    const RoleFlags role = Login().currentUser.ROLE;
+    const std::vector<int> shown = PatientsPageShown(role);
+    for (int id : PatientsPageControls())
+      EXPECT_EQ(page->ui.IsShown(id), std::count(shown.begin(), shown.end(), id) == 1) << id;
+    ASSERT_EQ(list()->count(), 1);
+    for (int col = 0; col < kPatientColumnCount; ++col) {
+      const bool dashed = std::count(c.dashed.begin(), c.dashed.end(), col) == 1;
+      EXPECT_EQ(list()->ItemText(0, col) == "---", dashed) << col;
+    }
+    EXPECT_EQ(list()->ItemText(0, 1), "К-11");
+    EXPECT_EQ(list()->Heading(1), "#Карты");
+  }
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+// The column shares fill the list, and follow it when the page grows.
+TEST_F(PatientsPage, ColumnsFillTheListAtEverySize) {
+  LogInAs(kSuper);
+  for (QSize size : {QSize(1000, 600), QSize(1400, 800)}) {
+    page->resize(size);
+    int sum = 0;
+    for (int c = 0; c < kPatientColumnCount; ++c) sum += list()->columnWidth(c);
+    EXPECT_EQ(sum, list()->viewport()->width());
+  }
+}
+
+TEST_F(PatientsPage, StatusAndNonPersonalUserChangesTheStatusOnly) {
+  const PatientRecord p = Patient(21, "Орлова");
+  Store(p);
+  LogInAs(kStatusViewer);
+  Select(21);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    // Shown, but OK would not store them: they cannot be changed.
+    for (int id : {eDescr, eComment, eCard}) EXPECT_TRUE(d.ui.IsReadOnly(id)) << id;
+    EXPECT_FALSE(d.ui.Control(eDiag1)->isEnabled());
+    EXPECT_FALSE(d.ui.IsReadOnly(eStatusDate));
+    d.ui.Get<QRadioButton>(eStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  EXPECT_TRUE(MessageTexts().empty());
+  PatientRecord expected = p;
+  expected.CUR_STATUS = 2;
+  EXPECT_EQ(Stored(21), expected);
+}
+
+TEST_F(PatientsPage, FailedRewriteLeavesTheStoredPatientUnchanged) {
+  const PatientRecord p = Patient(31, "Волков");
+  Store(p);
+  const std::string id = LogInAs(kClinician);
+  for (const char* host : {"%", "localhost"})
+    test::RootExec("REVOKE INSERT ON Kovra.patients FROM '" + id + "'@'" + host + "'");
+  Select(31);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    Type(d.ui.Control(eLName), "Новиков");
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается обновить данные в БД"});
+  EXPECT_EQ(Stored(31), p);
+  EXPECT_EQ(list()->ItemText(RowOf(31), 0), "Волков Анна Петровна");
+}
+
+TEST_F(PatientsPage, StoredCodesWithoutButtonsAreKept) {
+  PatientRecord p = Patient(41, "Зайцев");
+  p.SEX = 2, p.DIAG = 9, p.CUR_STATUS = 8;  // from a longer Config.txt
+  Store(p);
+  LogInAs(kSuper);
+  Select(41);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    EXPECT_EQ(d.ui.RadioIndex(eMale), -1);
+    EXPECT_EQ(d.ui.RadioIndex(eDiag1), -1);
+    EXPECT_EQ(d.ui.RadioIndex(eStatus0), -1);
+    Type(d.ui.Control(eMName), "Ильич");
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  EXPECT_TRUE(MessageTexts().empty());
+  p.MNAME = Cp("Ильич");
+  EXPECT_EQ(Stored(41), p);
+}
+
+TEST_F(PatientsPage, ADateThatIsNoDateKeepsTheEditorOpen) {
+  LogInAs(kAdder | kViewer);
+  struct Case {
+    int field;
+    const char* text;
+    const char* label;
+  } cases[] = {{eBirth, "31.4.2012", "День Рождения"},
+               {eDiagDate, "вчера", "Дата диагноза"},
+               {eStatusDate, "5.3.12", "Дата статуса"},
+               {eBirth, "", "День Рождения"}};
+  for (const Case& c : cases) {
+    seams::Reset();
+    bool keptOpen = false;
+    Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+      Type(d.ui.Control(eLName), "Лебедева");
+      Type(d.ui.Control(c.field), c.text);
+      test::Click(d.ui.Get<QPushButton>(eOk));
+      keptOpen = d.isVisible();
+      EXPECT_EQ(d.ui.Get<QLineEdit>(eLName)->text(), "Лебедева");  // nothing typed is lost
+      EXPECT_EQ(d.ui.Get<QLineEdit>(c.field)->text(), c.text);
+      Type(d.ui.Control(c.field), "29.2.2012");
+      test::Click(d.ui.Get<QPushButton>(eOk));
+    });
+    Button(pAdd)->click();
+    EXPECT_TRUE(keptOpen) << c.text;
+    ASSERT_EQ(MessageTexts().size(), 1u) << c.text;
+    EXPECT_TRUE(MessageTexts()[0].contains(c.label)) << MessageTexts()[0].toStdString();
+    EXPECT_TRUE(MessageTexts()[0].contains(c.text)) << MessageTexts()[0].toStdString();
+    EXPECT_EQ(list()->ItemText(0, 0), "Лебедева  ");
+  }
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.patients WHERE BDATE='2012-02-29' OR "
+                            "DIAG_DATE='2012-02-29' OR ST_DATE='2012-02-29'")[0],
+            "4");
+}
+
+TEST_F(PatientsPage, ViewerCannotChangeTheStatus) {
+  const PatientRecord p = Patient(51, "Егорова");
+  Store(p);
+  LogInAs(kViewer);
+  EXPECT_FALSE(Button(pEdit)->isVisible());
+  list()->SelectRow(0);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    d.ui.Get<QRadioButton>(eStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  emit list()->rowDoubleClicked(0);  // no edit button, but the row opens
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять статус пациента.\n"
+                                                 "Статус изменен не будет."});
+  EXPECT_EQ(Stored(51), p);
+}
+
+TEST_F(PatientsPage, FailuresAreReportedAndLoseNothing) {
+  Store(Patient(61, "Белова"));
+  Store(Patient(62, "Белов"));
+  LogInAs(kSuper);
+
+  // Nothing selected.
+  list()->SelectRow(-1);
+  Button(pEdit)->click();
+  Button(pDelete)->click();
+  EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Пациент не выбран", "Пациент не выбран"}));
+
+  // Deleted by another client before Edit.
+  seams::Reset();
+  test::RootExec("DELETE FROM Kovra.patients WHERE ID=62");
+  Select(62);
+  Button(pEdit)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается получить данные по пользователю"});
+
+  // A mask the server refuses: said so, not shown as "no patients".
+  seams::Reset();
+  Keys(Field(pLName), "Бел(");
+  EXPECT_EQ(list()->count(), 0);
+  ASSERT_FALSE(MessageTexts().empty());
+  EXPECT_EQ(MessageTexts().back(), "Не удается получить данные по пользователю");
+  Field(pLName)->clear();
+  EXPECT_EQ(Keys(), std::vector<int64_t>{61});
+
+  // No service connection: the rows stay.
+  seams::Reset();
+  Login().serviceParams.password = "wrong";
+  QTest::keyClicks(Field(pDaysMax), "1");
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается получить данные по пользователю"});
+  EXPECT_EQ(Keys(), std::vector<int64_t>{61});
+}
+
+TEST_F(PatientsPage, RefusedInsertStatusUpdateAndDelete) {
+  Store(Patient(71, "Титова"));
+  const std::string clinician = LogInAs(kClinician);
+  for (const char* host : {"%", "localhost"})
+    test::RootExec("REVOKE INSERT ON Kovra.patients FROM '" + clinician + "'@'" + host + "'");
+  const std::string doc = Source("a.txt", "kept");
+  int32_t provisional = 0;
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    provisional = static_cast<int32_t>(d.record.ID);
+    Type(d.ui.Control(eLName), "Отказов");
+    seams::AnswerFile(QString::fromStdString(doc));
+    test::Click(d.ui.Get<QPushButton>(eAddDoc));
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pAdd)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось добавить пациента"});
+  EXPECT_EQ(changes, 1);  // told also after a refused insert
+  EXPECT_EQ(Keys(), std::vector<int64_t>{71});
+  // The document stays where it was put.
+  EXPECT_EQ(ReadFileBytes(NewPatientDocumentsFolder(data.path(), provisional) + "/a.txt"), "kept");
+  Drive<WCD_PatientEdit>([](WCD_PatientEdit& d) { d.reject(); });
+  Button(pAdd)->click();
+  EXPECT_EQ(changes, 2);  // and after Cancel
+
+  // The patient has no samples, but its samples cannot be read: nothing goes.
+  seams::Reset();
+  Select(71);
+  seams::AnswerMessage(IDYES);
+  Button(pDelete)->click();
+  EXPECT_EQ(MessageTexts().back(), "Не удалось убрать пациента из базы данных");
+  EXPECT_EQ(Keys(), std::vector<int64_t>{71});
+  EXPECT_EQ(Stored(71).ID, 71u);
+
+  seams::Reset();
+  const std::string statusUser = LogInAs(kStatus);
+  for (const char* host : {"%", "localhost"})
+    test::RootExec("REVOKE UPDATE (ST_DATE, CUR_STATUS) ON Kovra.patients FROM '" + statusUser + "'@'" + host + "'");
+  Select(71);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    d.ui.Get<QRadioButton>(eStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается измнеить данные в таблице"});
+  EXPECT_EQ(Stored(71).CUR_STATUS, 1);
+  EXPECT_EQ(list()->ItemText(0, 6), "Ремиссия");
+}
+
+TEST_F(PatientsPage, NoServiceConnectionAtOpening) {
+  Store(Patient(81, "Сидоров"));
+  struct Case {
+    RoleFlags role;
+    const char* message;
+  } cases[] = {{kSuper, "Не удается получить данные по пользователям"},
+               {kClinician, "Не удается получить данные по пользователям"},
+               {kStatusViewer, "Не удается получить данные по пользователю"}};
+  for (const Case& c : cases) {
+    Login().serviceParams = test::ServiceParams();
+    LogInAs(c.role);
+    ASSERT_EQ(list()->count(), 1);
+    seams::Reset();
+    Login().serviceParams.password = "wrong";
+    OpenPage();
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{c.message});
+    EXPECT_EQ(list()->count(), 0);
+    for (int id : PatientsPageControls()) EXPECT_FALSE(page->ui.IsShown(id)) << id;
+  }
+}
+
+// A folder for the new ID already holds a file (left by a deleted patient):
+// the new patient's documents join it under unique names.
+TEST_F(PatientsPage, NoDocumentIsStrandedAfterTheInsert) {
+  test::RootExec("INSERT INTO Kovra.patients (LNAME) VALUES ('probe')");
+  const uint64_t next = std::stoull(test::RootQuery("SELECT MAX(ID) FROM Kovra.patients")[0]) + 1;
+  test::RootExec("DELETE FROM Kovra.patients");
+  ASSERT_TRUE(EnsurePatientDocumentsRoot(data.path()));
+  fs::create_directory(Folder(next));
+  WriteFileBytes(Folder(next) + "/a.txt", "old");
+  LogInAs(kSuper);
+  const std::string doc = Source("a.txt", "new");
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    Type(d.ui.Control(eLName), "Новый");
+    seams::AnswerFile(QString::fromStdString(doc));
+    test::Click(d.ui.Get<QPushButton>(eAddDoc));
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pAdd)->click();
+  EXPECT_TRUE(MessageTexts().empty());
+  ASSERT_EQ(list()->key(0), static_cast<int64_t>(next));
+  EXPECT_EQ(ReadFileBytes(Folder(next) + "/a.txt"), "old");
+  EXPECT_EQ(ReadFileBytes(Folder(next) + "/a.txt_1"), "new");
+}
+
+TEST_F(PatientsPage, TextsTheServerWouldRefuseKeepTheEditorOpen) {
+  LogInAs(kClinician);
+  struct Case {
+    std::function<void(WCD_PatientEdit&)> type;
+    const char* said;  // part of the message
+  } cases[] = {
+      {[](WCD_PatientEdit& d) { Type(d.ui.Control(eLName), QString(256, QChar(0x416))); }, "255"},
+      {[](WCD_PatientEdit& d) { SetMulti(d, eComment, QString("до\x01после")); }, "номер карты"},
+  };
+  for (const Case& c : cases) {
+    seams::Reset();
+    Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+      Type(d.ui.Control(eFName), "Ия");
+      c.type(d);
+      test::Click(d.ui.Get<QPushButton>(eOk));
+      EXPECT_TRUE(d.isVisible());
+      EXPECT_EQ(d.ui.Get<QLineEdit>(eFName)->text(), "Ия");
+      d.reject();
+    });
+    Button(pAdd)->click();
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    EXPECT_TRUE(MessageTexts()[0].contains(c.said)) << MessageTexts()[0].toStdString();
+  }
+  EXPECT_EQ(list()->count(), 0);
+}
+
+TEST_F(PatientsPage, ADocumentsFolderThatCannotBeMadeIsReported) {
+  WriteFileBytes(data.file("AddFiles"), "a file where the folder belongs");
+  LogInAs(kSuper);
+  const std::string doc = Source("a.txt", "A");
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    seams::AnswerFile(QString::fromStdString(doc));
+    test::Click(d.ui.Get<QPushButton>(eAddDoc));
+    EXPECT_EQ(d.ui.Count(eDocs), 0);
+    d.reject();
+  });
+  Button(pAdd)->click();
+  ASSERT_EQ(MessageTexts().size(), 1u);
+  EXPECT_TRUE(MessageTexts()[0].contains("a.txt")) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(ReadFileBytes(data.file("AddFiles")), "a file where the folder belongs");
+}
+
+TEST_F(PatientsPage, CardNumberClearedAndCommentKept) {
+  PatientRecord p = Patient(91, "Карпов");
+  p.COMMENT = "abc\x01" "12345";
+  Store(p);
+  LogInAs(kClinician);
+  Select(91);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    EXPECT_EQ(d.ui.Text(eComment), "abc");
+    EXPECT_EQ(d.ui.Text(eCard), "12345");
+    Type(d.ui.Control(eCard), "");
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  EXPECT_EQ(Stored(91).COMMENT, std::string("abc\x01"));
+  EXPECT_EQ(list()->ItemText(RowOf(91), 1), "");
+}
+
+TEST_F(PatientsPage, HeaderClicksSortAndRowsKeepTheirPatients) {
+  const char* names[] = {"Яковлев", "Абрамов", "Мельникова", "Борисов", "Абрамов"};
+  for (uint64_t i = 0; i < 5; ++i) Store(Patient(100 + i, names[i]));
+  LogInAs(kSuper);
+  emit list()->headerClicked(0);
+  EXPECT_EQ(Keys(), (std::vector<int64_t>{101, 104, 103, 102, 100}));  // equal names keep their order
+  emit list()->headerClicked(0);
+  EXPECT_EQ(Keys(), (std::vector<int64_t>{100, 102, 103, 104, 101}));
+  emit list()->headerClicked(8);  // IDs as texts
+  EXPECT_EQ(Keys(), (std::vector<int64_t>{100, 101, 102, 103, 104}));
+  for (int i = 0; i < list()->count(); ++i) EXPECT_EQ(static_cast<int64_t>(page->RowPatient(i).ID), list()->key(i));
+
+  list()->SelectRow(2);
+  seams::AnswerMessage(IDYES);
+  Button(pDelete)->click();
+  EXPECT_EQ(Stored(102).ID, 0u);
+  EXPECT_EQ(Keys(), (std::vector<int64_t>{100, 101, 103, 104}));
+}
+
+TEST_F(PatientsPage, EditorDocumentButtons) {
+  LogInAs(kSuper);
+  const std::string a = Source("a.txt", "A");
+  const std::string out = files.file("out.txt");
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    test::Click(d.ui.Get<QPushButton>(eDeleteDoc));
+    test::Click(d.ui.Get<QPushButton>(eExtractDoc));
+    for (int k = 0; k < 2; ++k) {
+      seams::AnswerFile(QString::fromStdString(a));
+      test::Click(d.ui.Get<QPushButton>(eAddDoc));
+    }
+    EXPECT_EQ(d.ui.ItemText(eDocs, 0), "a.txt");
+    EXPECT_EQ(d.ui.ItemText(eDocs, 1), "a.txt_1");
+    // A source that vanished before the copy.
+    seams::AnswerFile(QString::fromStdString(files.file("gone.txt")));
+    test::Click(d.ui.Get<QPushButton>(eAddDoc));
+    EXPECT_EQ(d.ui.Count(eDocs), 2);
+
+    d.ui.SetSelection(eDocs, 1);
+    seams::AnswerFile(QString::fromStdString(out));
+    test::Click(d.ui.Get<QPushButton>(eExtractDoc));
+    d.ui.SetSelection(eDocs, 0);
+    seams::AnswerMessage(IDOK);
+    test::Click(d.ui.Get<QPushButton>(eDeleteDoc));
+    EXPECT_EQ(d.ui.Count(eDocs), 1);
+    EXPECT_EQ(d.ui.ItemText(eDocs, 0), "a.txt_1");
+    d.reject();  // documents stay as they are
+  });
+  Button(pAdd)->click();
+  const auto& m = seams::Messages();
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].text, "Документ не выбран");
+  EXPECT_EQ(m[1].text, "Документ не выбран");
+  EXPECT_TRUE(m[2].text.contains("gone.txt")) << m[2].text.toStdString();
+  EXPECT_EQ(m[3].text, "Уничтожить из Базы Данных документ 'a.txt'?");
+  EXPECT_EQ(m[3].buttons, MsgButtons::OkCancel);
+  EXPECT_EQ(m[3].title, "");
+  EXPECT_EQ(ReadFileBytes(out), "A");
+  const auto& f = seams::FileRequests();
+  ASSERT_FALSE(f.empty());
+  EXPECT_EQ(f[0].filter, "TXT-файлы (*.txt);;Все файлы (*)");
+  EXPECT_EQ(f[0].defaultExtension, "txt");
+  EXPECT_EQ(f[0].initialName, "0");
+}
+
+}  // namespace
+}  // namespace kovra
