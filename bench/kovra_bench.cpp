@@ -1,7 +1,9 @@
-// Decoding against the raw fetch of the same statement, in one run:
+// Decoding against raw fetches of the same statement, in one run:
 //   kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]
-// Prints "NAME: ratio R.RR (raw X ms, ours Y ms)" per measurement and the
-// peak memory of each select, ours and raw, measured in fresh processes.
+// Prints "NAME: ratio R.RR (raw X ms, ours Y ms)" per measurement against the
+// text protocol's raw fetch, "NAME/binary: ratio R.RR (…)" for the selects
+// against the binary protocol's raw fetch, and the peak memory of each
+// select, ours and raw, measured in fresh processes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <charconv>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,52 @@ void RawFetch(MYSQL* c, const std::string& sql) {
   mysql_free_result(res);
 }
 
+// The same statement prepared without parameters, executed and streamed row
+// by row into buffers typed after its columns (integers, doubles, dates; any
+// other column as text, its first 256 bytes), every field touched, nothing
+// decoded.
+void RawBinaryFetch(MYSQL* c, const std::string& sql) {
+  struct Cell {
+    union {
+      long long integer;
+      double real;
+      MYSQL_TIME date;
+    } value;
+    char text[256];
+    unsigned long length;
+    my_bool isNull, error;
+  };
+  MYSQL_STMT* stmt = mysql_stmt_init(c);
+  if (!stmt || mysql_stmt_prepare(stmt, sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
+  MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
+  unsigned fields = mysql_num_fields(meta);
+  std::vector<Cell> cells(fields);
+  std::vector<MYSQL_BIND> binds(fields);
+  for (unsigned i = 0; i < fields; ++i) {
+    const MYSQL_FIELD* f = mysql_fetch_field_direct(meta, i);
+    MYSQL_BIND& b = binds[i];
+    b.is_null = &cells[i].isNull, b.error = &cells[i].error, b.length = &cells[i].length;
+    b.buffer = &cells[i].value;
+    switch (f->type) {
+      case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
+      case MYSQL_TYPE_LONGLONG:
+        b.buffer_type = MYSQL_TYPE_LONGLONG, b.is_unsigned = (f->flags & UNSIGNED_FLAG) != 0;
+        break;
+      case MYSQL_TYPE_DOUBLE: b.buffer_type = MYSQL_TYPE_DOUBLE; break;
+      case MYSQL_TYPE_DATE: b.buffer_type = MYSQL_TYPE_DATE; break;
+      default: b.buffer_type = MYSQL_TYPE_STRING, b.buffer = cells[i].text, b.buffer_length = sizeof cells[i].text;
+    }
+  }
+  mysql_free_result(meta);
+  if (mysql_stmt_bind_result(stmt, binds.data()) != 0 || mysql_stmt_execute(stmt) != 0) std::exit(2);
+  unsigned long sum = 0;
+  for (int rc; (rc = mysql_stmt_fetch(stmt)) == 0 || rc == MYSQL_DATA_TRUNCATED;)
+    for (const Cell& cell : cells)
+      if (!cell.isNull) sum += cell.length + static_cast<unsigned long>(cell.value.integer);
+  benchmark::DoNotOptimize(sum);
+  mysql_stmt_close(stmt);
+}
+
 SampleFilter BoundsFilter() {
   SampleFilter f;
   f.useAnalysis = f.useRES = 1;
@@ -146,6 +195,7 @@ struct Measurement {
   std::string name;
   std::function<void(MYSQL*)> raw, ours;
   bool memory;
+  std::function<void(MYSQL*)> rawBinary;  // the selects only
   std::function<void()> prepare = {};  // before the first timed run
 };
 
@@ -238,7 +288,7 @@ std::vector<Measurement> Measurements() {
          if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) std::exit(3);
          SelectCombined(c, pf, none, s, sc, p, pc);
        },
-       true},
+       true, [=](MYSQL* c) { RawBinaryFetch(c, SelectCombinedSql(pf, none, plain)); }},
       {"SelectSamplesBounds", [=](MYSQL* c) { RawFetch(c, SelectSamplesSql(bounds, plain)); },
        [=](MYSQL* c) {
          std::vector<SampleRecord> s;
@@ -246,7 +296,7 @@ std::vector<Measurement> Measurements() {
          if (SelectSamples(bounds, c, s, n) != 0 || n == 0) std::exit(3);
          SelectSamples(bounds, c, s, n);
        },
-       true},
+       true, [=](MYSQL* c) { RawBinaryFetch(c, SelectSamplesSql(bounds, plain)); }},
       {"SelectPatients", [=](MYSQL* c) { RawFetch(c, SelectPatientsSql(pf, plain)); },
        [=](MYSQL* c) {
          std::vector<PatientRecord> p;
@@ -254,18 +304,20 @@ std::vector<Measurement> Measurements() {
          if (SelectPatients(pf, c, p, n) != 0 || n == 0) std::exit(3);
          SelectPatients(pf, c, p, n);
        },
-       true},
+       true, [=](MYSQL* c) { RawBinaryFetch(c, SelectPatientsSql(pf, plain)); }},
+      // SID 0 belongs to no sample: the rows inserted never reach the selects
+      // measured between them.
       {"InsertAnalysis",
        [](MYSQL* c) {
          AnalysisRecord a;
-         a.SID = 1;
+         a.SID = 0;
          std::string sql = InsertAnalysisSql(a, EscapeOn(c));
          if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
          RawFetch(c, "SELECT LAST_INSERT_ID();");
        },
        [](MYSQL* c) {
          AnalysisRecord a;
-         a.SID = 1;
+         a.SID = 0;
          if (InsertAnalysis(c, a) != 0) std::exit(3);
        },
        false},
@@ -360,7 +412,7 @@ std::vector<Measurement> SamplesMeasurements() {
          page.OnLoadSamples();
          if (page.samples().size() != 1000 || page.ui.Count(1156) != 1000) std::exit(3);
        },
-       false, [] { SamplesPage(); }},
+       false, nullptr, [] { SamplesPage(); }},
       {"LocationTreeLoad",
        [](MYSQL*) {
          size_t n = 0;
@@ -374,7 +426,7 @@ std::vector<Measurement> SamplesMeasurements() {
          tree.LoadLocations(LocationsDataFolder());
          if (tree.root()->childCount() != 10) std::exit(3);
        },
-       false, [] { LocationsDataFolder(); }},
+       false, nullptr, [] { LocationsDataFolder(); }},
       PatientsPageMeasurement(kPatients),
       PatientsPageMeasurement(kLargePatients),
   };
@@ -395,7 +447,7 @@ int PeakMode(const std::vector<Measurement>& all, const std::string& name, const
     if (m.name != name) continue;
     DbConnection c = Open();
     long before = StatusKb("VmRSS:");
-    (variant == "raw" ? m.raw : m.ours)(c.get());
+    (variant == "raw" ? m.raw : variant == "rawbinary" ? m.rawBinary : m.ours)(c.get());
     std::printf("%ld\n", StatusKb("VmHWM:") - before);
     return 0;
   }
@@ -413,15 +465,20 @@ long PeakKb(const std::string& self, const std::string& name, const char* varian
   return kb;
 }
 
-// Keeps the mean real time of every run, by benchmark name.
+// Keeps the real time per iteration of every benchmark, by name: the median
+// of its repetitions when there are several.
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ms[name] = r.GetAdjustedRealTime(), median.insert(name);
+      else if (r.run_type == Run::RT_Iteration && !median.count(name)) ms[name] = r.GetAdjustedRealTime();
+    }
   }
   std::map<std::string, double> ms;
+  std::set<std::string> median;
 };
 
 }  // namespace
@@ -454,13 +511,19 @@ int main(int argc, char** argv) {
     GeneratePatientsDatabase(kLargePatients);
     ++rest;
   }
-  std::vector<char*> args = {argv[0]};
+  // The machine is shared: repetitions interleaved at random, so that a busy
+  // moment falls on every variant alike, and their medians compared. Flags
+  // given on the command line come later and win.
+  std::string repetitions = "--benchmark_repetitions=3", interleaving = "--benchmark_enable_random_interleaving=true",
+              aggregates = "--benchmark_display_aggregates_only=true";
+  std::vector<char*> args = {argv[0], repetitions.data(), interleaving.data(), aggregates.data()};
   for (int i = rest; i < argc; ++i) args.push_back(argv[i]);
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
 
   for (const auto& m : measurements)
-    for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"ours", m.ours}}) {
+    for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"rawbinary", m.rawBinary}, std::pair{"ours", m.ours}}) {
+      if (!fn) continue;
       auto* b = benchmark::RegisterBenchmark((m.name + "/" + variant).c_str(),
                                              [fn = fn, conn = c.get(), prepare = m.prepare](benchmark::State& st) {
                                                if (prepare) prepare();
@@ -479,15 +542,21 @@ int main(int argc, char** argv) {
     if (!ran(m)) continue;
     double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
     std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / raw, raw, ours);
+    if (!m.rawBinary) continue;
+    double rawBinary = collector.ms[m.name + "/rawbinary"];
+    std::printf("%s/binary: ratio %.2f (raw binary %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / rawBinary,
+                rawBinary, ours);
   }
   std::fflush(stdout);
   if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const auto& m : measurements) {
     if (!m.memory || !ran(m)) continue;
-    long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
-    std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB)\n", m.name.c_str(),
-                static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
+    long raw = PeakKb(self, m.name, "raw"), rawBinary = PeakKb(self, m.name, "rawbinary"),
+         ours = PeakKb(self, m.name, "ours");
+    std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB, raw binary %.1f MB)\n", m.name.c_str(),
+                static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0,
+                rawBinary / 1024.0);
   }
   // The pages go before the application that drew them.
   benchmark::ClearRegisteredBenchmarks();

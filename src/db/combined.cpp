@@ -1,6 +1,5 @@
 #include "db/combined.h"
 
-#include "config/numbers.h"
 #include "db/criteria_sql.h"
 
 namespace kovra {
@@ -10,11 +9,10 @@ constexpr int kFirstSampleColumn = 12;
 
 // Rows arrive ordered by patient ID, so a new patient starts whenever the ID
 // differs from the last one's.
-int DecodeCombinedRow(MYSQL_ROW row, std::vector<PatientRecord>& patients,
-                      std::vector<SampleRecord>& samples) {
-  if (patients.empty() || U64OrZero(row[0]) != patients.back().ID)
+int DecodeCombinedRow(const Row& row, std::vector<PatientRecord>& patients, SampleRowDecoder& samples) {
+  if (patients.empty() || row.Id(0) != patients.back().ID)
     if (int rc = DecodePatientRow(row, patients.emplace_back()); rc != 0) return rc;
-  return DecodeSampleRow(samples, row, kFirstSampleColumn);
+  return samples.Add(row, kFirstSampleColumn);
 }
 
 }  // namespace
@@ -31,22 +29,26 @@ std::string SelectCombinedSql(const PatientFilter& pf, const SampleFilter& sf, c
 
 int SelectCombined(MYSQL* c, const PatientFilter& pf, const SampleFilter& sf,
                    std::vector<SampleRecord>& samples, int& sampleCount,
-                   std::vector<PatientRecord>& patients, int& patientCount) {
+                   std::vector<PatientRecord>& patients, int& patientCount, Protocol protocol) {
   if (sampleCount != 0 || patientCount != 0) {
     std::vector<SampleRecord>().swap(samples);
     std::vector<PatientRecord>().swap(patients);
     return 0;
   }
+  static const std::vector<ColumnKind> columns =
+      JoinedColumnKinds({PatientColumnKinds(), SampleColumnKinds(), AnalysisColumnKinds()});
   std::vector<SampleRecord> foundSamples;
   std::vector<PatientRecord> foundPatients;
   bool decoding = false;
   int rc = Guarded("Failed to select combined stuff", [&] {
-    Result res;
-    int rc = Select(c, SelectCombinedSql(pf, sf, EscapeOn(c)), "Failed to select combined stuff",
-                    kCombinedColumns, res);
-    if (rc != 0) return rc;
-    decoding = true;
-    return ForEachRow(res, [&](MYSQL_ROW row) { return DecodeCombinedRow(row, foundPatients, foundSamples); });
+    SampleRowDecoder decoder(foundSamples);
+    int rc = SelectEach(c, SelectCombinedSql(pf, sf, EscapeOn(c)), "Failed to select combined stuff", columns,
+                        [&](const Row& row) {
+                          decoding = true;
+                          return DecodeCombinedRow(row, foundPatients, decoder);
+                        },
+                        protocol);
+    return rc != 0 ? rc : decoder.Finish();
   });
   // Before any row was read the outputs stay untouched; after, they are
   // emptied on failure.

@@ -20,8 +20,10 @@ std::string SelectCombinedSql(const PatientFilter& pf, const SampleFilter& sf, c
 // sample belongs to the patient whose ID is its PATID). Release mode when
 // either is non-zero: frees both arrays; the counts are left for the caller.
 // 0 on success, the refusing mysql_query value, or -1; each failure logged.
+// Read over the binary protocol unless told otherwise.
 int SelectCombined(MYSQL* connection, const PatientFilter& pf, const SampleFilter& sf,
                    std::vector<SampleRecord>& samples, int& sampleCount,
-                   std::vector<PatientRecord>& patients, int& patientCount);
+                   std::vector<PatientRecord>& patients, int& patientCount,
+                   Protocol protocol = Protocol::Binary);
 
 }  // namespace kovra

@@ -139,16 +139,4 @@ int Guarded(std::string_view failMessage, const std::function<int()>& fn) {
   return -1;
 }
 
-int ForEachRow(const Result& result, const std::function<int(MYSQL_ROW)>& fn) {
-  for (uint64_t i = 0, n = result.Rows(); i < n; ++i) {
-    MYSQL_ROW row = result.Fetch();
-    if (!row) {
-      LogLine("Results are too short");
-      return -1;
-    }
-    if (int rc = fn(row); rc != 0) return rc;
-  }
-  return 0;
-}
-
 }  // namespace kovra

@@ -1,8 +1,7 @@
 #pragma once
 // Pieces shared by the statements of patients, samples and the combined
-// query: the criterion fragments of both filters, the guard that turns a
-// non-finite number or exhausted memory into a logged failure, and the row
-// loop of every select.
+// query: the criterion fragments of both filters and the guard that turns a
+// non-finite number or exhausted memory into a logged failure.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,10 +34,5 @@ void AppendAnalysisCriteria(std::string& sql, const SampleFilter& f, const Escap
 // failMessage and the reason; exhausted memory logs "Failed to allocate
 // memory". Both return -1.
 int Guarded(std::string_view failMessage, const std::function<int()>& fn);
-
-// Hands each of the result's counted rows to fn and stops at its first
-// non-zero value; a row missing before the count is reached logs "Results
-// are too short" (-1).
-int ForEachRow(const Result& result, const std::function<int(MYSQL_ROW)>& fn);
 
 }  // namespace kovra

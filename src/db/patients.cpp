@@ -92,18 +92,19 @@ int ReplacePatient(const PatientRecord& r) {
   });
 }
 
-int SelectPatients(const PatientFilter& f, MYSQL* c, std::vector<PatientRecord>& array, int& count) {
+int SelectPatients(const PatientFilter& f, MYSQL* c, std::vector<PatientRecord>& array, int& count,
+                   Protocol protocol) {
   if (count != 0) {
     std::vector<PatientRecord>().swap(array);
     return 0;
   }
   array.clear();
   int rc = Guarded("Failed to select patients", [&] {
-    Result res;
-    int rc = Select(c, SelectPatientsSql(f, EscapeOn(c)), "Failed to select patients", kPatientColumns, res);
-    if (rc != 0) return rc;
-    array.reserve(res.Rows());
-    return ForEachRow(res, [&](MYSQL_ROW row) { return DecodePatientRow(row, array.emplace_back()); });
+    // Narrow rows: stored whole, their count lets the array be allocated once.
+    return SelectEach(
+        c, SelectPatientsSql(f, EscapeOn(c)), "Failed to select patients", PatientColumnKinds(),
+        [&](const Row& row) { return DecodePatientRow(row, array.emplace_back()); }, protocol,
+        [&](uint64_t rows) { array.reserve(rows); });
   });
   if (rc != 0) std::vector<PatientRecord>().swap(array);
   count = static_cast<int>(array.size());
@@ -125,7 +126,7 @@ int SelectPatientByID(PatientRecord& record, uint64_t ID) {
     if (rc != 0) return rc;
     MYSQL_ROW row;
     if (OnlyRow(res, row) != 0) return -1;
-    return DecodePatientRow(row, record);
+    return DecodePatientRow(Row(row), record);
   });
 }
 

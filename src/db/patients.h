@@ -29,9 +29,10 @@ int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& ST_DATE)
 int ReplacePatient(const PatientRecord& record);
 
 // Select mode when count is 0 on entry, release mode otherwise (the array is
-// freed, count is left for the caller to clear).
+// freed, count is left for the caller to clear). Read over the binary
+// protocol unless told otherwise.
 int SelectPatients(const PatientFilter& f, MYSQL* connection, std::vector<PatientRecord>& array,
-                   int& count);
+                   int& count, Protocol protocol = Protocol::Binary);
 
 // The patient with this ID into record, on the user connection; ID 0 clears
 // the record's texts and returns 0.

@@ -1,6 +1,7 @@
 #include "db/records.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "config/configuration.h"
@@ -10,47 +11,48 @@
 namespace kovra {
 namespace {
 
-// Column texts as the decoders read them: NULL reads as empty, 0 or 0-0-0.
-std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
-
-DbDate Date(const char* s) {
-  DbDate d;
-  ParseSqlDate(s, d);
-  return d;
-}
-
 int OutOfMemory() {
   LogLine("Failed to allocate memory");
   return -1;
 }
 
-void DecodeAnalysis(AnalysisRecord& a, MYSQL_ROW row, int first) {
-  a.DESCR = Text(row[first + 4]);
-  a.EXTRADESCR = Text(row[first + 5]);
-  a.ID = U64OrZero(row[first]);
-  a.SID = U64OrZero(row[first + 1]);
-  a.TYPE = IntOrZero(row[first + 2]);
-  a.ADATE = Date(row[first + 3]);
-  a.RESPRES = IntOrZero(row[first + 6]);
-  for (int i = 0; i < kResultCount; ++i) a.RES[static_cast<size_t>(i)] = DoubleOrZero(row[first + 7 + i]);
+void DecodeAnalysis(AnalysisRecord& a, const Row& row, int first) {
+  a.DESCR = row.Text(first + 4);
+  a.EXTRADESCR = row.Text(first + 5);
+  a.ID = row.Id(first);
+  a.SID = row.Id(first + 1);
+  a.TYPE = row.Int(first + 2);
+  a.ADATE = row.Date(first + 3);
+  a.RESPRES = row.Int(first + 6);
+  for (int i = 0; i < kResultCount; ++i) a.RES[static_cast<size_t>(i)] = row.Double(first + 7 + i);
 }
 
-void DecodeSample(SampleRecord& s, MYSQL_ROW row, int first) {
-  s.LOCDESCR = Text(row[first + 8]);
-  s.DESCR = Text(row[first + 9]);
-  s.ID = U64OrZero(row[first]);
-  s.TYPE = IntOrZero(row[first + 1]);
-  s.SOURCETYPE = IntOrZero(row[first + 2]);
-  s.SDATE = Date(row[first + 3]);
-  s.RDATE = Date(row[first + 4]);
-  s.RNAQ = DoubleOrZero(row[first + 5]);
-  s.RIN = DoubleOrZero(row[first + 6]);
-  s.LOCATION = IntOrZero(row[first + 7]);
-  s.SFORM = IntOrZero(row[first + 10]);
-  s.PATID = U64OrZero(row[first + 11]);
-  s.LOCTYPE = IntOrZero(row[first + 12]);
-  s.STORDATE = Date(row[first + 13]);
+void DecodeSample(SampleRecord& s, const Row& row, int first) {
+  s.LOCDESCR = row.Text(first + 8);
+  s.DESCR = row.Text(first + 9);
+  s.ID = row.Id(first);
+  s.TYPE = row.Int(first + 1);
+  s.SOURCETYPE = row.Int(first + 2);
+  s.SDATE = row.Date(first + 3);
+  s.RDATE = row.Date(first + 4);
+  s.RNAQ = row.Double(first + 5);
+  s.RIN = row.Double(first + 6);
+  s.LOCATION = row.Int(first + 7);
+  s.SFORM = row.Int(first + 10);
+  s.PATID = row.Id(first + 11);
+  s.LOCTYPE = row.Int(first + 12);
+  s.STORDATE = row.Date(first + 13);
 }
+
+// The kinds of the columns the decoders above read, in table order.
+constexpr ColumnKind I = ColumnKind::Integer, F = ColumnKind::Double, D = ColumnKind::Date, T = ColumnKind::Text;
+constexpr std::array<ColumnKind, 12> kPatientKinds{I, T, T, T, D, I, I, T, D, T, D, I};
+constexpr std::array<ColumnKind, 14> kSampleKinds{I, I, I, D, D, F, F, I, T, T, I, I, I, D};
+constexpr auto kAnalysisKinds = [] {
+  std::array<ColumnKind, 7 + kResultCount> k{I, I, I, D, T, T, I};
+  for (size_t i = 7; i < k.size(); ++i) k[i] = F;
+  return k;
+}();
 
 // Zero-padded to at least `digits` digits, a minus sign in front.
 std::string Padded(int32_t v, size_t digits) {
@@ -80,20 +82,20 @@ void ParseSqlDate(const char* text, DbDate& date) {
   if (dash) date.day = IntOrZero(dash + 1);
 }
 
-int DecodePatientRow(MYSQL_ROW row, PatientRecord& r) {
+int DecodePatientRow(const Row& row, PatientRecord& r) {
   try {
-    r.ID = U64OrZero(row[0]);
-    r.SEX = IntOrZero(row[5]);
-    r.DIAG = IntOrZero(row[6]);
-    r.CUR_STATUS = IntOrZero(row[11]);
-    r.BDATE = Date(row[4]);
-    r.DIAG_DATE = Date(row[8]);
-    r.ST_DATE = Date(row[10]);
-    r.LNAME = Text(row[1]);
-    r.FNAME = Text(row[2]);
-    r.MNAME = Text(row[3]);
-    r.DIAG_DESCR = Text(row[7]);
-    r.COMMENT = Text(row[9]);
+    r.ID = row.Id(0);
+    r.SEX = row.Int(5);
+    r.DIAG = row.Int(6);
+    r.CUR_STATUS = row.Int(11);
+    r.BDATE = row.Date(4);
+    r.DIAG_DATE = row.Date(8);
+    r.ST_DATE = row.Date(10);
+    r.LNAME = row.Text(1);
+    r.FNAME = row.Text(2);
+    r.MNAME = row.Text(3);
+    r.DIAG_DESCR = row.Text(7);
+    r.COMMENT = row.Text(9);
   } catch (const std::bad_alloc&) {
     r.LNAME.clear(), r.FNAME.clear(), r.MNAME.clear(), r.DIAG_DESCR.clear(), r.COMMENT.clear();
     return OutOfMemory();
@@ -101,28 +103,15 @@ int DecodePatientRow(MYSQL_ROW row, PatientRecord& r) {
   return 0;
 }
 
-int DecodeSampleRow(std::vector<SampleRecord>& samples, MYSQL_ROW row, int first) {
-  if (!samples.empty() && U64OrZero(row[first]) == samples.back().ID)
-    return AppendAnalysisRow(samples.back(), row, first + 14);
-  try {
-    // The previous sample is complete: keep only the room its analyses use.
-    if (!samples.empty()) samples.back().analyses.shrink_to_fit();
-    samples.emplace_back();
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory();
-  }
-  try {
-    DecodeSample(samples.back(), row, first);
-  } catch (const std::bad_alloc&) {
-    // The record stays counted with empty texts; the caller's release covers it.
-    samples.back().LOCDESCR.clear(), samples.back().DESCR.clear();
-    return OutOfMemory();
-  }
-  return AppendAnalysisRow(samples.back(), row, first + 14);
+int DecodeSampleRow(std::vector<SampleRecord>& samples, const Row& row, int first) {
+  SampleRowDecoder decoder(samples);
+  int rc = decoder.Add(row, first);
+  int finished = decoder.Finish();
+  return rc != 0 ? rc : finished;
 }
 
-int AppendAnalysisRow(SampleRecord& sample, MYSQL_ROW row, int first) {
-  if (!row[first]) return 0;
+int AppendAnalysisRow(SampleRecord& sample, const Row& row, int first) {
+  if (row.IsNull(first)) return 0;
   try {
     sample.analyses.emplace_back();
     DecodeAnalysis(sample.analyses.back(), row, first);
@@ -130,6 +119,59 @@ int AppendAnalysisRow(SampleRecord& sample, MYSQL_ROW row, int first) {
     return OutOfMemory();
   }
   return 0;
+}
+
+int SampleRowDecoder::Add(const Row& row, int first) {
+  const int analysis = first + 14;
+  if (samples_.empty() || row.Id(first) != samples_.back().ID) {
+    if (int rc = Finish(); rc != 0) return rc;
+    try {
+      samples_.emplace_back();
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory();
+    }
+    try {
+      DecodeSample(samples_.back(), row, first);
+    } catch (const std::bad_alloc&) {
+      // The record stays counted with empty texts; the caller's release covers it.
+      samples_.back().LOCDESCR.clear(), samples_.back().DESCR.clear();
+      return OutOfMemory();
+    }
+  }
+  if (row.IsNull(analysis)) return 0;
+  try {
+    if (pendingCount_ == pending_.size()) pending_.emplace_back();
+    DecodeAnalysis(pending_[pendingCount_], row, analysis);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+  ++pendingCount_;
+  return 0;
+}
+
+int SampleRowDecoder::Finish() {
+  if (pendingCount_ == 0) return 0;
+  auto gathered = std::make_move_iterator(pending_.begin());
+  std::vector<AnalysisRecord>& analyses = samples_.back().analyses;
+  try {
+    analyses.reserve(analyses.size() + pendingCount_);
+    analyses.insert(analyses.end(), gathered, gathered + static_cast<ptrdiff_t>(pendingCount_));
+  } catch (const std::bad_alloc&) {
+    pendingCount_ = 0;
+    return OutOfMemory();
+  }
+  pendingCount_ = 0;
+  return 0;
+}
+
+std::span<const ColumnKind> PatientColumnKinds() { return kPatientKinds; }
+std::span<const ColumnKind> SampleColumnKinds() { return kSampleKinds; }
+std::span<const ColumnKind> AnalysisColumnKinds() { return kAnalysisKinds; }
+
+std::vector<ColumnKind> JoinedColumnKinds(std::initializer_list<std::span<const ColumnKind>> tables) {
+  std::vector<ColumnKind> kinds;
+  for (auto t : tables) kinds.insert(kinds.end(), t.begin(), t.end());
+  return kinds;
 }
 
 void CopyPatientRecord(PatientRecord& target, const PatientRecord& source) {

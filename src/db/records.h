@@ -2,15 +2,16 @@
 // In-memory rows of patients, samples and analyses, and the routines every
 // statement and page shares: row decoding, copies, resets, date texts.
 // Texts are cp1251 bytes; an absent text is an empty string.
-#include <mysql.h>
-
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
+#include "db/row.h"
 
 namespace kovra {
 
@@ -73,14 +74,41 @@ struct SampleRecord {
   bool operator==(const SampleRecord&) const = default;
 };
 
-// Row decoding (0, or -1 after "Failed to allocate memory").
+// Row decoding (0, or -1 after "Failed to allocate memory"), from a row of
+// either protocol.
 void ParseSqlDate(const char* text, DbDate& date);
-int DecodePatientRow(MYSQL_ROW row, PatientRecord& record);
+int DecodePatientRow(const Row& row, PatientRecord& record);
 // Appends a sample from columns first … first+13 or, when its ID equals the
 // last sample's, merges into it; then the analysis of columns first+14 ….
-int DecodeSampleRow(std::vector<SampleRecord>& samples, MYSQL_ROW row, int first);
+int DecodeSampleRow(std::vector<SampleRecord>& samples, const Row& row, int first);
 // Appends the analysis of columns first … first+206 unless its ID is NULL.
-int AppendAnalysisRow(SampleRecord& sample, MYSQL_ROW row, int first);
+int AppendAnalysisRow(SampleRecord& sample, const Row& row, int first);
+
+// DecodeSampleRow over all the rows of one select. The analyses of the last
+// sample gather in a list whose room is reused, and move into the sample,
+// which allocates them once and exactly, when the next sample starts or at
+// Finish: the records are those DecodeSampleRow gives, without a sample's
+// analyses being moved again and again as they arrive.
+class SampleRowDecoder {
+ public:
+  explicit SampleRowDecoder(std::vector<SampleRecord>& samples) : samples_(samples) {}
+  int Add(const Row& row, int first);
+  // After the last row: 0, or -1 after "Failed to allocate memory".
+  int Finish();
+
+ private:
+  std::vector<SampleRecord>& samples_;
+  std::vector<AnalysisRecord> pending_;  // the first pendingCount_ belong to the last sample
+  size_t pendingCount_ = 0;
+};
+
+// What the decoders read from each column of a table's row, in column order
+// (12, 14 and 207 columns): the buffers a binary read binds.
+std::span<const ColumnKind> PatientColumnKinds();
+std::span<const ColumnKind> SampleColumnKinds();
+std::span<const ColumnKind> AnalysisColumnKinds();
+// A joined row: the given tables' columns one after another.
+std::vector<ColumnKind> JoinedColumnKinds(std::initializer_list<std::span<const ColumnKind>> tables);
 
 // Record operations.
 void CopyPatientRecord(PatientRecord& target, const PatientRecord& source);

@@ -142,17 +142,19 @@ int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATIO
   });
 }
 
-int SelectSamples(const SampleFilter& f, MYSQL* c, std::vector<SampleRecord>& array, int& count) {
+int SelectSamples(const SampleFilter& f, MYSQL* c, std::vector<SampleRecord>& array, int& count,
+                  Protocol protocol) {
   if (count != 0) {
     std::vector<SampleRecord>().swap(array);
     return 0;
   }
+  static const std::vector<ColumnKind> columns = JoinedColumnKinds({SampleColumnKinds(), AnalysisColumnKinds()});
   array.clear();
   int rc = Guarded("Failed to select samples", [&] {
-    Result res;
-    int rc = Select(c, SelectSamplesSql(f, EscapeOn(c)), "Failed to select samples", 221, res);
-    if (rc != 0) return rc;
-    return ForEachRow(res, [&](MYSQL_ROW row) { return DecodeSampleRow(array, row, 0); });
+    SampleRowDecoder decoder(array);
+    int rc = SelectEach(c, SelectSamplesSql(f, EscapeOn(c)), "Failed to select samples", columns,
+                        [&](const Row& row) { return decoder.Add(row, 0); }, protocol);
+    return rc != 0 ? rc : decoder.Finish();
   });
   if (rc != 0) std::vector<SampleRecord>().swap(array);
   count = static_cast<int>(array.size());

@@ -36,9 +36,10 @@ int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATIO
 
 // Select mode when count is 0 on entry: array receives the matching samples
 // with their matching analyses and count their number. Release mode
-// otherwise: the array is freed, count is left for the caller to clear.
+// otherwise: the array is freed, count is left for the caller to clear. Read
+// over the binary protocol unless told otherwise.
 int SelectSamples(const SampleFilter& f, MYSQL* connection, std::vector<SampleRecord>& array,
-                  int& count);
+                  int& count, Protocol protocol = Protocol::Binary);
 
 // PATID of the sample, through the user connection; 0 when there is none or
 // on any failure.

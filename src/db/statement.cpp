@@ -1,5 +1,8 @@
 #include "db/statement.h"
 
+#include <errmsg.h>
+
+#include <algorithm>
 #include <charconv>
 
 #include "config/numbers.h"
@@ -145,6 +148,168 @@ int Select(MYSQL* connection, const std::string& sql, std::string_view failMessa
   }
   out = std::move(r);
   return 0;
+}
+
+int ForEachRow(const Result& result, const std::function<int(MYSQL_ROW)>& fn) {
+  for (uint64_t i = 0, n = result.Rows(); i < n; ++i) {
+    MYSQL_ROW row = result.Fetch();
+    if (!row) {
+      LogLine("Results are too short");
+      return -1;
+    }
+    if (int rc = fn(row); rc != 0) return rc;
+  }
+  return 0;
+}
+
+namespace {
+
+bool TypeFits(ColumnKind kind, enum_field_types type) {
+  switch (kind) {
+    case ColumnKind::Integer:
+      return type == MYSQL_TYPE_TINY || type == MYSQL_TYPE_SHORT || type == MYSQL_TYPE_INT24 ||
+             type == MYSQL_TYPE_LONG || type == MYSQL_TYPE_LONGLONG;
+    case ColumnKind::Double:
+      return type == MYSQL_TYPE_DOUBLE;
+    case ColumnKind::Date:
+      return type == MYSQL_TYPE_DATE || type == MYSQL_TYPE_NEWDATE;
+    case ColumnKind::Text:
+      return type == MYSQL_TYPE_VARCHAR || type == MYSQL_TYPE_VAR_STRING || type == MYSQL_TYPE_STRING ||
+             type == MYSQL_TYPE_TINY_BLOB || type == MYSQL_TYPE_BLOB || type == MYSQL_TYPE_MEDIUM_BLOB ||
+             type == MYSQL_TYPE_LONG_BLOB;
+  }
+  return false;
+}
+
+// Room for a text before its first longer one arrives.
+constexpr size_t kFirstTextRoom = 256;
+
+// One select over the binary protocol, its rows fetched into typed buffers.
+class BinaryRead {
+ public:
+  enum Started { kReading, kUseText, kFailed };
+
+  // Prepared, of the expected columns, bound and executed: kReading. A step
+  // that fails on the server's side (a refusal, a limit, other columns)
+  // leaves the statement to the text protocol: kUseText. The client library's
+  // own failure (the connection lost) is the one a query would meet too:
+  // kFailed, see Error and QueryValue.
+  Started Start(MYSQL* c, const std::string& sql, std::span<const ColumnKind> columns) {
+    connection_ = c;
+    stmt_.reset(mysql_stmt_init(c));
+    if (!stmt_) return kUseText;
+    if (mysql_stmt_prepare(stmt_.get(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) return Refused();
+    Result meta(mysql_stmt_result_metadata(stmt_.get()));
+    if (!meta || meta.Fields() != columns.size()) return kUseText;
+    cells_.resize(columns.size());
+    binds_.assign(columns.size(), MYSQL_BIND{});
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const MYSQL_FIELD* field = mysql_fetch_field_direct(meta.get(), static_cast<unsigned>(i));
+      if (!TypeFits(columns[i], field->type)) return kUseText;
+      BinaryCell& cell = cells_[i];
+      cell.kind = columns[i];
+      cell.isUnsigned = (field->flags & UNSIGNED_FLAG) != 0;
+      MYSQL_BIND& b = binds_[i];
+      b.is_null = &cell.isNull;
+      b.error = &cell.truncated;
+      b.length = &cell.length;
+      switch (cell.kind) {
+        case ColumnKind::Integer:
+          b.buffer_type = MYSQL_TYPE_LONGLONG, b.buffer = &cell.value.integer, b.is_unsigned = cell.isUnsigned;
+          break;
+        case ColumnKind::Double: b.buffer_type = MYSQL_TYPE_DOUBLE, b.buffer = &cell.value.real; break;
+        case ColumnKind::Date: b.buffer_type = MYSQL_TYPE_DATE, b.buffer = &cell.value.date; break;
+        case ColumnKind::Text:
+          cell.text.resize(kFirstTextRoom);
+          b.buffer_type = MYSQL_TYPE_STRING, b.buffer = cell.text.data(), b.buffer_length = cell.text.size();
+          texts_.push_back(i);
+          break;
+      }
+    }
+    if (mysql_stmt_bind_result(stmt_.get(), binds_.data()) != 0) return kUseText;
+    return mysql_stmt_execute(stmt_.get()) == 0 ? kReading : Refused();
+  }
+
+  // The text of the last failure: the statement's, or the connection's when
+  // a streamed fetch leaves it there.
+  std::string Error() const {
+    return mysql_stmt_errno(stmt_.get()) != 0 ? mysql_stmt_error(stmt_.get()) : mysql_error(connection_);
+  }
+
+  // What mysql_real_query returns for the same failure: -1 when the
+  // statement could not be sent at all, 1 when its answer was lost.
+  int QueryValue() const { return mysql_stmt_errno(stmt_.get()) == CR_SERVER_GONE_ERROR ? -1 : 1; }
+
+  int ForEach(const std::function<int(const Row&)>& fn, const std::function<void(uint64_t)>& count) {
+    if (count) {
+      if (mysql_stmt_store_result(stmt_.get()) != 0) return FetchFailed();
+      count(mysql_stmt_num_rows(stmt_.get()));
+    }
+    for (;;) {
+      int rc = mysql_stmt_fetch(stmt_.get());
+      if (rc == MYSQL_NO_DATA) return 0;
+      if ((rc != 0 && rc != MYSQL_DATA_TRUNCATED) || FetchLongTexts() != 0) return FetchFailed();
+      if (int r = fn(Row(cells_.data())); r != 0) return r;
+    }
+  }
+
+ private:
+  Started Refused() const {
+    unsigned e = mysql_stmt_errno(stmt_.get());
+    bool client = (e >= CR_MIN_ERROR && e <= CR_MAX_ERROR) || (e >= CER_MIN_ERROR && e <= CER_MAX_ERROR);
+    return client ? kFailed : kUseText;
+  }
+
+  int FetchFailed() {
+    LogLine("Failed to extract results");
+    LogLine(Error());
+    return -1;
+  }
+
+  // Texts longer than their buffers: the buffer grows to hold the text, the
+  // text is fetched again whole, and later rows fetch into the larger buffer.
+  int FetchLongTexts() {
+    bool grown = false;
+    for (size_t i : texts_) {
+      BinaryCell& cell = cells_[i];
+      if (cell.isNull || cell.length <= cell.text.size()) continue;
+      cell.text.resize(std::max<size_t>(cell.length, cell.text.size() * 2));
+      binds_[i].buffer = cell.text.data();
+      binds_[i].buffer_length = cell.text.size();
+      if (mysql_stmt_fetch_column(stmt_.get(), &binds_[i], static_cast<unsigned>(i), 0) != 0) return -1;
+      grown = true;
+    }
+    return grown ? mysql_stmt_bind_result(stmt_.get(), binds_.data()) : 0;
+  }
+
+  MYSQL* connection_ = nullptr;
+  std::unique_ptr<MYSQL_STMT, decltype(&mysql_stmt_close)> stmt_{nullptr, &mysql_stmt_close};
+  std::vector<BinaryCell> cells_;
+  std::vector<MYSQL_BIND> binds_;
+  std::vector<size_t> texts_;  // columns that hold texts
+};
+
+}  // namespace
+
+int SelectEach(MYSQL* connection, const std::string& sql, std::string_view failMessage,
+               std::span<const ColumnKind> columns, const std::function<int(const Row&)>& fn,
+               Protocol protocol, const std::function<void(uint64_t)>& count) {
+  if (protocol == Protocol::Binary && connection) {
+    BinaryRead read;
+    switch (read.Start(connection, sql, columns)) {
+      case BinaryRead::kReading: return read.ForEach(fn, count);
+      case BinaryRead::kFailed:
+        if (!failMessage.empty()) LogLine(failMessage);
+        LogLine(read.Error());
+        return read.QueryValue();
+      case BinaryRead::kUseText: break;
+    }
+  }
+  Result res;
+  int rc = Select(connection, sql, failMessage, static_cast<unsigned>(columns.size()), res);
+  if (rc != 0) return rc;
+  if (count) count(res.Rows());
+  return ForEachRow(res, [&](MYSQL_ROW row) { return fn(Row(row)); });
 }
 
 int OnlyRow(const Result& r, MYSQL_ROW& row) {

@@ -9,11 +9,14 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
+
+#include "db/row.h"
 
 namespace kovra {
 
@@ -85,6 +88,34 @@ int Execute(MYSQL* connection, const std::string& sql, std::string_view failMess
 int Select(MYSQL* connection, const std::string& sql, std::string_view failMessage,
            unsigned fields, Result& out,
            std::string_view noResultMessage = "Failed to extract results");
+
+// Hands each of the result's counted rows to fn and stops at its first
+// non-zero value; a row missing before the count is reached logs "Results
+// are too short" (-1).
+int ForEachRow(const Result& result, const std::function<int(MYSQL_ROW)>& fn);
+
+// How a read travels. Binary: the statement text prepared without
+// parameters and executed, its rows fetched into typed buffers; streamed one
+// at a time, the client decodes while the server is still sending and never
+// holds the whole result. Text: the whole result stored as texts, as Select
+// does.
+enum class Protocol { Binary, Text };
+
+// Runs a select of many rows whose columns are of the given kinds and hands
+// each row to fn, stopping at fn's first non-zero value; fn must not use the
+// connection. With `count`, the rows are stored whole first and count
+// receives their number before the first row (so a caller can allocate its
+// records once); without, a binary read streams them. Results and log lines
+// are those of Select and ForEachRow: over the binary protocol, a statement
+// the server will not prepare or execute, or whose columns differ in number
+// or type from `columns`, runs again over the text protocol, which then
+// refuses or reads it as before; a connection lost on the way fails as the
+// query would have (failMessage, the library's text, the query's value).
+// Rows that cannot be fetched log "Failed to extract results" and the
+// server's text (-1).
+int SelectEach(MYSQL* connection, const std::string& sql, std::string_view failMessage,
+               std::span<const ColumnKind> columns, const std::function<int(const Row&)>& fn,
+               Protocol protocol = Protocol::Binary, const std::function<void(uint64_t)>& count = nullptr);
 
 // The one row a result must hold: "Incorrect number of lines" for another
 // count, "Results are too short" when it cannot be fetched (-1 for both).

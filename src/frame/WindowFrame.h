@@ -115,7 +115,7 @@ enum class On {
 
 // Handlers of families of controls (ids id … id + count - 1).
 template <class T>
-struct Row {                 // told the row: control id − first id
+struct ByRow {               // told the row: control id − first id
   void (T::*fn)(int row);
 };
 template <class T>
@@ -124,7 +124,7 @@ struct Which {               // told the control's id
 };
 
 template <class T>
-using Handler = std::variant<void (T::*)(), void (T::*)(int), Row<T>, Which<T>,
+using Handler = std::variant<void (T::*)(), void (T::*)(int), ByRow<T>, Which<T>,
                              void (T::*)(ScrollAction, int)>;
 
 // One row of a window's event table; count > 1 makes it a family.
@@ -266,7 +266,7 @@ void WindowFrame::Connect(T* self, std::span<const Event<T>> events) {
               using F = decltype(fn);
               if constexpr (std::is_same_v<F, void (T::*)()>) (self->*fn)();
               else if constexpr (std::is_same_v<F, void (T::*)(int)>) (self->*fn)(f.value);
-              else if constexpr (std::is_same_v<F, Row<T>>) (self->*fn.fn)(f.id - first);
+              else if constexpr (std::is_same_v<F, ByRow<T>>) (self->*fn.fn)(f.id - first);
               else if constexpr (std::is_same_v<F, Which<T>>) (self->*fn.fn)(f.id);
               else (self->*fn)(f.action, f.value);
             },

@@ -3,6 +3,7 @@
 #include "config/cp1251.h"
 #include "db/connection.h"
 #include "db/dblog.h"
+#include "db/patients.h"
 #include "db/statement.h"
 #include "support/test_env.h"
 
@@ -97,6 +98,25 @@ TEST(Executor, RefusalAndFieldChecksLogTheirLines) {
   EXPECT_EQ(lines[0], "Failed to select users");
   EXPECT_NE(lines[1].find("nosuchtable"), std::string::npos);
   EXPECT_EQ(lines[2], "Incorrect number of fields");
+}
+
+// A statement on a connection that was never opened, or was closed after a
+// failure, fails with its lines instead of bringing the program down.
+TEST(Executor, NoConnectionIsAFailureNotACrash) {
+  Capture cap;
+  Result r;
+  EXPECT_EQ(Execute(nullptr, "SELECT 1;", "Failed to select users"), -1);
+  EXPECT_EQ(Select(nullptr, "SELECT 1;", "Failed to select users", 1, r), -1);
+  PatientFilter f;
+  InitPatientFilter(f);
+  std::vector<PatientRecord> found;
+  int count = 0;
+  EXPECT_NE(SelectPatients(f, nullptr, found, count), 0);
+  EXPECT_TRUE(found.empty());
+  const auto lines = cap.LogLines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Failed to select users");
+  EXPECT_EQ(lines[1], "Not connected to the database");
 }
 
 // An exception out of a transaction's body rolls it back: the connection is

@@ -32,10 +32,10 @@ class FakeRow {
       Add(t);
     for (int i = 0; i < 200; ++i) Add(std::to_string(i) + ".25");
   }
-  MYSQL_ROW get() {
+  Row get() {
     ptrs_.clear();
     for (auto& t : texts_) ptrs_.push_back(t ? t->data() : nullptr);
-    return ptrs_.data();
+    return Row(ptrs_.data());
   }
 
  private:

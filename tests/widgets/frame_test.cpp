@@ -276,7 +276,7 @@ const ControlSpec kGrid[] = {
 TEST(WindowFrame, FamiliesTellTheRowOrTheControl) {
   Probe p(WindowTemplate{4, "", 140, 90, kGrid});
   const Event<Probe> events[] = {
-      {50, On::TextChanged, Row<Probe>{&Probe::OnRow}, 3},
+      {50, On::TextChanged, ByRow<Probe>{&Probe::OnRow}, 3},
       {60, On::Clicked, Which<Probe>{&Probe::OnWhich}, 3},
   };
   p.ui.Connect<Probe>(&p, events);

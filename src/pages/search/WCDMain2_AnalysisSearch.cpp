@@ -60,7 +60,7 @@ const WindowTemplate kTemplate{146, nullptr, 560, 320, kControls};
 const Event<S> kEvents[] = {
     {kLower, On::TextChanged, Which<S>{&S::OnBoundChanged}, S::kRows},
     {kUpper, On::TextChanged, Which<S>{&S::OnBoundChanged}, S::kRows},
-    {kClearRow, On::Clicked, Row<S>{&S::OnClearRow}, S::kRows},
+    {kClearRow, On::Clicked, ByRow<S>{&S::OnClearRow}, S::kRows},
     {kType, On::Activated, &S::OnTypeChanged},
     {kDate, On::TextChanged, &S::OnFieldsChanged},
     {kDescr, On::TextChanged, &S::OnFieldsChanged},
