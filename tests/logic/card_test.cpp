@@ -2,27 +2,22 @@
 
 #include "config/cp1251.h"
 #include "pages/search/card_logic.h"
+#include "support/test_env.h"
 
 namespace kovra {
 namespace {
 
-void SetList(Configuration& c, CodeListId id, std::initializer_list<const char*> names) {
-  int i = 0;
-  for (const char* n : names) c.lists[id].names[static_cast<size_t>(i++)] = Cp(n);
-  c.lists[id].count = i;
-}
-
 class Card : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetList(cfg, SampleTypeShort, {"Кровь", "Ткань"});
-    SetList(cfg, SampleSourceTypeShort, {"Биопсия"});
-    SetList(cfg, SampleLocationTypeShort, {"-80"});
-    SetList(cfg, SampleStorageFormTypeShort, {"Пробирка"});
-    SetList(cfg, Diagnosis, {"Рак молочной железы"});
-    SetList(cfg, DiagnosisShort, {"Рак"});
-    SetList(cfg, PatientStatusShort, {"Жив"});
-    SetList(cfg, AnalysisTypeShort, {"ОАК"});
+    test::SetCodeList(cfg, SampleTypeShort, {"Кровь", "Ткань"});
+    test::SetCodeList(cfg, SampleSourceTypeShort, {"Биопсия"});
+    test::SetCodeList(cfg, SampleLocationTypeShort, {"-80"});
+    test::SetCodeList(cfg, SampleStorageFormTypeShort, {"Пробирка"});
+    test::SetCodeList(cfg, Diagnosis, {"Рак молочной железы"});
+    test::SetCodeList(cfg, DiagnosisShort, {"Рак"});
+    test::SetCodeList(cfg, PatientStatusShort, {"Жив"});
+    test::SetCodeList(cfg, AnalysisTypeShort, {"ОАК"});
     p.ID = 7, p.LNAME = Cp("Иванов"), p.FNAME = Cp("Иван"), p.MNAME = Cp("Иванович");
     p.BDATE = {1960, 1, 9}, p.DIAG_DATE = {2011, 2, 1}, p.ST_DATE = {2012, 3, 4};
     s.ID = 101, s.TYPE = 1, s.SFORM = 0, s.LOCTYPE = 0, s.SOURCETYPE = 0, s.SDATE = {2012, 3, 5};

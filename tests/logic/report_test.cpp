@@ -15,20 +15,14 @@ using test::ReadFileBytes;
 using test::ScratchDir;
 using test::WriteFileBytes;
 
-void SetList(Configuration& c, CodeListId id, std::initializer_list<const char*> names) {
-  int i = 0;
-  for (const char* n : names) c.lists[id].names[static_cast<size_t>(i++)] = Cp(n);
-  c.lists[id].count = i;
-}
-
 class Report : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetList(cfg, Diagnosis, {"Рак молочной железы", "Норма"});
-    SetList(cfg, DiagnosisShort, {"Рак", "Норма"});
-    SetList(cfg, PatientStatusShort, {"Жив", "Умер"});
-    SetList(cfg, AnalysisType, {"Общий анализ крови"});
-    SetList(cfg, AnalysisTypeShort, {"ОАК"});
+    test::SetCodeList(cfg, Diagnosis, {"Рак молочной железы", "Норма"});
+    test::SetCodeList(cfg, DiagnosisShort, {"Рак", "Норма"});
+    test::SetCodeList(cfg, PatientStatusShort, {"Жив", "Умер"});
+    test::SetCodeList(cfg, AnalysisType, {"Общий анализ крови"});
+    test::SetCodeList(cfg, AnalysisTypeShort, {"ОАК"});
     cfg.results[0].count = 3;
     cfg.results[0].names[0] = Cp("Гемоглобин");
     cfg.results[0].names[1] = Cp("Лейкоциты");

@@ -137,9 +137,8 @@ TEST(SearchCriteria, AnalysisFieldsClearWhenEmptied) {
   EXPECT_FALSE(HasAnalysisCriterion(c));
 
   EXPECT_EQ(ReadBound("1,5"), 1.5);
-  EXPECT_EQ(ReadBound("  -2e3x"), -2000);
-  EXPECT_EQ(ReadBound("0x10"), 0);  // never read as hexadecimal
-  for (const char* none : {"", "abc", "nan", "inf", ","}) EXPECT_EQ(ReadBound(none), NO_VALUE) << none;
+  EXPECT_EQ(ReadBound("  -2e3"), -2000);
+  for (const char* none : {"", "abc", "nan", "inf", ",", "0x10", "12abc"}) EXPECT_EQ(ReadBound(none), NO_VALUE) << none;
   EXPECT_EQ(BoundText(NO_VALUE), "");
   EXPECT_EQ(BoundText(0.123456789), "0.123457");
 }

@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include "config/cp1251.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +195,12 @@ void ResetTables() {
   RootExec(
       "INSERT IGNORE INTO Kovra.users VALUES ('Administrator', '', '', '', '', 1024)");
   RootExec("UPDATE Kovra.users SET ROLE=1024 WHERE ID='Administrator'");
+}
+
+void SetCodeList(Configuration& c, CodeListId id, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* n : names) c.lists[id].names[static_cast<size_t>(i++)] = Cp(n);
+  c.lists[id].count = i;
 }
 
 std::string UniqueName(std::string_view prefix) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/configuration.h"
 #include "db/connection.h"
 
 namespace kovra::test {
@@ -51,6 +52,10 @@ bool AccountExists(const std::string& user, const std::string& host);
 
 // Empty data tables and a users table holding only Administrator.
 void ResetTables();
+
+// Fills a code list of a configuration with these texts (UTF-8 in the
+// sources, cp1251 in the list).
+void SetCodeList(Configuration& config, CodeListId list, std::initializer_list<const char*> names);
 
 // A name no other test of this run uses.
 std::string UniqueName(std::string_view prefix);

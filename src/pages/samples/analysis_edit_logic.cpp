@@ -1,5 +1,8 @@
 #include "pages/samples/analysis_edit_logic.h"
 
+#include "config/numbers.h"
+#include "frame/scroll_rules.h"
+
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
@@ -128,12 +131,7 @@ std::string ResultLabel(const Configuration& cfg, int type, int r, bool withinCo
   return cfg.results[static_cast<size_t>(type)].names[static_cast<size_t>(r)];
 }
 
-std::string ResultValueText(double value) {
-  if (IsNoValue(value)) return {};
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-  return std::string(buf, r.ptr);
-}
+std::string ResultValueText(double value) { return IsNoValue(value) ? std::string() : FormatG(value); }
 
 std::array<ResultRow, kVisibleRows> ResultRows(const Configuration& cfg, const AnalysisRecord& a, int type,
                                                int firstRow, bool withinCount) {
@@ -148,17 +146,7 @@ std::array<ResultRow, kVisibleRows> ResultRows(const Configuration& cfg, const A
 }
 
 int ScrolledFirstRow(ScrollAction action, int firstRow, int thumb) {
-  int to = firstRow;
-  switch (action) {
-    case ScrollAction::LineUp: to -= 1; break;
-    case ScrollAction::LineDown: to += 1; break;
-    case ScrollAction::PageUp: to -= 10; break;
-    case ScrollAction::PageDown: to += 10; break;
-    case ScrollAction::Top: to -= 5; break;
-    case ScrollAction::Bottom: to += 5; break;
-    case ScrollAction::Thumb: to = thumb; break;
-  }
-  return std::clamp(to, 0, kLastFirstRow);
+  return NextScrollPosition(firstRow, action, thumb, 0, kLastFirstRow);
 }
 
 std::string NavigatorEntry(int index, int count, uint64_t id) {

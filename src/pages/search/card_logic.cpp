@@ -6,14 +6,8 @@
 namespace kovra {
 namespace {
 
-std::string Pad(int64_t v, size_t digits) {
-  const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  std::string s = std::to_string(mag);
-  if (s.size() < digits) s.insert(0, digits - s.size(), '0');
-  return v < 0 ? "-" + s : s;
-}
-
-std::string Date(const DbDate& d) { return Pad(d.day, 2) + "." + Pad(d.month, 2) + "." + Pad(d.year, 4); }
+// dd.mm.yyyy, as the lists write dates.
+std::string Date(const DbDate& d) { return FormatListDate(d); }
 
 bool SeesNames(RoleFlags role) { return (role & (PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER)) != 0; }
 
@@ -48,7 +42,7 @@ CardSampleText CardSampleLines(int mode, RoleFlags role, const SampleRecord& s, 
     a = 2;
   }
   const std::string birth = SeesNames(role)
-                                ? Cp("Д.р.: ") + Pad(p.BDATE.day, 2) + "." + Pad(p.BDATE.month, 2) + "." + Pad(p.BDATE.year, 2)
+                                ? Cp("Д.р.: ") + Date(p.BDATE)  // "%2.2d" of the year: all its digits
                                 : std::string();
   const std::string type = Cp("Тип:") + cfg.ShortName(SampleTypeShort, SampleTypeShort, s.TYPE);
   const std::string source = Cp("Источник:") + cfg.ShortName(SampleSourceTypeShort, SampleSourceTypeShort, s.SOURCETYPE);

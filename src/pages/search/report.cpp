@@ -13,14 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // "%2.2d" and "%4.4d": at least that many digits, zero-padded.
-std::string Pad(int64_t v, size_t digits) {
-  const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  std::string s = std::to_string(mag);
-  if (s.size() < digits) s.insert(0, digits - s.size(), '0');
-  return v < 0 ? "-" + s : s;
-}
-
-std::string Date(const DbDate& d) { return Pad(d.day, 2) + "." + Pad(d.month, 2) + "." + Pad(d.year, 4); }
+// dd.mm.yyyy, as the lists write dates.
+std::string Date(const DbDate& d) { return FormatListDate(d); }
 
 // Every line end of a stored text becomes CR LF; the lines the report adds
 // are written with "\n" and converted at the end of each block.
@@ -55,7 +49,7 @@ const std::string kDashes(67, '-');
 }  // namespace
 
 std::string ReportHeader(int day, int month, int year, int sampleCount) {
-  return CrLf(Cp("Отчет по выборке за ") + Pad(day, 2) + "." + Pad(month, 2) + "." + Pad(year, 4) + "\n" +
+  return CrLf(Cp("Отчет по выборке за ") + Date(DbDate{year, month, day}) + "\n" +
               PluralText(sampleCount, Cp("образец"), Cp("образца"), Cp("образцов")) + "\n" + kDashes + "\n");
 }
 

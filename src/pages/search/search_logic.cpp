@@ -6,6 +6,8 @@
 #include "controls/date_text.h"
 #include "controls/location_paths.h"
 #include "controls/matching.h"
+#include "pages/samples/analysis_edit_logic.h"
+#include "pages/samples/value_import.h"
 
 namespace kovra {
 namespace {
@@ -50,12 +52,7 @@ bool ShowsPersonalFields(RoleFlags role) {
 
 bool SeesPatientNames(RoleFlags role) { return (role & (PRIV_EDIT_PATIENT_ANY | PRIV_SUPERUSER)) != 0; }
 
-std::optional<double> ReadTypedNumber(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c == ',') c = '.';
-  return ParseDouble(s);
-}
+std::optional<double> ReadTypedNumber(std::string_view text) { return ReadValueText(text); }
 
 PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& t, bool showsPersonalFields, const PickedPatient& picked) {
   PatientFilter f;
@@ -158,7 +155,7 @@ void ReadAnalysisFields(const AnalysisCriteriaTexts& t, AnalysisCriteria& c) {
 
 double ReadBound(std::string_view text) { return ReadTypedNumber(text).value_or(NO_VALUE); }
 
-std::string BoundText(double bound) { return IsNoValue(bound) ? std::string() : FormatG(bound); }
+std::string BoundText(double bound) { return ResultValueText(bound); }
 
 AnalysisCriteria InitialAnalysisCriteria() {
   AnalysisCriteria c;

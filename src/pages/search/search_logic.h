@@ -21,9 +21,8 @@ bool ShowsPersonalFields(RoleFlags role);
 // shows them and a pick copies them into the fields. Others get IDs only.
 bool SeesPatientNames(RoleFlags role);
 
-// A number as typed: blanks, then a decimal number with a point or a comma;
-// what follows it is ignored. nullopt when there is none (and for NaN,
-// infinities and hexadecimal forms).
+// A number as typed, as the analyses editor reads one: a decimal point or
+// comma; nullopt for a text that is no number or has a word glued to it.
 std::optional<double> ReadTypedNumber(std::string_view text);
 
 // The patient group's fields, as the page holds them (cp1251).
