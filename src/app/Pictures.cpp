@@ -20,7 +20,13 @@
 #include "db/login_context.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
+#include "pages/search/WCDMain2_AnalysisSearch.h"
+#include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/search/WCDSample.h"
+#include "pages/search/WCDSamplesShow.h"
 #include "pages/users/UserEditors.h"
+#include "config/cp1251.h"
+#include "controls/CWLocationTree.h"
 #include "db/patients.h"
 #include "pages/patients/WCD_PatientEdit.h"
 #include "pages/samples/document_store.h"
@@ -176,6 +182,60 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
     if (FetchPatient(stored, 1) != 0) stored = PatientRecord{1, "", "", "", {1958, 4, 12}, 0, 0, "", {}, "", {}, 1};
     WCD_PatientEdit status(stored, WCD_PatientEdit::kEdit, &login);
     shoot.Shoot(status, "WCD_PatientEdit-status-only");
+  }
+  // The search pages with criteria filled in, the results windows they
+  // open, their cards in each display mode, and the report of the demo set.
+  {
+    lc.currentUser = UserWithRole(PRIV_SUPERUSER, "superuser");
+    WCDMain main(&login);
+    auto* samples = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
+    auto* analyses = main.PageAs<WCDMain2_AnalysisSearch>(PageId::AnalysisSearch);
+    main.resize(main.width() * 5 / 4, main.height() * 5 / 4);
+    main.SelectPage(PageId::SamplesSearch);
+    samples->ui.SetText(1003, Cp("Ив"));
+    samples->ui.SetText(1096, "1.1.2011-31.12.2012");
+    samples->ui.SetText(1092, "5");
+    samples->ui.SetText(1098, "30");
+    samples->ui.SetSelection(1157, 1);
+    if (QTreeWidgetItem* freezer = samples->tree()->root()->child(0)) {
+      samples->tree()->expandItem(freezer);
+      samples->tree()->setCurrentItem(freezer);
+    }
+    shoot.Shoot(main, "WCDMain2_SamplesSearch");
+    main.SelectPage(PageId::AnalysisSearch);
+    analyses->ui.SetSelection(1002, 1);
+    analyses->OnTypeChanged();
+    analyses->ui.SetText(1039, "0,5");
+    analyses->ui.SetText(1050, "2");
+    analyses->ui.SetText(1076, "1.1.2011-31.12.2011");
+    analyses->ui.SetChecked(1021, true);
+    shoot.Shoot(main, "WCDMain2_AnalysisSearch");
+
+    samples->OnClearAll();
+    samples->OnSearch();
+    const auto windows = samples->findChildren<WCDSamplesShow*>();
+    if (!windows.isEmpty()) {
+      WCDSamplesShow* w = windows.front();
+      w->resize(DlgToPixels(640, 300));
+      shoot.Shoot(*w, "WCDSamplesShow-2-cards");
+      for (int i = 0; i < 3; ++i) w->OnAddCard();
+      for (size_t i = 1; i < w->cards().size(); ++i)
+        for (size_t k = 0; k < i; ++k) w->cards()[i]->OnNextSample();
+      shoot.Shoot(*w, "WCDSamplesShow-5-cards");
+      w->resize(DlgToPixels(420, 300));
+      for (int mode : {0, 1, 2}) {
+        w->ui.SetCheckState(1017, mode);
+        w->OnDisplayMode();
+        w->show();
+        QApplication::processEvents();
+        const QString path = QString::fromStdString(dir) + QString("/WCDSample-mode%1.png").arg(mode);
+        if (w->cards().front()->grab().save(path)) std::printf("%s\n", path.toLocal8Bit().constData());
+      }
+      seams::AnswerFile(QString::fromStdString(dir + "/report-demo.txt"));
+      w->OnWriteReport();
+      std::printf("%s/report-demo.txt\n", dir.c_str());
+      w->close();
+    }
   }
   UserRecord sample = UserWithRole(PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
                                        PRIV_VIEW_ALL_NONPERSONAL, "petrov");
