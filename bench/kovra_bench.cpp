@@ -551,7 +551,7 @@ std::vector<Measurement> ResultsMeasurements() {
        [](MYSQL*) {
          static WCDSample& card = *ResultsCard();
          QImage image(card.size(), QImage::Format_RGB32);
-         card.render(&image);
+         card.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // its own paint, no children
        },
        false, nullptr, [] { ResultsCard(); }},
   };
