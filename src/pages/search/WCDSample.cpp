@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -144,8 +145,9 @@ void WCDSample::paintEvent(QPaintEvent*) {
   const SampleRecord& s = samples[static_cast<size_t>(sampleIndex_)];
   const int qi = s.analyses.empty() ? -1 : std::clamp(analysisIndex_, 0, s.analysisCount() - 1);
   Texts& text = TextsFor(s, qi);
-  auto draw = [&](const QString& line, const std::string& bytes, int y) {
-    p.drawText(QPoint(x, y - descent), line);
+  const int ascent = p.fontMetrics().ascent();
+  auto draw = [&](const QStaticText& line, const std::string& bytes, int y) {
+    p.drawStaticText(QPoint(x, y - descent - ascent), line);
     shown_.push_back(bytes);
   };
   for (const auto& [k, line, bytes] : text.sample) draw(line, bytes, t + k * h);
@@ -218,10 +220,11 @@ WCDSample::Texts& WCDSample::TextsFor(const SampleRecord& s, int analysisIndex) 
   texts_ = Texts{};
   texts_.sampleIndex = sampleIndex_, texts_.analysisIndex = analysisIndex, texts_.mode = mode;
   texts_.sampleLines = CardSampleLines(mode, Login().currentUser.ROLE, s, window_->patientOf(sampleIndex_), cfg);
-  for (const CardLine& l : texts_.sampleLines.lines) texts_.sample.push_back({l.index, FromCp(l.text), l.text});
+  for (const CardLine& l : texts_.sampleLines.lines) texts_.sample.push_back({l.index, QStaticText(FromCp(l.text)), l.text});
   if (analysisIndex >= 0) {
     texts_.analysisLines = CardAnalysisLines(mode, s.analyses[static_cast<size_t>(analysisIndex)], cfg);
-    for (const CardLine& l : texts_.analysisLines.lines) texts_.analysis.push_back({l.index, FromCp(l.text), l.text});
+    for (const CardLine& l : texts_.analysisLines.lines)
+      texts_.analysis.push_back({l.index, QStaticText(FromCp(l.text)), l.text});
   }
   return texts_;
 }

@@ -4,6 +4,7 @@
 // shared scroll position, and steps through samples and analyses with its
 // two pairs of arrows. The close box removes it.
 #include <QRect>
+#include <QStaticText>
 
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ class WCDSample : public Page {
  private:
   struct Line {
     int index;
-    QString text;
+    QStaticText text;   // laid out once
     std::string bytes;  // cp1251
   };
   struct Texts {
