@@ -112,14 +112,24 @@ bool IsNoValue(double x) { return x <= -1e30 || x >= 1e30 || x == NO_VALUE; }
 
 std::string MaskToRegexp(std::string_view mask) {
   std::string out;
-  out.reserve(mask.size() * 2 + 3);
+  out.reserve(mask.size() * 2 + 4);
   out += '^';
   for (char c : mask) {
-    if (c == '?') out += '.';
-    else if (c == '*') out += ".*";
-    else out += c;
+    switch (c) {
+      case '?': out += '.'; break;
+      case '*': out += ".*"; break;
+      case '+': out += ".+"; break;
+      case '\\': case '^': case '$': case '.': case '|': case '(': case ')':
+      case '[': case ']': case '{': case '}':
+        out += '\\';
+        out += c;
+        break;
+      default: out += c;
+    }
   }
-  out += '$';
+  // "$" would also match before a final line feed: a mask without a
+  // trailing wildcard would take a text with one more line end.
+  out += "\\z";
   return out;
 }
 

@@ -15,9 +15,11 @@ namespace {
 
 TEST(MaskToRegexp, TurnsWildcardsIntoAnchoredPatterns) {
   struct Case { const char* mask; const char* re; } cases[] = {
-      {"AB*", "^AB.*$"}, {"A?C", "^A.C$"}, {"*", "^.*$"}, {"", "^$"},
-      {"a.b[c]", "^a.b[c]$"},  // REGEXP characters keep their meaning
-      {"**?", "^.*.*.$"},
+      {"AB*", "^AB.*\\z"}, {"A?C", "^A.C\\z"}, {"*", "^.*\\z"}, {"", "^\\z"},
+      {"a+", "^a.+\\z"},  // one or more, as MaskMatch reads it
+      {"a.b[c]", "^a\\.b\\[c\\]\\z"},  // every other REGEXP character is literal
+      {"\\A(x|y){2}^$\\", "^\\\\A\\(x\\|y\\)\\{2\\}\\^\\$\\\\\\z"},
+      {"**?", "^.*.*.\\z"},
   };
   for (auto& c : cases) EXPECT_EQ(MaskToRegexp(c.mask), c.re) << c.mask;
 }
@@ -59,14 +61,14 @@ TEST(UserStatements, SelectTextPerCriterion) {
   f.FNAMEMask = "Ив?н*";
   f.usePOSITION = 1;
   EXPECT_EQ(SelectUsersSql(f, EscapePlain),
-            "SELECT * FROM users WHERE ID REGEXP '^a\\'b.*$' AND LNAME REGEXP '^.*$' AND FNAME "
-            "REGEXP '^Ив.н.*$' AND MNAME REGEXP '^.*$' AND POSITION REGEXP '^.*$' AND ROLE & 768 = "
+            "SELECT * FROM users WHERE ID REGEXP '^a\\'b.*\\\\z' AND LNAME REGEXP '^.*\\\\z' AND FNAME "
+            "REGEXP '^Ив.н.*\\\\z' AND MNAME REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z' AND ROLE & 768 = "
             "768;");
   f.useID = 0;
   f.useROLE = 0;
   EXPECT_EQ(SelectUsersSql(f, EscapePlain),
-            "SELECT * FROM users WHERE LNAME REGEXP '^.*$' AND FNAME REGEXP '^Ив.н.*$' AND MNAME "
-            "REGEXP '^.*$' AND POSITION REGEXP '^.*$';");
+            "SELECT * FROM users WHERE LNAME REGEXP '^.*\\\\z' AND FNAME REGEXP '^Ив.н.*\\\\z' AND MNAME "
+            "REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z';");
 }
 
 TEST(UserStatements, InsertRowAndGrantOrder) {
