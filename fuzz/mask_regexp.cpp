@@ -31,7 +31,8 @@ struct MatchData {
   ~MatchData() { pcre2_match_data_free(data); }
 };
 
-// 1 matches, 0 does not, -1 the library gave up (match limit).
+// 1 matches, 0 does not. Giving up (the match limit) is a finding: the
+// server would then match nothing.
 int PcreMatches(const std::string& pattern, std::string_view text, uint32_t options) {
   int error = 0;
   PCRE2_SIZE offset = 0;
@@ -47,8 +48,7 @@ int PcreMatches(const std::string& pattern, std::string_view text, uint32_t opti
   md.data = pcre2_match_data_create_from_pattern(re.code, nullptr);
   int rc = pcre2_match(re.code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, md.data, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return 0;
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) return -1;
-  fuzz::Check(rc > 0, "PCRE2 matches without error", pattern);
+  fuzz::Check(rc > 0, "PCRE2 matches without error or giving up", pattern);
   return 1;
 }
 
@@ -62,7 +62,7 @@ bool Ascii(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto [maskView, textView] = fuzz::SplitMaskAndText(data, size);
-  if (maskView.size() > 200 || textView.size() > 200) return 0;
+  if (maskView.size() > 1000 || textView.size() > 1000) return 0;
   std::string mask(maskView), text(textView);
   const bool client = MaskMatch(text, mask);
 
@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ToLowerCp1251(lowerMask);
   ToLowerCp1251(lowerText);
   int folded = PcreMatches(MaskToRegexp(lowerMask), lowerText, PCRE2_DOTALL);
-  if (folded >= 0) fuzz::Check((folded == 1) == client, "the pattern takes what MaskMatch takes", mask + '\0' + text);
+  fuzz::Check((folded == 1) == client, "the pattern takes what MaskMatch takes", mask + '\0' + text);
 
   int caseless = PcreMatches(MaskToRegexp(mask), text, PCRE2_DOTALL | PCRE2_CASELESS);
-  if (caseless >= 0 && Ascii(mask) && Ascii(text))
+  if (Ascii(mask) && Ascii(text))
     fuzz::Check((caseless == 1) == client, "caseless on ASCII as MaskMatch", mask + '\0' + text);
   return 0;
 }

@@ -81,12 +81,16 @@ class CutShortWrites : public ::testing::Test {
     const std::string where = op.name + ", " + (cut == Cut::kServer ? "server killed " : "connection killed ") +
                               (when == When::kBeforeStep ? "before" : "during") + " step " + std::to_string(step) +
                               " (" + statement + ")";
-    if (cut == Cut::kServer) ASSERT_TRUE(server.Restart()) << where;
+    if (cut == Cut::kServer) {
+      ASSERT_TRUE(server.Restart()) << where;
+    }
     TableSnapshot now = Snapshot(server.root());
     EXPECT_TRUE(now == before || now == after)
         << where << ": neither before nor after\nagainst before:\n" << test::Difference(before, now)
         << "against after:\n" << test::Difference(after, now);
-    if (rc == 0) EXPECT_EQ(now, after) << where << ": reported success\n" << test::Difference(after, now);
+    if (rc == 0) {
+      EXPECT_EQ(now, after) << where << ": reported success\n" << test::Difference(after, now);
+    }
     if (when == When::kBeforeStep) {
       // Every one of these writes is one transaction whose last step is its
       // commit: cut before any step, nothing of it stays, and it says so.

@@ -16,10 +16,12 @@ namespace {
 TEST(MaskToRegexp, TurnsWildcardsIntoAnchoredPatterns) {
   struct Case { const char* mask; const char* re; } cases[] = {
       {"AB*", "^AB.*\\z"}, {"A?C", "^A.C\\z"}, {"*", "^.*\\z"}, {"", "^\\z"},
-      {"a+", "^a.+\\z"},  // one or more, as MaskMatch reads it
+      {"a+", "^a..*\\z"},  // one or more, as MaskMatch reads it
+      {"a*b?*c", "^a(?>.*?b.).*c\\z"},  // a middle piece at its first place, never tried again
       {"a.b[c]", "^a\\.b\\[c\\]\\z"},  // every other REGEXP character is literal
       {"\\A(x|y){2}^$\\", "^\\\\A\\(x\\|y\\)\\{2\\}\\^\\$\\\\\\z"},
-      {"**?", "^.*.*.\\z"},
+      {"**?", "^.*.\\z"},
+      {"\x98", "^\\\x98\\z"},  // unassigned in cp1251: the server reads it as "?"
   };
   for (auto& c : cases) EXPECT_EQ(MaskToRegexp(c.mask), c.re) << c.mask;
 }
@@ -58,16 +60,16 @@ TEST(UserStatements, SelectTextPerCriterion) {
   f.useID = 1;
   f.IDMask = "a'b*";
   f.useNames = 1;
-  f.FNAMEMask = "Ив?н*";
+  f.FNAMEMask = Cp("Ив?н*");  // cp1251, as every record text
   f.usePOSITION = 1;
   EXPECT_EQ(SelectUsersSql(f, EscapePlain),
             "SELECT * FROM users WHERE ID REGEXP '^a\\'b.*\\\\z' AND LNAME REGEXP '^.*\\\\z' AND FNAME "
-            "REGEXP '^Ив.н.*\\\\z' AND MNAME REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z' AND ROLE & 768 = "
+            "REGEXP '" + Cp("^Ив.н.*") + "\\\\z' AND MNAME REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z' AND ROLE & 768 = "
             "768;");
   f.useID = 0;
   f.useROLE = 0;
   EXPECT_EQ(SelectUsersSql(f, EscapePlain),
-            "SELECT * FROM users WHERE LNAME REGEXP '^.*\\\\z' AND FNAME REGEXP '^Ив.н.*\\\\z' AND MNAME "
+            "SELECT * FROM users WHERE LNAME REGEXP '^.*\\\\z' AND FNAME REGEXP '" + Cp("^Ив.н.*") + "\\\\z' AND MNAME "
             "REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z';");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/cp1251.h"
 #include "db/combined.h"
 #include "db/criteria_sql.h"
 #include "db/patients.h"
@@ -32,15 +33,15 @@ std::vector<Criterion<PatientFilter>> PatientCriteria(const std::string& p) {
   return {
       {"ID", [](PatientFilter& f) { f.useID = 1, f.ID = 18446744073709551615ull; },
        " AND " + p + "ID=18446744073709551615"},
-      {"Names", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = "Ив*", f.FNAMEMask = kQuoteMask, f.MNAMEMask = kSlashMask; },
-       " AND " + p + "LNAME REGEXP '^Ив.*\\\\z' AND " + p + "FNAME REGEXP '^O\\'N.\\\\z' AND " + p +
+      {"Names", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = Cp("Ив*"), f.FNAMEMask = kQuoteMask, f.MNAMEMask = kSlashMask; },
+       " AND " + p + "LNAME REGEXP '" + Cp("^Ив.*") + "\\\\z' AND " + p + "FNAME REGEXP '^O\\'N.\\\\z' AND " + p +
            "MNAME REGEXP '^a\\\\\\\\b\\\\.\\\\[c\\\\].*\\\\z'"},
       {"BDATE", [](PatientFilter& f) { f.useBDATE = 1, f.BDATEFrom = {950, 1, 2}, f.BDATETo = {2000, 12, 31}; },
        " AND " + p + "BDATE >= STR_TO_DATE" + range + p + "BDATE <= STR_TO_DATE('2000-12-31', '%Y-%m-%d')"},
       {"SEX", [](PatientFilter& f) { f.useSEX = 1, f.SEX = 1; }, " AND " + p + "SEX = 1"},
       {"DIAG", [](PatientFilter& f) { f.useDIAG = 1, f.DIAG = 7; }, " AND " + p + "DIAG = 7"},
       {"DIAG_DESCR", [](PatientFilter& f) { f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = "*\"x\"*"; },
-       " AND " + p + "DIAG_DESCR REGEXP '^.*\\\"x\\\".*\\\\z'"},
+       " AND " + p + "DIAG_DESCR REGEXP '^(?>.*?\\\"x\\\").*\\\\z'"},
       {"DIAG_DATE", [](PatientFilter& f) { f.useDIAG_DATE = 1, f.DIAG_DATEFrom = {950, 1, 2}, f.DIAG_DATETo = {2001, 2, 3}; },
        " AND " + p + "DIAG_DATE >= STR_TO_DATE" + range + p + "DIAG_DATE <= STR_TO_DATE('2001-2-3', '%Y-%m-%d')"},
       {"COMMENT", [](PatientFilter& f) { f.useCOMMENT = 1, f.COMMENTMask = "%_\\"; },
