@@ -19,16 +19,20 @@ using namespace kovra;
 
 namespace {
 
-// A folder with a few files, made once and kept for the run.
+// A folder with a few files, made once and removed at the end of the run
+// (the text outlives every static, so the handler can still use it).
 const std::string& Folder() {
-  static const std::string folder = [] {
+  static const std::string* folder = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "kovra-fuzz-docs-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     for (const char* f : {"a", "a_1", "report.txt", "дело.txt", "дело.txt_1"}) std::ofstream(tmpl + "/" + f) << "x";
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return tmpl;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(Folder(), ec);
+    });
+    return new std::string(tmpl);
   }();
-  return folder;
+  return *folder;
 }
 
 }  // namespace

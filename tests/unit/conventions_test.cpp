@@ -26,6 +26,23 @@ TEST(MaskToRegexp, TurnsWildcardsIntoAnchoredPatterns) {
   for (auto& c : cases) EXPECT_EQ(MaskToRegexp(c.mask), c.re) << c.mask;
 }
 
+// The mark of a user change in progress: bit 31 and exactly one of bits
+// 28-30 over ROLE's own bits; nothing else is read as a mark.
+TEST(RoleFlags, MarkOfAnUnfinishedChange) {
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::Add), 0x90000805u);
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::Change), 0xA0000805u);
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::Delete), 0xC0000805u);
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::None), 0x805u);
+  struct Case { uint32_t stored; UnfinishedChange mark; } cases[] = {
+      {0x90000805, UnfinishedChange::Add}, {0xA0000000, UnfinishedChange::Change},
+      {0xC0000FFF, UnfinishedChange::Delete}, {0x805, UnfinishedChange::None},
+      {0xFFFFFFFF, UnfinishedChange::None},  // a superuser's bits written back whole
+      {0xB0000000, UnfinishedChange::None}, {0x80000000, UnfinishedChange::None},
+      {0x90001000, UnfinishedChange::None}, {0x10000000, UnfinishedChange::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkOfStoredRole(c.stored), c.mark) << std::hex << c.stored;
+}
+
 TEST(IsNoValue, MarksMissingValues) {
   for (double x : {-172459.0, 2e30, -2e30, 1e30, -1e30, std::numeric_limits<double>::infinity()})
     EXPECT_TRUE(IsNoValue(x)) << x;
@@ -156,6 +173,12 @@ TEST(Cp1251, RoundTripsEveryByteAndRefusesTheRest) {
   EXPECT_EQ(Cp1251ToUtf8(Cp("Ёжик №5 «ёлка» €")), "Ёжик №5 «ёлка» €");
   EXPECT_FALSE(Utf8ToCp1251("日本"));
   EXPECT_FALSE(Utf8ToCp1251("\xC3"));  // cut UTF-8
+  // Malformed forms of characters cp1251 holds: overlong ("/", "Q", NUL), a
+  // surrogate, beyond U+10FFFF. A file name so written keeps its bytes.
+  for (const char* bad : {"\xC0\xAF", "\xC1\x91", "\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    EXPECT_FALSE(Utf8ToCp1251(bad)) << bad;
+    EXPECT_EQ(FileNameToCp1251(bad), std::string(bad));
+  }
   EXPECT_EQ(FirstNonCp1251("abcЖ日d"), "日");
   EXPECT_EQ(FirstNonCp1251("Жук"), "");
 }
