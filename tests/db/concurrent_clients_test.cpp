@@ -29,9 +29,10 @@ using namespace std::chrono_literals;
 // a generated order (every order for the shorter pairs, a fixed random share
 // of the longer ones). A statement that waits for the other's lock lets the
 // other go on. In the end the tables hold what the successful writes make
-// when run one after the other in the order they finished; a write that
-// reported success made its change, and one that could not (its row was
-// deleted first) reported a failure.
+// when run one after the other, in an order in which each of them succeeds;
+// a write that reported success made its change, and one that could not (its
+// row was deleted first, or it lost a deadlock) reported a failure and left
+// nothing.
 
 // One client's write; `own` is a logged-in connection of its own.
 using Write = std::function<int(MYSQL* own)>;
@@ -93,12 +94,10 @@ class Interleaving {
  public:
   struct Outcome {
     int rc[2] = {0, 0};
-    int finishedFirst = -1;
   };
 
   Outcome Run(const Pair& pair, MYSQL* own[2], const std::vector<int>& schedule) {
     Outcome out;
-    int finishOrder = 0;
     test::StatementSteps steps([&](int, MYSQL*, std::string_view) { AtStatement(); });
     std::thread clients[2];
     for (int i = 0; i < 2; ++i) {
@@ -108,7 +107,6 @@ class Interleaving {
         std::lock_guard lock(mutex_);
         out.rc[i] = rc;
         state_[i] = State::kDone;
-        if (finishOrder++ == 0) out.finishedFirst = i;
         changed_.notify_all();
       });
     }
@@ -242,16 +240,18 @@ TEST_P(EveryPair, InterleavedWritesEndAsOneAfterTheOther) {
     const std::string where = std::string(pair.name) + ", statements in the order " + order + ", results " +
                               std::to_string(out.rc[0]) + " " + std::to_string(out.rc[1]);
     const bool okA = out.rc[0] == 0, okB = out.rc[1] == 0;
-    const test::TableSnapshot* expected = &before;
     if (okA && okB) {
-      // Both succeeded: each made its change, in the order they finished.
-      const bool aFirst = out.finishedFirst == 0;
-      EXPECT_TRUE(aFirst ? bAfterA : aAfterB) << where << ": a false success";
-      expected = aFirst ? &aThenB : &bThenA;
-    } else if (okA || okB) {
-      expected = okA ? &onlyA : &onlyB;
+      // Both succeeded: the tables are those of one order in which both can
+      // succeed (the one that finished first usually committed first, but a
+      // write let go by the other's commit may return before it).
+      const bool asAThenB = bAfterA && now == aThenB, asBThenA = aAfterB && now == bThenA;
+      EXPECT_TRUE(asAThenB || asBThenA)
+          << where << ": no order of the two gives this, with both succeeding (a false success)\nagainst a, b:\n"
+          << test::Difference(aThenB, now) << "against b, a:\n" << test::Difference(bThenA, now);
+    } else {
+      const test::TableSnapshot& expected = okA ? onlyA : okB ? onlyB : before;
+      EXPECT_EQ(now, expected) << where << "\n" << test::Difference(expected, now);
     }
-    EXPECT_EQ(now, *expected) << where << "\n" << test::Difference(*expected, now);
     // Exactly one row, or none once deleted: a replace never brings it back.
     EXPECT_EQ(test::RootQuery(std::string("SELECT COUNT(*) FROM Kovra.") + pair.row).at(0),
               pair.aDeletes && okA ? "0" : "1")
