@@ -1,5 +1,8 @@
 #include "db/samples.h"
 
+#include <tuple>
+#include <utility>
+
 #include "config/numbers.h"
 #include "db/criteria_sql.h"
 #include "db/dblog.h"
@@ -128,7 +131,9 @@ int InsertSampleRow(SampleRecord& s, MYSQL* c) {
 // server leaves none of its rows, and the record keeps the IDs it came with.
 int InsertSample(SampleRecord& s, MYSQL* c, int withAnalyses) {
   if (!withAnalyses) return InsertSampleRow(s, c);
-  const SampleRecord entry = s;
+  const uint64_t entryId = s.ID;
+  std::vector<std::pair<uint64_t, uint64_t>> entryIds;  // ID and SID of each analysis
+  for (const AnalysisRecord& a : s.analyses) entryIds.emplace_back(a.ID, a.SID);
   int rc = InTransaction(c, [&] {
     int rc = InsertSampleRow(s, c);
     for (size_t i = 0; rc == 0 && i < s.analyses.size(); ++i) {
@@ -138,11 +143,8 @@ int InsertSample(SampleRecord& s, MYSQL* c, int withAnalyses) {
     return rc;
   });
   if (rc != 0) {
-    s.ID = entry.ID;
-    for (size_t i = 0; i < s.analyses.size(); ++i) {
-      s.analyses[i].ID = entry.analyses[i].ID;
-      s.analyses[i].SID = entry.analyses[i].SID;
-    }
+    s.ID = entryId;
+    for (size_t i = 0; i < s.analyses.size(); ++i) std::tie(s.analyses[i].ID, s.analyses[i].SID) = entryIds[i];
   }
   return rc;
 }
