@@ -1,8 +1,6 @@
 // UniqueDocumentName: for any list of stored names and any new name, the
 // name chosen is the name itself or name_k, taken by no document of the list
 // and by no file in the folder.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,20 +17,15 @@ using namespace kovra;
 
 namespace {
 
-// A folder with a few files, made once and removed at the end of the run
-// (the text outlives every static, so the handler can still use it).
+// The scratch folder with a few files, made once.
 const std::string& Folder() {
-  static const std::string* folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kovra-fuzz-docs-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    for (const char* f : {"a", "a_1", "report.txt", "дело.txt", "дело.txt_1"}) std::ofstream(tmpl + "/" + f) << "x";
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Folder(), ec);
-    });
-    return new std::string(tmpl);
+  static const bool made = [] {
+    for (const char* f : {"a", "a_1", "report.txt", "дело.txt", "дело.txt_1"})
+      std::ofstream(fuzz::ScratchFolder() + "/" + f) << "x";
+    return true;
   }();
-  return *folder;
+  (void)made;
+  return fuzz::ScratchFolder();
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #pragma once
 // What every fuzz target shares: a broken property is a finding (abort, so
 // libFuzzer saves the input and scripts/fuzz fails).
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,21 @@ namespace kovra::fuzz {
 
 inline void Check(bool ok, const char* property, std::string_view detail = {}) {
   if (!ok) Broken(property, detail);
+}
+
+// A temporary folder made on first use and removed at the end of the run
+// (the text outlives every static, so the handler can still use it).
+inline const std::string& ScratchFolder() {
+  static const std::string* folder = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kovra-fuzz-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(ScratchFolder(), ec);
+    });
+    return new std::string(tmpl);
+  }();
+  return *folder;
 }
 
 }  // namespace kovra::fuzz

@@ -4,7 +4,6 @@
 // for one who may not is the same text without them). ReportExportBase
 // only ever cuts an extension off the report's own file name.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,20 +19,9 @@ using namespace kovra;
 
 namespace {
 
-// A data folder with the default configuration and no documents; the
-// report's folders are made in it.
-const std::string& Folder() {
-  static const std::string* folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kovra-fuzz-report-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(Folder(), ec);
-    });
-    return new std::string(tmpl);
-  }();
-  return *folder;
-}
+// The scratch folder is a data folder with the default configuration and no
+// documents; the report's folders are made in it.
+const std::string& Folder() { return fuzz::ScratchFolder(); }
 
 const Configuration& Config() {
   static const Configuration cfg = ReadConfiguration(Folder());
