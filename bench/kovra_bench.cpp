@@ -39,6 +39,14 @@
 #include "frame/Seams.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/samples_edit_logic.h"
+#include "pages/search/WCDMain2_AnalysisSearch.h"
+#include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/search/WCDSample.h"
+#include "pages/search/WCDSamplesShow.h"
+#include "frame/UiText.h"
+#include "config/numbers.h"
+#include <QImage>
+#include <QPainter>
 #include "controls/CWListCtrl.h"
 #include "pages/patients/WCDMain_Patients.h"
 
@@ -371,8 +379,9 @@ const std::string& LocationsDataFolder() {
 // The page of a superuser, its patient fields matching 250 patients (1,000
 // samples with 3,000 analyses), nothing chosen in the patient combo, so that
 // "=>" loads them all.
-WCDMain2_SamplesEdit& SamplesPage() {
-  static WCDMain2_SamplesEdit* page = [] {
+// Logged in as a superuser, as the pages expect, once.
+void LogInForPages() {
+  static const bool done = [] {
     seams::SetTestMode(true);
     Configuration cfg;
     cfg.dataFolder = LocationsDataFolder();
@@ -385,6 +394,14 @@ WCDMain2_SamplesEdit& SamplesPage() {
     lc.serviceParams = g_params;
     lc.serviceParams.user = service.user;
     lc.serviceParams.password = service.password;
+    return true;
+  }();
+  (void)done;
+}
+
+WCDMain2_SamplesEdit& SamplesPage() {
+  static WCDMain2_SamplesEdit* page = [] {
+    LogInForPages();
     auto* p = new WCDMain2_SamplesEdit(nullptr);
     p->ui.SetText(1003, "Patient 1???");
     p->ui.SetText(1001, "8.1.1960-14.1.1960");
@@ -432,6 +449,114 @@ std::vector<Measurement> SamplesMeasurements() {
   };
 }
 
+// ---- search pages and results windows ----
+
+WCDMain2_SamplesSearch& SampleSearchPage() {
+  static WCDMain2_SamplesSearch* page = [] {
+    LogInForPages();
+    return new WCDMain2_SamplesSearch(nullptr);
+  }();
+  return *page;
+}
+
+// The analysis search page with the bench's 40 result bounds typed in.
+WCDMain2_AnalysisSearch& AnalysisSearchPage() {
+  static WCDMain2_AnalysisSearch* page = [] {
+    LogInForPages();
+    auto* p = new WCDMain2_AnalysisSearch(nullptr);
+    const SampleFilter bounds = BoundsFilter();
+    for (int i = 0; i < kResultCount; ++i) {
+      const double lo = bounds.RESMin[static_cast<size_t>(i)], hi = bounds.RESMax[static_cast<size_t>(i)];
+      if (lo == -2e30 && hi == 2e30) continue;
+      p->OnScroll(ScrollAction::Thumb, std::min(i, WCDMain2_AnalysisSearch::kLastFirstRow));
+      const int row = i - p->firstRow();
+      if (lo != -2e30) p->ui.SetText(1039 + row, FormatG(lo));
+      if (hi != 2e30) p->ui.SetText(1050 + row, FormatG(hi));
+    }
+    return p;
+  }();
+  return *page;
+}
+
+std::string PlainSearchSql() {
+  PatientFilter pf;
+  InitPatientFilter(pf);
+  SampleFilter sf;
+  ClearSampleFilter(sf);
+  return SelectCombinedSql(pf, sf, EscapePlain);
+}
+
+// Every generated sample (20,000), as a search hands them to a window.
+const std::vector<SampleRecord>& AllSamples() {
+  static const std::vector<SampleRecord> all = [] {
+    auto found = SampleSearchPage().SearchBySamplePage();
+    if (!found || found->size() != size_t(kPatients) * kSamplesPerPatient) std::exit(3);
+    return *found;
+  }();
+  return all;
+}
+
+// A card of a window on the first hundred samples, painted once.
+WCDSample* ResultsCard() {
+  static WCDSample* card = [] {
+    static ResultsLinks links;
+    std::vector<SampleRecord> some(AllSamples().begin(), AllSamples().begin() + 100);
+    auto* window = new WCDSamplesShow(nullptr, some, links);
+    window->resize(600, 700);
+    window->cards().front()->grab();
+    return window->cards().front();
+  }();
+  return card;
+}
+
+std::vector<Measurement> ResultsMeasurements() {
+  return {
+      {"SearchToResults/plain", [](MYSQL* c) { RawFetch(c, PlainSearchSql()); },
+       [](MYSQL*) {
+         auto found = SampleSearchPage().SearchBySamplePage();
+         if (!found || found->size() != size_t(kPatients) * kSamplesPerPatient) std::exit(3);
+       },
+       true, [](MYSQL* c) { RawBinaryFetch(c, PlainSearchSql()); }, [] { SampleSearchPage(); }},
+      {"SearchToResults/bounds", [](MYSQL* c) { RawFetch(c, SelectSamplesSql(BoundsFilter(), EscapePlain)); },
+       [](MYSQL*) {
+         auto kept = AnalysisSearchPage().FindSamples();
+         if (!kept || kept->empty()) std::exit(3);
+       },
+       true, [](MYSQL* c) { RawBinaryFetch(c, SelectSamplesSql(BoundsFilter(), EscapePlain)); },
+       [] { AnalysisSearchPage(); }},
+      // A window on every sample, from its creation to the first painted
+      // cards, against the raw reads of their patients one by one.
+      {"ResultsWindowOpen",
+       [](MYSQL* c) {
+         for (long id = 1; id <= kPatients; ++id) RawFetch(c, "SELECT * FROM patients WHERE ID = " + std::to_string(id) + ";");
+       },
+       [](MYSQL*) {
+         ResultsLinks links;
+         WCDSamplesShow window(nullptr, AllSamples(), links);
+         window.resize(1000, 600);
+         for (WCDSample* card : window.cards()) benchmark::DoNotOptimize(card->grab());
+       },
+       false, nullptr, [] { AllSamples(); }},
+      // One card's paint with its result rows, against drawing the same
+      // lines of text with a plain painter.
+      {"CardPaint",
+       [](MYSQL*) {
+         static WCDSample& card = *ResultsCard();
+         QImage image(card.size(), QImage::Format_RGB32);
+         QPainter p(&image);
+         p.setFont(card.font());
+         int y = 20;
+         for (const std::string& line : card.shownTexts()) p.drawText(2, y += 18, FromCp(line));
+       },
+       [](MYSQL*) {
+         static WCDSample& card = *ResultsCard();
+         QImage image(card.size(), QImage::Format_RGB32);
+         card.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // its own paint, no children
+       },
+       false, nullptr, [] { ResultsCard(); }},
+  };
+}
+
 long StatusKb(const char* key) {
   std::ifstream f("/proc/self/status");
   std::string line;
@@ -446,9 +571,11 @@ int PeakMode(const std::vector<Measurement>& all, const std::string& name, const
   for (const auto& m : all) {
     if (m.name != name) continue;
     DbConnection c = Open();
+    if (m.prepare) m.prepare();
     long before = StatusKb("VmRSS:");
     (variant == "raw" ? m.raw : variant == "rawbinary" ? m.rawBinary : m.ours)(c.get());
     std::printf("%ld\n", StatusKb("VmHWM:") - before);
+    if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
     return 0;
   }
   return 1;
@@ -503,6 +630,7 @@ int main(int argc, char** argv) {
   DbLog::SetPath(std::filesystem::path(g_passwordFile).parent_path().string());  // beside the server
   auto measurements = Measurements();
   for (auto& m : SamplesMeasurements()) measurements.push_back(std::move(m));
+  for (auto& m : ResultsMeasurements()) measurements.push_back(std::move(m));
   if (argc == 6 && std::string(argv[3]) == "--peak") return PeakMode(measurements, argv[4], argv[5]);
   int rest = 3;
   DbConnection c = Open();

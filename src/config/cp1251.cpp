@@ -42,6 +42,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // Decodes one UTF-8 character at i; returns false on a malformed sequence.
+// An overlong form (C0 AF for "/"), a surrogate or a value beyond U+10FFFF
+// is malformed: it would let a character in that no check of it sees.
 bool NextCodePoint(std::string_view s, size_t& i, char32_t& c) {
   auto b = static_cast<unsigned char>(s[i]);
   int extra = 0;
@@ -56,6 +58,8 @@ bool NextCodePoint(std::string_view s, size_t& i, char32_t& c) {
     if ((n & 0xC0) != 0x80) return false;
     c = (c << 6) | (n & 0x3F);
   }
+  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
   i += extra + 1;
   return true;
 }

@@ -110,16 +110,33 @@ int ApplySessionSetup(MYSQL* m, const std::vector<std::string>& statements) {
 
 bool IsNoValue(double x) { return x <= -1e30 || x >= 1e30 || x == NO_VALUE; }
 
+// Each piece between two runs goes in an atomic group at its earliest
+// place: whatever a run would take beyond it, the next run can take as well,
+// so nothing is ever tried twice and no mask meets the server's match limit
+// (which would make it match nothing). The last piece ends the text.
 std::string MaskToRegexp(std::string_view mask) {
-  std::string out;
-  out.reserve(mask.size() * 2 + 3);
-  out += '^';
+  std::vector<std::string> pieces(1);  // the texts between runs ("*", or the run of "+")
   for (char c : mask) {
-    if (c == '?') out += '.';
-    else if (c == '*') out += ".*";
-    else out += c;
+    switch (c) {
+      case '*': pieces.emplace_back(); break;
+      case '+': pieces.back() += '.', pieces.emplace_back(); break;
+      case '?': pieces.back() += '.'; break;
+      case '\\': case '^': case '$': case '.': case '|': case '(': case ')':
+      case '[': case ']': case '{': case '}':
+      // Unassigned in cp1251: the server reads it as "?" in its patterns.
+      case '\x98':
+        pieces.back() += '\\';
+        pieces.back() += c;
+        break;
+      default: pieces.back() += c;
+    }
   }
-  out += '$';
+  std::string out = "^" + pieces.front();
+  for (size_t i = 1; i + 1 < pieces.size(); ++i)
+    if (!pieces[i].empty()) out += "(?>.*?" + pieces[i] + ")";
+  if (pieces.size() > 1) out += ".*" + pieces.back();
+  // "$" would also match before a final line feed.
+  out += "\\z";
   return out;
 }
 

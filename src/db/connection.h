@@ -89,8 +89,12 @@ int ApplySessionSetup(MYSQL* connection, const std::vector<std::string>& stateme
 constexpr double NO_VALUE = -172459.0;
 bool IsNoValue(double x);
 
-// "*" -> ".*", "?" -> ".", anchored with ^ and $; nothing else is changed, so
-// REGEXP metacharacters keep their meaning.
+// The server's side of MaskMatch: "*" -> ".*", "?" -> ".", "+" -> "..*",
+// anchored with ^ and \z (the very end: "$" also takes a final line feed);
+// every other REGEXP character is escaped, so the pattern is always valid
+// and a mask selects on the server what it matches in the client (stored
+// text always finds itself). A piece between two "*" is found at its first
+// place, in an atomic group: no mask makes the server backtrack.
 std::string MaskToRegexp(std::string_view mask);
 
 }  // namespace kovra

@@ -1,5 +1,8 @@
 #include "db/samples.h"
 
+#include <tuple>
+#include <utility>
+
 #include "config/numbers.h"
 #include "db/criteria_sql.h"
 #include "db/dblog.h"
@@ -48,6 +51,12 @@ int OnServiceConnection(const std::function<int(MYSQL*)>& fn) {
     return -1;
   }
   return InTransaction(service.get(), [&] { return fn(service.get()); });
+}
+
+int RowGone(const char* message, uint64_t id) {
+  LogLine(message);
+  LogLine("No row with ID " + std::to_string(id) + ": another client deleted it");
+  return -1;
 }
 
 }  // namespace
@@ -108,22 +117,43 @@ int InsertAnalysis(MYSQL* c, AnalysisRecord& a) {
   });
 }
 
-int InsertSample(SampleRecord& s, MYSQL* c, int withAnalyses) {
-  int rc = Guarded("Error in sample insertion", [&] {
+namespace {
+int InsertSampleRow(SampleRecord& s, MYSQL* c) {
+  return Guarded("Error in sample insertion", [&] {
     int rc = Execute(c, InsertSampleSql(s, EscapeOn(c)), "Error in sample insertion");
     if (rc != 0 || s.ID) return rc;
     return ReadNewId(c, s.ID);
   });
-  if (rc != 0 || !withAnalyses) return rc;
-  for (AnalysisRecord& a : s.analyses) {
-    a.SID = s.ID;
-    if (int arc = InsertAnalysis(c, a); arc != 0) return arc;
+}
+}  // namespace
+
+// With its analyses the sample is one transaction: a failure or a lost
+// server leaves none of its rows, and the record keeps the IDs it came with.
+int InsertSample(SampleRecord& s, MYSQL* c, int withAnalyses) {
+  if (!withAnalyses) return InsertSampleRow(s, c);
+  const uint64_t entryId = s.ID;
+  std::vector<std::pair<uint64_t, uint64_t>> entryIds;  // ID and SID of each analysis
+  for (const AnalysisRecord& a : s.analyses) entryIds.emplace_back(a.ID, a.SID);
+  int rc = InTransaction(c, [&] {
+    int rc = InsertSampleRow(s, c);
+    for (size_t i = 0; rc == 0 && i < s.analyses.size(); ++i) {
+      s.analyses[i].SID = s.ID;
+      rc = InsertAnalysis(c, s.analyses[i]);
+    }
+    return rc;
+  });
+  if (rc != 0) {
+    s.ID = entryId;
+    for (size_t i = 0; i < s.analyses.size(); ++i) std::tie(s.analyses[i].ID, s.analyses[i].SID) = entryIds[i];
   }
-  return 0;
+  return rc;
 }
 
+// With its analyses the deletion is one transaction, so a lost connection or
+// server leaves the sample whole; a refused analysis is still only logged.
 int DeleteSample(MYSQL* c, uint64_t ID, int withAnalyses) {
-  return DeleteSampleWith(c, ID, withAnalyses, false);
+  if (!withAnalyses) return DeleteSampleWith(c, ID, 0, false);
+  return InTransaction(c, [&] { return DeleteSampleWith(c, ID, 1, false); });
 }
 
 int DeleteSampleStrict(MYSQL* c, uint64_t ID) { return DeleteSampleWith(c, ID, 1, true); }
@@ -181,16 +211,20 @@ uint64_t GetSamplePatientId(uint64_t ID) {
   return U64OrZero(row[0]);
 }
 
+// A row that another client deleted meanwhile stays deleted: writing it
+// again would bring back a sample or analysis whose owner may be gone.
 int ReplaceSample(SampleRecord& sample) {
   return OnServiceConnection([&](MYSQL* c) {
-    DeleteSample(c, sample.ID, 0);
+    if (int rc = DeleteSample(c, sample.ID, 0); rc != 0) return rc;
+    if (ChangedRows(c) == 0) return RowGone("Error in sample deletion", sample.ID);
     return InsertSample(sample, c, 0);
   });
 }
 
 int ReplaceAnalysis(AnalysisRecord& analysis) {
   return OnServiceConnection([&](MYSQL* c) {
-    DeleteAnalysis(c, analysis.ID);
+    if (int rc = DeleteAnalysis(c, analysis.ID); rc != 0) return rc;
+    if (ChangedRows(c) == 0) return RowGone("Error in analysis deletion", analysis.ID);
     return InsertAnalysis(c, analysis);
   });
 }

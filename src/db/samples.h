@@ -25,9 +25,11 @@ std::string SelectSamplesSql(const SampleFilter& f, const Escape& esc);
 // logged. An ID of 0 on entry receives the server's new ID.
 int InsertAnalysis(MYSQL* connection, AnalysisRecord& analysis);
 // With withAnalyses, the analyses follow under the sample's ID, stopping at
-// the first that fails.
+// the first that fails; then nothing of it stays (one transaction) and the
+// record keeps the IDs it came with.
 int InsertSample(SampleRecord& sample, MYSQL* connection, int withAnalyses);
-// With withAnalyses, each analysis first; their failures are logged only.
+// With withAnalyses, each analysis first, in one transaction; their failures
+// are logged only.
 int DeleteSample(MYSQL* connection, uint64_t ID, int withAnalyses);
 int DeleteAnalysis(MYSQL* connection, uint64_t ID);
 // On the user connection.
@@ -46,7 +48,8 @@ int SelectSamples(const SampleFilter& f, MYSQL* connection, std::vector<SampleRe
 uint64_t GetSamplePatientId(uint64_t ID);
 
 // Delete and insert again under the same ID, as one transaction on a service
-// connection of their own: a refused insert leaves the stored row as it was.
+// connection of their own: a refused insert leaves the stored row as it was,
+// and a row another client deleted meanwhile is not written again (-1).
 int ReplaceSample(SampleRecord& sample);
 int ReplaceAnalysis(AnalysisRecord& analysis);
 

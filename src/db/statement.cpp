@@ -117,13 +117,32 @@ std::string SqlFormat(std::string_view fmt, std::initializer_list<SqlArg> args) 
   return out;
 }
 
+namespace {
+StatementHook& Hook() {
+  static StatementHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetStatementHook(StatementHook hook) { Hook() = std::move(hook); }
+
+int Send(MYSQL* connection, std::string_view sql) {
+  if (Hook()) Hook()(connection, sql);
+  return mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
+}
+
+uint64_t ChangedRows(MYSQL* connection) {
+  my_ulonglong n = mysql_affected_rows(connection);
+  return n == static_cast<my_ulonglong>(-1) ? 0 : n;
+}
+
 int Execute(MYSQL* connection, const std::string& sql, std::string_view failMessage) {
   if (!connection) {  // a connection that was never opened or has been closed
     if (!failMessage.empty()) LogLine(failMessage);
     LogLine("Not connected to the database");
     return -1;
   }
-  int rc = mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
+  int rc = Send(connection, sql);
   if (rc != 0) {
     if (!failMessage.empty()) LogLine(failMessage);
     LogLine(mysql_error(connection));
@@ -337,7 +356,9 @@ int ReadNewId(MYSQL* connection, uint64_t& id) {
 }
 
 int InTransaction(MYSQL* connection, const std::function<int()>& fn) {
-  if (mysql_query(connection, "START TRANSACTION") != 0) {
+  // START TRANSACTION inside a transaction would commit the outer one.
+  if (connection->server_status & SERVER_STATUS_IN_TRANS) return fn();
+  if (Send(connection, "START TRANSACTION") != 0) {
     LogLine(mysql_error(connection));
     return -1;
   }
@@ -346,14 +367,14 @@ int InTransaction(MYSQL* connection, const std::function<int()>& fn) {
     rc = fn();
   } catch (...) {
     // Never leave the connection inside an open transaction.
-    mysql_query(connection, "ROLLBACK");
+    Send(connection, "ROLLBACK");
     throw;
   }
-  if (rc == 0 && mysql_query(connection, "COMMIT") != 0) {
+  if (rc == 0 && Send(connection, "COMMIT") != 0) {
     LogLine(mysql_error(connection));
     rc = -1;
   }
-  if (rc != 0) mysql_query(connection, "ROLLBACK");
+  if (rc != 0) Send(connection, "ROLLBACK");
   return rc;
 }
 

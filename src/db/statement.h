@@ -81,6 +81,15 @@ class Result {
 // server's error text; returns what mysql_real_query returned.
 int Execute(MYSQL* connection, const std::string& sql, std::string_view failMessage);
 
+// Sends one statement without logging: what mysql_real_query returns. Every
+// statement of the statement functions goes out through here.
+int Send(MYSQL* connection, std::string_view sql);
+
+// Seen by every statement just before it is sent: fault and concurrency
+// tests stop a write between its steps there. None in the program.
+using StatementHook = std::function<void(MYSQL* connection, std::string_view sql)>;
+void SetStatementHook(StatementHook hook);
+
 // Runs a select and stores its result: refusal logs failMessage and the
 // server's text (the query's value); no result set logs noResultMessage and
 // the server's text (-1); a column count other than fields logs
@@ -126,7 +135,12 @@ int OnlyRow(const Result& r, MYSQL_ROW& row);
 int ReadNewId(MYSQL* connection, uint64_t& id);
 
 // Runs fn inside one transaction; commits when it returns 0, else rolls back,
-// as it does when an exception leaves fn (which then goes on).
+// as it does when an exception leaves fn (which then goes on). Inside a
+// transaction already open on the connection, fn joins it: the outer one
+// commits or rolls back the whole.
 int InTransaction(MYSQL* connection, const std::function<int()>& fn);
+
+// The number of rows the last statement on the connection changed.
+uint64_t ChangedRows(MYSQL* connection);
 
 }  // namespace kovra

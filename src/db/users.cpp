@@ -123,7 +123,7 @@ std::string Accounts(std::string_view escapedId, bool local) {
 
 // A revoke of a privilege that is not there is no failure here.
 int ExecuteRevoke(MYSQL* c, const std::string& sql) {
-  if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) == 0) return 0;
+  if (Send(c, sql) == 0) return 0;
   unsigned err = mysql_errno(c);
   if (err == 1141 || err == 1147) return 0;  // no such grant
   LogLine("Error in granting privileges");
@@ -170,7 +170,92 @@ int ReadExactRow(MYSQL* c, std::string_view id, UserRecord& r) {
 
 MYSQL* UserConnection() { return Login().connection.get(); }
 
+// Replaces the row of deleteId by row with ROLE as stored (with or without a
+// mark), in one transaction; no row when row is null. Only the INSERT and
+// DELETE on users that every user change needs anyway.
+int RewriteRow(MYSQL* c, std::string_view deleteId, const UserRecord* row, uint32_t storedRole,
+               std::string_view failMessage) {
+  Escape esc = EscapeOn(c);
+  return InTransaction(c, [&] {
+    int rc = Execute(c, SqlFormat("DELETE FROM users WHERE ID=\"%s\";", {esc(deleteId)}), failMessage);
+    if (rc != 0 || !row) return rc;
+    UserRecord written = *row;
+    written.ROLE = storedRole;
+    return Execute(c, InsertUserRowSql(written, esc), failMessage);
+  });
+}
+
+// Whether the account exists, asked with a grant that changes nothing:
+// 1 yes, 0 no, -1 the server did not say.
+int AccountPresent(MYSQL* c, std::string_view escapedId, bool local) {
+  if (Send(c, "GRANT USAGE ON * TO " + Accounts(escapedId, local) + ";") == 0) return 1;
+  unsigned err = mysql_errno(c);
+  return err == 1133 || err == 1410 ? 0 : -1;  // no such account
+}
+
+// Taking up an interrupted change: a step the last attempt made already
+// counts as done.
+bool AlreadyGone(MYSQL* c) {
+  unsigned err = mysql_errno(c);
+  return err == 1396 || err == 1269;  // no such account; nothing to revoke from it
+}
+
+// Runs a statement whose failure the server may call "already done" when an
+// interrupted change is taken up again.
+int ExecuteStep(MYSQL* c, const std::string& sql, std::string_view failMessage, bool resuming) {
+  if (Send(c, sql) == 0) return 0;
+  if (resuming && AlreadyGone(c)) return 0;
+  int rc = static_cast<int>(mysql_errno(c));
+  LogLine(failMessage);
+  LogLine(mysql_error(c));
+  return rc ? rc : -1;
+}
+
+// A table-wide REVOKE of a privilege takes that privilege from every column
+// of the table too: kept column rights must then be granted again.
+bool SweepsColumns(const std::set<Atom>& revoked, const std::set<Atom>& kept) {
+  for (const auto& [obj, priv, col] : revoked)
+    if (col.empty())
+      for (const auto& [kobj, kpriv, kcol] : kept)
+        if (!kcol.empty() && kobj == obj && kpriv == priv) return true;
+  return false;
+}
+
+// Revokes atoms, then grants the bits of role again when a table-wide revoke
+// took column rights that role keeps.
+int RevokeKeeping(MYSQL* c, const std::set<Atom>& revoked, RoleFlags role, std::string_view escapedId) {
+  int rc = RevokeAtoms(c, revoked, escapedId);
+  if (rc == 0 && SweepsColumns(revoked, Atoms(role, FlavourOf(c)))) rc = GrantBits(c, role, escapedId);
+  return rc;
+}
+
+// Every atom that no bit of role grants.
+std::set<Atom> AtomsOutside(RoleFlags role, ServerFlavour flavour) {
+  return Minus(Atoms(0xFFF, flavour), Atoms(role, flavour));
+}
+
 }  // namespace
+
+uint32_t MarkedRole(RoleFlags role, UnfinishedChange change) {
+  switch (change) {
+    case UnfinishedChange::None: return role;
+    case UnfinishedChange::Add: return (role & 0xFFF) | 0x90000000u;
+    case UnfinishedChange::Change: return (role & 0xFFF) | 0xA0000000u;
+    case UnfinishedChange::Delete: return (role & 0xFFF) | 0xC0000000u;
+  }
+  return role;
+}
+
+// Bits 12-27 clear and exactly one of 28-30: a ROLE of all ones (a
+// superuser's bits written back whole) is no mark.
+UnfinishedChange MarkOfStoredRole(uint32_t stored) {
+  switch (stored & 0xFFFFF000u) {
+    case 0x90000000u: return UnfinishedChange::Add;
+    case 0xA0000000u: return UnfinishedChange::Change;
+    case 0xC0000000u: return UnfinishedChange::Delete;
+    default: return UnfinishedChange::None;
+  }
+}
 
 void ClearUserRecord(UserRecord& r) { r = UserRecord{}; }
 
@@ -249,7 +334,9 @@ std::string SetPasswordSql(ServerFlavour flavour, std::string_view account, std:
 
 int DecodeUserRow(MYSQL_ROW row, UserRecord& r) {
   auto text = [](const char* s) { return s ? std::string(s) : std::string(); };
-  r.ROLE = static_cast<RoleFlags>(U64OrZero(row[5]));
+  const auto stored = static_cast<uint32_t>(U64OrZero(row[5]));
+  r.unfinished = MarkOfStoredRole(stored);
+  r.ROLE = r.unfinished == UnfinishedChange::None ? stored : stored & 0xFFF;
   r.ID = text(row[0]);
   r.LNAME = text(row[1]);
   r.FNAME = text(row[2]);
@@ -307,44 +394,78 @@ int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, U
   return LookUpUser(params, loginName, record) == UserLookup::Found ? 0 : -1;
 }
 
+// The row comes first, marked as an unfinished addition, and loses its mark
+// last. A marked row of the same ID is an addition cut short: its accounts,
+// if any, are this user's, so they are taken over and given the password.
 int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int createAccounts) {
   Escape esc = EscapeOn(c);
   std::string id = esc(r.ID);
-  int rc = Execute(c, InsertUserRowSql(r, esc), "Error in user insertion");
+  UserRecord stored;
+  const int had = ReadExactRow(c, r.ID, stored);
+  if (had < 0) return -1;
+  const bool resuming = had == 1 && stored.unfinished == UnfinishedChange::Add;
+  UserRecord marked = r;
+  marked.ROLE = MarkedRole(r.ROLE, UnfinishedChange::Add);
+  int rc = resuming ? RewriteRow(c, r.ID, &r, marked.ROLE, "Error in user insertion")
+                    : Execute(c, InsertUserRowSql(marked, esc), "Error in user insertion");
   if (rc != 0) return rc;
-  auto undoRow = [&] { Execute(c, DeleteRowSql(id), "Error in user deletion"); };
+
+  bool created[2] = {false, false};
+  // Back to no user at all; the row goes last, and stays (marked) when an
+  // account cannot be dropped.
+  auto undo = [&] {
+    bool dropped = true;
+    for (bool local : {false, true})
+      if (created[local])
+        dropped = Execute(c, "DROP USER " + Accounts(id, local) + ";", "Error in user deletion") == 0 && dropped;
+    if (createAccounts != 1) RevokeAtoms(c, Atoms(r.ROLE, FlavourOf(c)), id);
+    if (dropped) Execute(c, DeleteRowSql(id), "Error in user deletion");
+  };
   if (createAccounts == 1) {
     std::string pw = esc(password);
-    rc = Execute(c, SqlFormat("CREATE USER '%s' IDENTIFIED BY '%s';", {id, pw}), "Error in user creation");
-    if (rc != 0) return undoRow(), rc;
-    rc = Execute(c, SqlFormat("CREATE USER '%s'@localhost IDENTIFIED BY '%s';", {id, pw}),
-                 "Error in user creation");
-    if (rc != 0) {
-      Execute(c, SqlFormat("DROP USER '%s';", {id}), "Error in user deletion");
-      return undoRow(), rc;
+    for (bool local : {false, true}) {
+      std::string account = Accounts(id, local);
+      if (resuming) {
+        rc = Execute(c, SqlFormat("CREATE USER IF NOT EXISTS %s IDENTIFIED BY '%s';", {account, pw}),
+                     "Error in user creation");
+        if (rc == 0)
+          rc = Execute(c, SetPasswordSql(FlavourOf(c), account, pw), "Error in user creation");
+      } else {
+        rc = Execute(c, SqlFormat("CREATE USER %s IDENTIFIED BY '%s';", {account, pw}), "Error in user creation");
+      }
+      if (rc != 0) return undo(), rc;
+      created[local] = true;
     }
   }
   rc = GrantBits(c, r.ROLE, id);
-  if (rc != 0) {
-    if (createAccounts == 1) {
-      Execute(c, SqlFormat("DROP USER '%s';", {id}), "Error in user deletion");
-      Execute(c, SqlFormat("DROP USER '%s'@localhost;", {id}), "Error in user deletion");
-    } else {
-      RevokeAtoms(c, Atoms(r.ROLE, FlavourOf(c)), id);
-    }
-    undoRow();
-  }
-  return rc;
+  // Rights an earlier attempt with other bits may have granted.
+  if (rc == 0 && resuming) rc = RevokeKeeping(c, AtomsOutside(r.ROLE, FlavourOf(c)), r.ROLE, id);
+  if (rc != 0) return undo(), rc;
+  return RewriteRow(c, r.ID, &r, r.ROLE, "Error in user insertion");
 }
 
+// The row is marked first and goes last, after both accounts: a deletion cut
+// short leaves a row that says so, never a user that looks whole. Taking it
+// up again, an account already dropped counts as dropped.
 int DeleteUserOn(MYSQL* c, std::string_view idText, int dropAccounts) {
   std::string id = EscapeOn(c)(idText);
+  UserRecord stored;
+  const int had = ReadExactRow(c, idText, stored);
+  const bool resuming = had == 1 && stored.unfinished == UnfinishedChange::Delete;
+  if (had == 1) {
+    if (int rc = RewriteRow(c, idText, &stored, MarkedRole(stored.ROLE, UnfinishedChange::Delete),
+                            "Error in user deletion"))
+      return rc;
+  }
   const char* accountsFmt[2] = {"REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s';",
                                 "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@localhost;"};
   if (dropAccounts == 1) accountsFmt[0] = "DROP USER '%s';", accountsFmt[1] = "DROP USER '%s'@localhost;";
   int result = 0;
-  for (const std::string& sql : {DeleteRowSql(id), SqlFormat(accountsFmt[0], {id}), SqlFormat(accountsFmt[1], {id})})
-    if (int rc = Execute(c, sql, "Error in user deletion"); rc != 0 && result == 0) result = rc;
+  for (const char* fmt : accountsFmt)
+    if (int rc = ExecuteStep(c, SqlFormat(fmt, {id}), "Error in user deletion", resuming); rc != 0 && result == 0)
+      result = rc;
+  if (result != 0 && had == 1) return result;  // the marked row shows what is left
+  if (int rc = Execute(c, DeleteRowSql(id), "Error in user deletion"); rc != 0 && result == 0) result = rc;
   return result;
 }
 
@@ -357,45 +478,62 @@ int RenameUserOn(MYSQL* c, std::string_view oldId, std::string_view newId) {
 
 // Steps in an order that never lowers the operator's own rights midway
 // (grant the new bits before revoking the old ones), each undone when a
-// later one fails. Rights that no bit grants are left alone.
+// later one fails. Rights that no bit grants are left alone. The row is
+// marked as changing first and loses its mark last; undoing, it is restored
+// last, so a failure while undoing leaves it marked. A row marked already is
+// a change cut short: a rename found done is taken as done, and every right
+// outside the new bits goes (what the cut-short attempt left is unknown).
 int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
   Escape esc = EscapeOn(c);
   UserRecord old;
   int had = ReadExactRow(c, oldId, old);
   if (had < 0) return -1;
+  const bool resuming = had == 1 && old.unfinished != UnfinishedChange::None;
+  const uint32_t oldStored = MarkedRole(old.ROLE, old.unfinished);
   RoleFlags oldRole = had ? old.ROLE : 0;
   bool renamed = r.ID != oldId;
+  std::string oldEsc = esc(oldId), id = esc(r.ID);
+  if (had) {
+    if (int rc = RewriteRow(c, oldId, &old, MarkedRole(old.ROLE, UnfinishedChange::Change), "Error in user insertion"))
+      return rc;
+  }
+  auto unmark = [&] {
+    if (had) RewriteRow(c, oldId, &old, oldStored, "Error in user insertion");
+  };
   if (renamed) {
     if (int rc = RenameUserOn(c, oldId, r.ID); rc != 0) {
-      LogLine("Failed to change username");
-      return rc;
+      const bool done = resuming && AccountPresent(c, oldEsc, false) == 0 && AccountPresent(c, oldEsc, true) == 0 &&
+                        AccountPresent(c, id, false) == 1 && AccountPresent(c, id, true) == 1;
+      if (!done) {
+        LogLine("Failed to change username");
+        unmark();
+        return rc;
+      }
     }
   }
-  std::string id = esc(r.ID);
-  auto writeRow = [&](std::string_view deleteId, const UserRecord* row) {
-    return InTransaction(c, [&] {
-      Execute(c, DeleteRowSql(esc(deleteId)), "Error in user deletion");
-      return row ? Execute(c, InsertUserRowSql(*row, esc), "Error in user insertion") : 0;
-    });
+  auto writeRow = [&](std::string_view deleteId, const UserRecord* row, uint32_t storedRole) {
+    return RewriteRow(c, deleteId, row, storedRole, "Error in user insertion");
   };
-  auto renameBack = [&] {
-    if (renamed) RenameUserOn(c, r.ID, oldId);
-  };
-  int rc = writeRow(oldId, &r);
-  if (rc != 0) return renameBack(), rc;
+  auto renameBack = [&] { return renamed ? RenameUserOn(c, r.ID, oldId) : 0; };
+  int rc = writeRow(oldId, &r, MarkedRole(r.ROLE, UnfinishedChange::Change));
+  if (rc != 0) {
+    if (renameBack() == 0) unmark();
+    return rc;
+  }
 
   const ServerFlavour flavour = FlavourOf(c);
   std::set<Atom> oldAtoms = Atoms(oldRole, flavour), newAtoms = Atoms(r.ROLE, flavour);
   rc = GrantBits(c, r.ROLE, id);
   if (rc == 0) {
-    rc = RevokeAtoms(c, Minus(oldAtoms, newAtoms), id);
+    rc = RevokeKeeping(c, resuming ? AtomsOutside(r.ROLE, flavour) : Minus(oldAtoms, newAtoms), r.ROLE, id);
     if (rc != 0) GrantBits(c, oldRole, id);
   }
-  if (rc != 0) {
-    RevokeAtoms(c, Minus(newAtoms, oldAtoms), id);
-    writeRow(r.ID, had ? &old : nullptr);
-    renameBack();
-  }
+  if (rc == 0) return writeRow(r.ID, &r, r.ROLE);
+  // Undo: rights (a revoke the operator may not make is only logged), name,
+  // then the row as it was, its mark included; a name that cannot go back
+  // leaves the row marked.
+  RevokeKeeping(c, Minus(newAtoms, oldAtoms), oldRole, id);
+  if (renameBack() == 0) writeRow(r.ID, had ? &old : nullptr, oldStored);
   return rc;
 }
 

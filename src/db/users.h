@@ -31,14 +31,26 @@ constexpr int kRoleBits = 12;
 // Longest account name the server takes.
 constexpr size_t kMaxAccountName = 128;
 
+// A change of a user that did not finish. Account statements commit one by
+// one, so while a user is added, changed or deleted its row carries a mark
+// in ROLE's top bits (bit 31 and one of bits 28-30; ROLE's own bits stay):
+// a change that a lost connection or server cut short shows as such, and the
+// same change made again finishes it.
+enum class UnfinishedChange { None, Add, Change, Delete };
+
 struct UserRecord {
   std::string ID;
   std::string LNAME;
   std::string FNAME;
   std::string MNAME;
   std::string POSITION;
-  RoleFlags ROLE = 0;
+  RoleFlags ROLE = 0;                                    // without the mark
+  UnfinishedChange unfinished = UnfinishedChange::None;  // from the stored mark
 };
+
+// ROLE as stored while the change runs, and the other way round.
+uint32_t MarkedRole(RoleFlags role, UnfinishedChange change);
+UnfinishedChange MarkOfStoredRole(uint32_t stored);
 
 void ClearUserRecord(UserRecord& r);
 void CopyUserRecord(UserRecord& dst, const UserRecord& src);
@@ -94,7 +106,10 @@ int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, U
 enum class UserLookup { Found, NotFound, NoConnection };
 UserLookup LookUpUser(const ConnectionParams* params, std::string_view loginName, UserRecord& record);
 
-// One unit each: on failure what was there before is restored.
+// One unit each: on failure what was there before is restored. When the
+// connection is lost midway the row keeps its mark (see UnfinishedChange);
+// InsertUser of the same ID, ReplaceUser of the same row and DeleteUser then
+// take up the change again and finish it.
 int InsertUser(const UserRecord& r, std::string_view password, int createAccounts);
 int DeleteUser(std::string_view id, int dropAccounts);
 int RenameUser(std::string_view oldId, std::string_view newId);

@@ -72,7 +72,8 @@ TEST_F(Patients, FilterCriteriaAgainstTheServer) {
   } cases[] = {
       {"none", [](PatientFilter&) {}, {a.ID, b.ID, c.ID}},
       {"names all", [](PatientFilter& f) { f.useNames = 1; }, {a.ID, b.ID, c.ID}},
-      {"REGEXP dot kept", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = "a.b"; }, {a.ID, b.ID}},
+      {"dot is literal", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = "a.b"; }, {a.ID}},
+      {"plus is one or more", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = "a+"; }, {a.ID, b.ID}},
       {"question mark", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = "O?Neil"; }, {c.ID}},
       {"quote", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = "O'N*"; }, {c.ID}},
       {"empty mask", [](PatientFilter& f) { f.useNames = 1, f.LNAMEMask = ""; }, {}},
@@ -80,7 +81,7 @@ TEST_F(Patients, FilterCriteriaAgainstTheServer) {
       {"sex and id", [&](PatientFilter& f) { f.useSEX = 1, f.SEX = 1, f.useID = 1, f.ID = b.ID; }, {b.ID}},
       {"birth dates", [](PatientFilter& f) { f.useBDATE = 1, f.BDATEFrom = {1960, 2, 29}, f.BDATETo = {1960, 2, 29}; },
        {a.ID, b.ID, c.ID}},
-      {"every byte", [](PatientFilter& f) { f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = "*\\\\\\]\\^_*"; }, {a.ID, b.ID, c.ID}},
+      {"every byte", [](PatientFilter& f) { f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = "*\\]^_*"; }, {a.ID, b.ID, c.ID}},
   };
   for (const auto& k : cases) {
     PatientFilter f;

@@ -84,12 +84,16 @@ TEST_F(Samples, NonFiniteValuesAreRefusedBeforeTheServer) {
   EXPECT_EQ(Count("analysis"), "0");
 }
 
-TEST_F(Samples, FailingAnalysisStopsTheRest) {
+// The sample with its analyses is one change: a refused analysis stops the
+// rest and takes back the sample and the analyses before it.
+TEST_F(Samples, FailingAnalysisStopsTheRestAndLeavesNothing) {
   SampleRecord s = test::MakeSample(1, 3);
   s.analyses[1].ADATE = {2012, 4, 31};  // refused by the server
   EXPECT_NE(InsertSample(s, admin(), 1), 0);
-  EXPECT_EQ(Count("samples"), "1");
-  EXPECT_EQ(Count("analysis"), "1");
+  EXPECT_EQ(Count("samples"), "0");
+  EXPECT_EQ(Count("analysis"), "0");
+  EXPECT_EQ(s.ID, 0u);  // the record keeps the IDs it came with
+  for (const auto& a : s.analyses) EXPECT_EQ(a.ID, 0u);
   auto lines = capture->LogLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Error in analysis insertion");
@@ -190,7 +194,7 @@ TEST_F(Samples, SelectByAnalysisCriteriaKeepsOnlyMatchingAnalyses) {
        {{withTypes.ID, 1}}},
       {"location mask", [](SampleFilter& f) { f.useLOCDESCR = 1, f.LOCDESCRMask = "*'A'*"; },
        {{withTypes.ID, 3}, {without.ID, 0}}},
-      {"REGEXP kept", [](SampleFilter& f) { f.useLOCDESCR = 1, f.LOCDESCRMask = "[\\\\]*"; },
+      {"a stored path finds itself", [](SampleFilter& f) { f.useLOCDESCR = 1, f.LOCDESCRMask = "\\Все\\*"; },
        {{withTypes.ID, 3}, {without.ID, 0}}},
       {"no match", [](SampleFilter& f) { f.useTYPE = 1, f.TYPE = 99; }, {}},
   };

@@ -16,19 +16,23 @@ using test::GrantsOf;
 using test::RootExec;
 using test::UniqueName;
 
-// SHOW GRANTS lists granted columns in no fixed order.
-std::string SortColumns(std::string g) {
-  auto open = g.find('(');
-  auto close = g.find(')', open);
-  if (open == std::string::npos || close == std::string::npos) return g;
-  std::set<std::string> cols;
-  std::string inner = g.substr(open + 1, close - open - 1), col;
-  for (char c : inner + ",")
-    if (c == ',') cols.insert(col), col.clear();
-    else if (c != ' ') col += c;
-  std::string joined;
-  for (auto& c : cols) joined += (joined.empty() ? "" : ", ") + c;
-  return g.substr(0, open + 1) + joined + g.substr(close);
+// SHOW GRANTS lists granted columns in no fixed order: each list sorted.
+std::string SortColumns(const std::string& g) {
+  std::string out;
+  size_t at = 0;
+  for (size_t open; (open = g.find('(', at)) != std::string::npos;) {
+    size_t close = g.find(')', open);
+    if (close == std::string::npos) break;
+    std::set<std::string> cols;
+    std::string inner = g.substr(open + 1, close - open - 1), col;
+    for (char c : inner + ",")
+      if (c == ',') cols.insert(col), col.clear();
+      else if (c != ' ') col += c;
+    out += g.substr(at, open + 1 - at);
+    for (auto it = cols.begin(); it != cols.end(); ++it) out += (it == cols.begin() ? "" : ", ") + *it;
+    at = close;
+  }
+  return out + g.substr(at);
 }
 
 class Users : public test::DbTest {
@@ -209,6 +213,22 @@ TEST_F(Users, ReplaceChangesRowGrantsAndName) {
                   "GRANT SELECT (`COMMENT`, `CUR_STATUS`, `DIAG_DATE`, `DIAG_DESCR`, `DIAG`, `ID`, "
                   "`SEX`, `ST_DATE`) ON `Kovra`.`patients`"}))
       << "actual: " << ::testing::PrintToString(Grants(renamed));
+}
+
+// Revoking a table's privilege takes it from the table's columns as well:
+// the column rights the new bits keep are there afterwards.
+TEST_F(Users, ReplaceKeepsColumnRightsThatATableRevokeSweeps) {
+  std::string id = UniqueName("cols");
+  ASSERT_EQ(InsertUser(Make(id, PRIV_EDIT_PATIENT_ANY | PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY |
+                                    PRIV_EDIT_SAMPLE_LOCATION),
+                       "pw", 1),
+            0);
+  ASSERT_EQ(ReplaceUser(id, Make(id, PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_SAMPLE_LOCATION)), 0);
+  EXPECT_EQ(Grants(id),
+            Both({"GRANT SELECT (`CUR_STATUS`, `ID`, `ST_DATE`), UPDATE (`CUR_STATUS`, `ST_DATE`) ON `Kovra`.`patients`",
+                  "GRANT SELECT (`ID`, `LOCATION`, `LOCDESCR`, `LOCTYPE`, `SFORM`, `STORDATE`), UPDATE (`LOCATION`, "
+                  "`LOCDESCR`, `LOCTYPE`, `SFORM`, `STORDATE`) ON `Kovra`.`samples`"}))
+      << "actual: " << ::testing::PrintToString(Grants(id));
 }
 
 TEST_F(Users, FailedReplaceLeavesTheUserAsItWas) {

@@ -54,6 +54,32 @@ TEST(UsersRows, ColumnsAndButtons) {
   EXPECT_FALSE(IsAdministratorId("Administrator2"));
 }
 
+// A change cut short shows after the rights; adding the same login again
+// is allowed only for an addition cut short.
+TEST(UsersRows, UnfinishedChangesSayWhatIsLeft) {
+  struct Case {
+    UnfinishedChange change;
+    const char* rights;
+  } cases[] = {
+      {UnfinishedChange::None, "p----------R"},
+      {UnfinishedChange::Add, "p----------R (добавление не завершено)"},
+      {UnfinishedChange::Change, "p----------R (изменение не завершено)"},
+      {UnfinishedChange::Delete, "p----------R (удаление не завершено)"},
+  };
+  for (const Case& c : cases) {
+    UserRecord r;
+    r.ID = "u";
+    r.ROLE = PRIV_ADD_PATIENTS | PRIV_ADD_ANALYSES;
+    r.unfinished = c.change;
+    EXPECT_EQ(UserRowTexts(r)[3], Cp(c.rights));
+  }
+  UserRecord added, changed;
+  added.ID = "new", added.unfinished = UnfinishedChange::Add;
+  changed.ID = "old", changed.unfinished = UnfinishedChange::Change;
+  EXPECT_EQ(NamesTakenForAdding({"Administrator", "new", "old", "NEW"}, {added, changed}),
+            (std::vector<std::string>{"Administrator", "old", "NEW"}));
+}
+
 TEST(ColumnSort, AscendingThenReversedBytewise) {
   using V = std::vector<int>;
   EXPECT_EQ(ColumnSortOrder({"b", "a", "c"}), (V{1, 0, 2}));

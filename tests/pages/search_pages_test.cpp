@@ -228,6 +228,39 @@ TEST_F(SearchPages, RestrictedByTheSamplePage) {
   EXPECT_EQ(MessageTexts().back(), "Подходящих анализов не найдено");
 }
 
+// A window opened by a search narrows by the second search pages and keeps
+// exactly the samples plain SQL keeps.
+TEST_F(SearchPages, NarrowingByTheSecondPages) {
+  Open(PRIV_SUPERUSER);
+  WCDMain2_SamplesSearch* page = Samples();
+  test::Click(page->ui.Get<QPushButton>(1019));
+  const auto windows = page->findChildren<WCDSamplesShow*>();
+  ASSERT_EQ(windows.size(), 1);
+  WCDSamplesShow* w = windows.front();
+  const auto all = Expected("1");
+  EXPECT_EQ(w->windowTitle(), QString("Образцы/Анализы (%1)").arg(all.size()));
+
+  auto children = [&] { return w->findChildren<WCDSamplesShow*>(QString(), Qt::FindDirectChildrenOnly); };
+  auto shown = [](WCDSamplesShow* window) {
+    std::vector<std::pair<uint64_t, int>> out;
+    for (const SampleRecord& s : window->samples()) out.emplace_back(s.ID, s.analysisCount());
+    return out;
+  };
+  WCDMain2_SamplesSearch* samples2 = Samples(PageId::SamplesSearch2);
+  samples2->ui.SetText(1003, Cp("Иванов"));
+  samples2->ui.SetSelection(1163, 2);  // code 1
+  test::Click(w->ui.Get<QPushButton>(1002));
+  ASSERT_EQ(children().size(), 1);
+  EXPECT_EQ(shown(children()[0]), Expected("p.LNAME LIKE 'Иванов%' AND s.TYPE = 1"));
+
+  WCDMain2_AnalysisSearch* analyses2 = Analyses(PageId::AnalysisSearch2);
+  analyses2->ui.SetText(1039, "1");
+  test::Click(w->ui.Get<QPushButton>(1003));
+  ASSERT_EQ(children().size(), 2);
+  EXPECT_EQ(shown(children()[1]), Expected("1", "a.RES0 >= 1", false));
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 TEST_F(SearchPages, AServerProblemIsNoEmptyResult) {
   Open(PRIV_SUPERUSER);
   Login().serviceParams.password = "wrong";

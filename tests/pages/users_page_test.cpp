@@ -14,6 +14,7 @@
 #include "pages/users/UserEditors.h"
 #include "pages/users/WCDMain_Users.h"
 #include "support/UiTestEnv.h"
+#include "support/statement_steps.h"
 
 namespace kovra {
 namespace {
@@ -357,6 +358,98 @@ TEST_F(UsersPage, CyrillicLoginAndPasswordWork) {
   login->ui.Get<QPushButton>(1002)->click();
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(tabs, QStringList{"Пользователи"});
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// A change of a user cut short (the user's connection lost between two of
+// its account statements) shows on the page as what it is, never as a
+// complete user; made again from the page, after logging in again, it is
+// finished.
+class UsersPageCutShort : public UsersPage {
+ protected:
+  // The connection is killed just before the statement that starts with
+  // `prefix` goes out for the `nth` time (from 1).
+  std::unique_ptr<test::StatementSteps> CutBefore(const std::string& prefix, int nth = 1) {
+    auto seen = std::make_shared<int>(0);
+    return std::make_unique<test::StatementSteps>([=](int, MYSQL* c, std::string_view sql) {
+      if (sql.starts_with(prefix) && ++*seen == nth)
+        test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(c)));
+    });
+  }
+  void LogInAgain() {
+    Login().connection.Close();
+    ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
+    seams::Reset();
+  }
+  QString Rights(const std::string& id) { return RowOf(id) < 0 ? "(no row)" : list()->ItemText(RowOf(id), 3); }
+  int Rows(const std::string& id) { return static_cast<int>(Column(0).count(QString::fromStdString(id))); }
+};
+
+TEST_F(UsersPageCutShort, AddShownUnfinishedThenAddedAgain) {
+  const std::string id = test::UniqueName("cut");
+  auto fill = [&](WCD_UserEdit& d) { Fill(d, QString::fromStdString(id), "pw1", "Обрыв", PRIV_ADD_PATIENTS); };
+  {
+    auto cut = CutBefore("CREATE USER", 2);  // one account made, not the other
+    Drive<WCD_UserEdit>(fill);
+    Button(1002)->click();
+  }
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось добавить пользователя"});
+  EXPECT_EQ(Rights(id), "p----------- (добавление не завершено)");
+  LogInAgain();
+  Drive<WCD_UserEdit>(fill);  // the login is free again for this one addition
+  Button(1002)->click();
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(Rights(id), "p-----------");
+  EXPECT_EQ(Rows(id), 1);
+  EXPECT_TRUE(CanConnect(id, "pw1"));
+  EXPECT_TRUE(test::AccountExists(id, "localhost"));
+}
+
+TEST_F(UsersPageCutShort, DeleteShownUnfinishedThenDeletedAgain) {
+  const std::string id = AddViaPage(PRIV_VIEW_USERS);
+  Select(id);
+  seams::AnswerMessage(IDYES);
+  {
+    auto cut = CutBefore("DROP USER", 2);  // one account dropped, not the other
+    Button(1005)->click();
+  }
+  EXPECT_EQ(MessageTexts().back(), "Не удалось удалить пользователя");
+  EXPECT_EQ(Rights(id), "--------u--- (удаление не завершено)");
+  LogInAgain();
+  Select(id);
+  seams::AnswerMessage(IDYES);
+  Button(1005)->click();
+  EXPECT_EQ(MessageTexts().size(), 1u);  // the question only
+  EXPECT_EQ(RowOf(id), -1);
+  EXPECT_FALSE(test::AccountExists(id, "%"));
+  EXPECT_FALSE(test::AccountExists(id, "localhost"));
+}
+
+TEST_F(UsersPageCutShort, RenameShownUnfinishedThenMadeAgain) {
+  const std::string id = AddViaPage(PRIV_ADD_PATIENTS), renamed = id + "_r";
+  auto edit = [&](WCD_UserEdit& d) { Fill(d, QString::fromStdString(renamed), "", "Новое", PRIV_ADD_SAMPLES); };
+  Select(id);
+  {
+    auto cut = CutBefore("START TRANSACTION", 2);  // renamed, the row not yet written
+    Drive<WCD_UserEdit>(edit);
+    Button(1006)->click();
+  }
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
+  EXPECT_EQ(Rights(id), "p----------- (изменение не завершено)");
+  EXPECT_TRUE(test::AccountExists(renamed, "%"));  // what is left
+  LogInAgain();
+  Select(id);
+  Drive<WCD_UserEdit>(edit);
+  Button(1006)->click();
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(RowOf(id), -1);
+  EXPECT_EQ(Rights(renamed), "-s----------");
+  EXPECT_TRUE(CanConnect(renamed, "pw1"));
 }
 
 }  // namespace

@@ -211,9 +211,11 @@ bool AccountExists(const std::string& user, const std::string& host) {
 }
 
 void ResetTables() {
-  RootExec("DELETE FROM Kovra.patients");
-  RootExec("DELETE FROM Kovra.samples");
-  RootExec("DELETE FROM Kovra.analysis");
+  // New IDs start from 1 again, whatever the tests before inserted.
+  for (const char* table : {"patients", "samples", "analysis"}) {
+    RootExec(std::string("DELETE FROM Kovra.") + table);
+    RootExec(std::string("ALTER TABLE Kovra.") + table + " AUTO_INCREMENT = 1");
+  }
   RootExec("DELETE FROM Kovra.users WHERE ID <> 'Administrator'");
   RootExec(
       "INSERT IGNORE INTO Kovra.users VALUES ('Administrator', '', '', '', '', 1024)");

@@ -15,11 +15,32 @@ namespace {
 
 TEST(MaskToRegexp, TurnsWildcardsIntoAnchoredPatterns) {
   struct Case { const char* mask; const char* re; } cases[] = {
-      {"AB*", "^AB.*$"}, {"A?C", "^A.C$"}, {"*", "^.*$"}, {"", "^$"},
-      {"a.b[c]", "^a.b[c]$"},  // REGEXP characters keep their meaning
-      {"**?", "^.*.*.$"},
+      {"AB*", "^AB.*\\z"}, {"A?C", "^A.C\\z"}, {"*", "^.*\\z"}, {"", "^\\z"},
+      {"a+", "^a..*\\z"},  // one or more, as MaskMatch reads it
+      {"a*b?*c", "^a(?>.*?b.).*c\\z"},  // a middle piece at its first place, never tried again
+      {"a.b[c]", "^a\\.b\\[c\\]\\z"},  // every other REGEXP character is literal
+      {"\\A(x|y){2}^$\\", "^\\\\A\\(x\\|y\\)\\{2\\}\\^\\$\\\\\\z"},
+      {"**?", "^.*.\\z"},
+      {"\x98", "^\\\x98\\z"},  // unassigned in cp1251: the server reads it as "?"
   };
   for (auto& c : cases) EXPECT_EQ(MaskToRegexp(c.mask), c.re) << c.mask;
+}
+
+// The mark of a user change in progress: bit 31 and exactly one of bits
+// 28-30 over ROLE's own bits; nothing else is read as a mark.
+TEST(RoleFlags, MarkOfAnUnfinishedChange) {
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::Add), 0x90000805u);
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::Change), 0xA0000805u);
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::Delete), 0xC0000805u);
+  EXPECT_EQ(MarkedRole(0x805, UnfinishedChange::None), 0x805u);
+  struct Case { uint32_t stored; UnfinishedChange mark; } cases[] = {
+      {0x90000805, UnfinishedChange::Add}, {0xA0000000, UnfinishedChange::Change},
+      {0xC0000FFF, UnfinishedChange::Delete}, {0x805, UnfinishedChange::None},
+      {0xFFFFFFFF, UnfinishedChange::None},  // a superuser's bits written back whole
+      {0xB0000000, UnfinishedChange::None}, {0x80000000, UnfinishedChange::None},
+      {0x90001000, UnfinishedChange::None}, {0x10000000, UnfinishedChange::None},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MarkOfStoredRole(c.stored), c.mark) << std::hex << c.stored;
 }
 
 TEST(IsNoValue, MarksMissingValues) {
@@ -56,17 +77,17 @@ TEST(UserStatements, SelectTextPerCriterion) {
   f.useID = 1;
   f.IDMask = "a'b*";
   f.useNames = 1;
-  f.FNAMEMask = "Ив?н*";
+  f.FNAMEMask = Cp("Ив?н*");  // cp1251, as every record text
   f.usePOSITION = 1;
   EXPECT_EQ(SelectUsersSql(f, EscapePlain),
-            "SELECT * FROM users WHERE ID REGEXP '^a\\'b.*$' AND LNAME REGEXP '^.*$' AND FNAME "
-            "REGEXP '^Ив.н.*$' AND MNAME REGEXP '^.*$' AND POSITION REGEXP '^.*$' AND ROLE & 768 = "
+            "SELECT * FROM users WHERE ID REGEXP '^a\\'b.*\\\\z' AND LNAME REGEXP '^.*\\\\z' AND FNAME "
+            "REGEXP '" + Cp("^Ив.н.*") + "\\\\z' AND MNAME REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z' AND ROLE & 768 = "
             "768;");
   f.useID = 0;
   f.useROLE = 0;
   EXPECT_EQ(SelectUsersSql(f, EscapePlain),
-            "SELECT * FROM users WHERE LNAME REGEXP '^.*$' AND FNAME REGEXP '^Ив.н.*$' AND MNAME "
-            "REGEXP '^.*$' AND POSITION REGEXP '^.*$';");
+            "SELECT * FROM users WHERE LNAME REGEXP '^.*\\\\z' AND FNAME REGEXP '" + Cp("^Ив.н.*") + "\\\\z' AND MNAME "
+            "REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z';");
 }
 
 TEST(UserStatements, InsertRowAndGrantOrder) {
@@ -152,6 +173,12 @@ TEST(Cp1251, RoundTripsEveryByteAndRefusesTheRest) {
   EXPECT_EQ(Cp1251ToUtf8(Cp("Ёжик №5 «ёлка» €")), "Ёжик №5 «ёлка» €");
   EXPECT_FALSE(Utf8ToCp1251("日本"));
   EXPECT_FALSE(Utf8ToCp1251("\xC3"));  // cut UTF-8
+  // Malformed forms of characters cp1251 holds: overlong ("/", "Q", NUL), a
+  // surrogate, beyond U+10FFFF. A file name so written keeps its bytes.
+  for (const char* bad : {"\xC0\xAF", "\xC1\x91", "\xC0\x80", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    EXPECT_FALSE(Utf8ToCp1251(bad)) << bad;
+    EXPECT_EQ(FileNameToCp1251(bad), std::string(bad));
+  }
   EXPECT_EQ(FirstNonCp1251("abcЖ日d"), "日");
   EXPECT_EQ(FirstNonCp1251("Жук"), "");
 }

@@ -157,12 +157,12 @@ std::optional<AnalysisNarrowing> S::Narrowing() {
   return n;
 }
 
-void S::OnSearch() {
+std::optional<std::vector<SampleRecord>> S::FindSamples() {
   const AnalysisCriteria c = Criteria();
   std::vector<SampleRecord> found;
   if (ui.Checked(kBySamples)) {
     std::optional<std::vector<SampleRecord>> bySamples = samplesPage();
-    if (!bySamples) return;
+    if (!bySamples) return std::nullopt;
     found = std::move(*bySamples);
   } else {
     // Over a service connection: whoever sees this page may search, also
@@ -170,7 +170,7 @@ void S::OnSearch() {
     DbConnection service;
     if (Connect(service, Login().serviceParams) != 0) {
       MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
-      return;
+      return std::nullopt;
     }
     SampleFilter f;
     ClearSampleFilter(f);
@@ -183,16 +183,18 @@ void S::OnSearch() {
     int count = 0;
     if (SelectSamples(f, service.get(), found, count) != 0) {
       MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
-      return;
+      return std::nullopt;
     }
   }
   std::vector<SampleRecord> kept = KeepMatchingAnalyses(found, c);
-  if (kept.empty()) {
-    MessageBox(this, QStringLiteral("Подходящих анализов не найдено"));
-    return;
-  }
-  if (ui.Checked(kAllAnalyses)) ReloadSampleAnalyses(kept);
-  (new WCDSamplesShow(this, kept, results))->Open();
+  if (kept.empty()) MessageBox(this, QStringLiteral("Подходящих анализов не найдено"));
+  else if (ui.Checked(kAllAnalyses)) ReloadSampleAnalyses(kept);
+  return kept;
+}
+
+void S::OnSearch() {
+  std::optional<std::vector<SampleRecord>> kept = FindSamples();
+  if (kept && !kept->empty()) (new WCDSamplesShow(this, *kept, results))->Open();
 }
 
 }  // namespace kovra

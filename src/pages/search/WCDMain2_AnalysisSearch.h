@@ -32,6 +32,10 @@ class WCDMain2_AnalysisSearch : public Page {
   // The answer to a results window's narrowing.
   std::optional<AnalysisNarrowing> Narrowing();
   int firstRow() const { return firstRow_; }
+  // What ">>>" finds, as handed to the results window; nullopt when the
+  // samples could not be read (the user has been told), empty when none met
+  // the criteria (told too).
+  std::optional<std::vector<SampleRecord>> FindSamples();
 
   void OnBoundChanged(int id);
   void OnFieldsChanged();

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 
@@ -42,12 +43,6 @@ const Event<WCDSample> kEvents[] = {
 
 const QColor kBand(255, 200, 200), kSeparator(91, 213, 203), kRowLine(180, 180, 180), kLabelFrame(200, 200, 200);
 
-// Text with its bottom on y.
-void TextAt(QPainter& p, int x, int y, const std::string& cp1251, std::vector<std::string>& shown) {
-  p.drawText(QPoint(x, y - p.fontMetrics().descent()), FromCp(cp1251));
-  shown.push_back(cp1251);
-}
-
 void Separator(QPainter& p, int width, int y, int thickness) {
   p.fillRect(QRect(0, y, width, thickness), kSeparator);  // just below the line it closes
 }
@@ -57,10 +52,13 @@ void Separator(QPainter& p, int width, int y, int thickness) {
 WCDSample::WCDSample(WCDSamplesShow* window, QWidget* parent) : Page(parent, kTemplate), window_(window) {
   ui.Connect<WCDSample>(this, kEvents);
   setAutoFillBackground(true);
+  lineHeight_ = MeasureLineHeight();
   UpdateSelectors();
 }
 
-int WCDSample::LineHeight() const {
+int WCDSample::LineHeight() const { return lineHeight_; }
+
+int WCDSample::MeasureLineHeight() const {
   const int own = QFontMetrics(font()).boundingRect(QStringLiteral("Wy0")).height();
   const int common = QFontMetrics(window_->cardFont()).height();
   return std::max(own, common) + 4;
@@ -135,65 +133,100 @@ void WCDSample::paintEvent(QPaintEvent*) {
 
   const auto& samples = window_->samples();
   if (samples.empty()) return;
-  const int h = LineHeight();
+  const int h = lineHeight_;
   const QRect selector = ui.Control(kSampleText)->geometry();
   const int t = selector.y() + selector.height() + 2;
   const int x = kMargin;
   CommonFont font(p, window_->cardFont());
   p.setPen(Qt::black);
   p.setBrush(Qt::NoBrush);
+  const int descent = p.fontMetrics().descent();
 
   const SampleRecord& s = samples[static_cast<size_t>(sampleIndex_)];
-  const PatientRecord& patient = window_->patientOf(sampleIndex_);
-  const Configuration& cfg = AppConfig();
-  const int mode = window_->displayMode();
-  const CardSampleText lines = CardSampleLines(mode, Login().currentUser.ROLE, s, patient, cfg);
-  for (const CardLine& l : lines.lines) TextAt(p, x, t + l.index * h, l.text, shown_);
-  for (int k : lines.thinAt) Separator(p, right, t + k * h, 1);
-  if (!lines.idOnly) Separator(p, right, t + (lines.b - 1) * h, 3);
+  const int qi = s.analyses.empty() ? -1 : std::clamp(analysisIndex_, 0, s.analysisCount() - 1);
+  Texts& text = TextsFor(s, qi);
+  const int ascent = p.fontMetrics().ascent();
+  auto draw = [&](const QStaticText& line, const std::string& bytes, int y) {
+    p.drawStaticText(QPoint(x, y - descent - ascent), line);
+    shown_.push_back(bytes);
+  };
+  for (const auto& [k, line, bytes] : text.sample) draw(line, bytes, t + k * h);
+  for (int k : text.sampleLines.thinAt) Separator(p, right, t + k * h, 1);
+  if (!text.sampleLines.idOnly) Separator(p, right, t + (text.sampleLines.b - 1) * h, 3);
   // The analysis block starts two lines below the last sample line, so the
   // selector row placed between them never covers its text.
-  const int A = t + (lines.b + 1) * h + 7;
+  const int A = t + (text.sampleLines.b + 1) * h + 7;
   Separator(p, right, A - 4, 3);
-  PlaceBottomRow(t + lines.b * h);
+  PlaceBottomRow(t + text.sampleLines.b * h);
+  if (qi < 0) return;
 
-  if (s.analyses.empty()) return;
-  const int qi = std::clamp(analysisIndex_, 0, s.analysisCount() - 1);
   const AnalysisRecord& q = s.analyses[static_cast<size_t>(qi)];
-  const CardAnalysisText block = CardAnalysisLines(mode, q, cfg);
-  for (const CardLine& l : block.lines) TextAt(p, x, A + l.index * h, l.text, shown_);
-  for (int k : block.thinAt) Separator(p, right, A + k * h - 2, 1);
+  for (const auto& [k, line, bytes] : text.analysis) draw(line, bytes, A + k * h);
+  for (int k : text.analysisLines.thinAt) Separator(p, right, A + k * h - 2, 1);
 
   // Result rows from the window's scroll position, as far as the card reaches.
   const QFontMetrics fm = p.fontMetrics();
-  std::vector<std::pair<int, CardResult>> rows;
+  struct Shown {
+    int y;
+    QString label, value;
+    int labelWidth;
+    bool hasValue;
+    std::string bytes;
+  };
+  std::vector<Shown> rows;
+  int labelCol = fm.horizontalAdvance(QStringLiteral("99999")), valueCol = labelCol;
   for (int r = 0;; ++r) {
-    const int y = A + (block.d + 1 + r) * h + 1;
+    const int y = A + (text.analysisLines.d + 1 + r) * h + 1;
     const int i = window_->scrollPosition() + r;
     if (y >= bottom - 2 || i >= WCDSamplesShow::kScrollPositions) break;
-    rows.emplace_back(y, CardResultRow(q, i));
-  }
-  int labelCol = fm.horizontalAdvance(QStringLiteral("99999")), valueCol = labelCol;
-  for (const auto& [y, row] : rows) {
-    if (!row.hasValue) continue;
-    labelCol = std::max(labelCol, fm.horizontalAdvance(FromCp(row.label)) + 6);
-    valueCol = std::max(valueCol, fm.horizontalAdvance(FromCp(row.value)) + 6);
+    const CardResult row = CardResultRow(q, i);
+    Shown shown{y, QString::fromLatin1(row.label), QString::fromLatin1(row.value), 0, row.hasValue,
+                row.label + row.value};
+    shown.labelWidth = fm.horizontalAdvance(shown.label);
+    if (row.hasValue) {
+      labelCol = std::max(labelCol, shown.labelWidth + 6);
+      valueCol = std::max(valueCol, fm.horizontalAdvance(shown.value) + 6);
+    }
+    rows.push_back(std::move(shown));
   }
   const int x0 = kMargin;
-  for (const auto& [y, row] : rows) {
-    const QString label = FromCp(row.label);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(x0 + labelCol - fm.horizontalAdvance(label) - 2, y - 2 - fm.descent()), label);
-    shown_.push_back(row.label + (row.hasValue ? row.value : std::string()));
-    p.setPen(kLabelFrame);
-    p.drawRect(QRect(QPoint(x0, y - h + 2), QPoint(x0 + labelCol, y)));
+  // Texts first, then each kind of frame and line at once.
+  std::vector<QRect> labelBoxes, valueBoxes;
+  std::vector<QLine> rowLines;
+  p.setPen(Qt::black);
+  for (const Shown& row : rows) {
+    const int y = row.y;
+    p.drawText(QPoint(x0 + labelCol - row.labelWidth - 2, y - 2 - descent), row.label);
+    shown_.push_back(row.bytes);
+    if (row.hasValue) p.drawText(QPoint(x0 + labelCol + 5, y - 2 - descent), row.value);
     const int valueLeft = x0 + labelCol + 3, valueRight = valueLeft + valueCol;
-    p.setPen(Qt::black);
-    if (row.hasValue) p.drawText(QPoint(x0 + labelCol + 5, y - 2 - fm.descent()), FromCp(row.value));
-    p.drawRect(QRect(QPoint(valueLeft, y - h + 2), QPoint(valueRight, y)));
-    p.setPen(kRowLine);
-    p.drawLine(valueRight, y, right, y);
+    labelBoxes.emplace_back(QPoint(x0, y - h + 2), QPoint(x0 + labelCol, y));
+    valueBoxes.emplace_back(QPoint(valueLeft, y - h + 2), QPoint(valueRight, y));
+    rowLines.emplace_back(valueRight, y, right, y);
   }
+  p.drawRects(valueBoxes.data(), static_cast<int>(valueBoxes.size()));
+  p.setPen(kLabelFrame);
+  p.drawRects(labelBoxes.data(), static_cast<int>(labelBoxes.size()));
+  p.setPen(kRowLine);
+  p.drawLines(rowLines.data(), static_cast<int>(rowLines.size()));
+}
+
+// The texts change with the sample, the analysis and the mode, not with a
+// repaint: they are made once for each of those.
+WCDSample::Texts& WCDSample::TextsFor(const SampleRecord& s, int analysisIndex) {
+  const int mode = window_->displayMode();
+  if (texts_.sampleIndex == sampleIndex_ && texts_.analysisIndex == analysisIndex && texts_.mode == mode) return texts_;
+  const Configuration& cfg = AppConfig();
+  texts_ = Texts{};
+  texts_.sampleIndex = sampleIndex_, texts_.analysisIndex = analysisIndex, texts_.mode = mode;
+  texts_.sampleLines = CardSampleLines(mode, Login().currentUser.ROLE, s, window_->patientOf(sampleIndex_), cfg);
+  for (const CardLine& l : texts_.sampleLines.lines) texts_.sample.push_back({l.index, QStaticText(FromCp(l.text)), l.text});
+  if (analysisIndex >= 0) {
+    texts_.analysisLines = CardAnalysisLines(mode, s.analyses[static_cast<size_t>(analysisIndex)], cfg);
+    for (const CardLine& l : texts_.analysisLines.lines)
+      texts_.analysis.push_back({l.index, QStaticText(FromCp(l.text)), l.text});
+  }
+  return texts_;
 }
 
 void WCDSample::mousePressEvent(QMouseEvent* e) {

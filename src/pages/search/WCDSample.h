@@ -4,11 +4,14 @@
 // shared scroll position, and steps through samples and analyses with its
 // two pairs of arrows. The close box removes it.
 #include <QRect>
+#include <QStaticText>
 
 #include <string>
 #include <vector>
 
+#include "db/records.h"
 #include "frame/Windows.h"
+#include "pages/search/card_logic.h"
 
 namespace kovra {
 
@@ -41,13 +44,28 @@ class WCDSample : public Page {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
+  struct Line {
+    int index;
+    QStaticText text;   // laid out once
+    std::string bytes;  // cp1251
+  };
+  struct Texts {
+    int sampleIndex = -1, analysisIndex = -2, mode = -1;
+    CardSampleText sampleLines;
+    CardAnalysisText analysisLines;
+    std::vector<Line> sample, analysis;
+  };
   void Step(int& index, int delta, int count);
   void PlaceBottomRow(int top);
+  int MeasureLineHeight() const;
+  Texts& TextsFor(const SampleRecord& sample, int analysisIndex);
 
   WCDSamplesShow* window_;
   int sampleIndex_ = 0;
   int analysisIndex_ = 0;
   QRect closeBox_;
+  int lineHeight_ = 0;
+  Texts texts_;
   std::vector<std::string> shown_;
 };
 

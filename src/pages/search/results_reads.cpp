@@ -28,7 +28,8 @@ int FetchPatients(const std::vector<uint64_t>& ids, std::map<uint64_t, PatientRe
     f.ID = id;
     std::vector<PatientRecord> found;
     int count = 0;
-    SelectPatients(f, service.get(), found, count);
+    // One row each: the text protocol spares the prepare's round trips.
+    SelectPatients(f, service.get(), found, count, Protocol::Text);
     if (count == 1) out[id] = std::move(found[0]);
     if (count > 0) SelectPatients(f, service.get(), found, count);
   }

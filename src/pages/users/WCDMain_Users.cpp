@@ -172,17 +172,54 @@ void WCDMain_Users::OnChoosePrivileges() {
 
 void WCDMain_Users::RefillLoginList() { emit usersChanged(); }
 
+// An addition cut short is finished by adding the same login again.
 void WCDMain_Users::OnAddUser() {
-  WCD_UserEdit dlg(UserRecord{}, false, this, loginNames());
+  std::vector<UserRecord> unfinished;
+  if (Login().connection.IsOpen()) {
+    UserFilter f;
+    InitUserFilter(f);
+    f.useROLE = 1;
+    f.ROLEMask = MarkedRole(0, UnfinishedChange::Add);
+    ListUsers(Login().connection.get(), f, unfinished);
+  }
+  WCD_UserEdit dlg(UserRecord{}, false, this, NamesTakenForAdding(loginNames(), unfinished));
   if (RunModal(dlg) == QDialog::Accepted) {
     if (InsertUser(dlg.record, dlg.password, 1) != 0) {
       MessageBox(this, "Не удалось добавить пользователя");
+      ShowAsStored({dlg.record.ID});
     } else {
+      if (int row = RowOf(dlg.record.ID); row >= 0) list()->DeleteItem(row);
       InsertRow(0, dlg.record, 0);
       RenumberKeys();
     }
   }
   RefillLoginList();
+}
+
+int WCDMain_Users::RowOf(const std::string& id) const {
+  for (int i = 0; i < list()->count(); ++i)
+    if (ToCpOrEmpty(list()->ItemText(i, 0)) == id) return i;
+  return -1;
+}
+
+// After a change that failed: the rows of these logins as the server holds
+// them now (read through a service connection, since the user's own may be
+// the one that was lost), a change cut short included.
+void WCDMain_Users::ShowAsStored(const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    UserRecord record;
+    const UserLookup found = LookUpUser(&Login().serviceParams, id, record);
+    if (found == UserLookup::NoConnection) return;  // its message has been shown
+    const int row = RowOf(id);
+    if (found == UserLookup::NotFound) {
+      if (row >= 0) list()->DeleteItem(row);
+      continue;
+    }
+    const int64_t key = row >= 0 ? list()->key(row) : 0;
+    if (row >= 0) list()->DeleteItem(row);
+    InsertRow(row >= 0 ? row : 0, record, key);
+  }
+  RenumberKeys();
 }
 
 int WCDMain_Users::SelectedRow() {
@@ -203,7 +240,7 @@ void WCDMain_Users::OnDeleteUser() {
   if (MessageBox(this, question, MsgButtons::YesNo, QString()) == IDYES) {
     if (DeleteUser(id, 1) != 0) {
       MessageBox(this, "Не удалось удалить пользователя");
-      Refresh(false);  // part of it may have gone: show what the server holds
+      ShowAsStored({id});  // part of it may have gone: show what the server holds
     } else {
       list()->DeleteItem(row);
     }
@@ -229,6 +266,7 @@ void WCDMain_Users::OnEditUser() {
   if (RunModal(dlg) == QDialog::Accepted) {
     if (ReplaceUser(id, dlg.record) != 0) {
       MessageBox(this, "Не удалось изменить данные пользователя");
+      ShowAsStored({id, dlg.record.ID});
     } else {
       if (!dlg.password.empty() && SetUserPassword(dlg.record.ID, dlg.password) != 0)
         MessageBox(this, "Не удалось изменить пароль пользователя");

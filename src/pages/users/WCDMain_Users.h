@@ -48,6 +48,8 @@ class WCDMain_Users : public Page {
   void RefillLoginList();
   // The selected row, or -1 after telling the user none is selected.
   int SelectedRow();
+  int RowOf(const std::string& id) const;
+  void ShowAsStored(const std::vector<std::string>& ids);
 
   bool updating_ = false;  // set while the page writes its own filter fields
   std::vector<UserRecord> shown_;  // the records the list's rows show

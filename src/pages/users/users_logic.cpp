@@ -35,8 +35,32 @@ UserFilter BuildUserFilter(UserFilterTexts& t) {
   return f;
 }
 
+std::string UnfinishedChangeText(UnfinishedChange change) {
+  switch (change) {
+    case UnfinishedChange::None: return {};
+    case UnfinishedChange::Add: return Cp("добавление не завершено");
+    case UnfinishedChange::Change: return Cp("изменение не завершено");
+    case UnfinishedChange::Delete: return Cp("удаление не завершено");
+  }
+  return {};
+}
+
 std::array<std::string, 4> UserRowTexts(const UserRecord& r) {
-  return {r.ID, r.LNAME + " " + r.FNAME + " " + r.MNAME, r.POSITION, RoleFlagsToText(r.ROLE)};
+  std::string rights = RoleFlagsToText(r.ROLE);
+  if (r.unfinished != UnfinishedChange::None) rights += " (" + UnfinishedChangeText(r.unfinished) + ")";
+  return {r.ID, r.LNAME + " " + r.FNAME + " " + r.MNAME, r.POSITION, rights};
+}
+
+std::vector<std::string> NamesTakenForAdding(const std::vector<std::string>& loginNames,
+                                             const std::vector<UserRecord>& unfinished) {
+  std::vector<std::string> taken;
+  for (const std::string& name : loginNames) {
+    bool resumable = false;
+    for (const UserRecord& u : unfinished)
+      resumable = resumable || (u.unfinished == UnfinishedChange::Add && u.ID == name);
+    if (!resumable) taken.push_back(name);
+  }
+  return taken;
 }
 
 UserButtons UserButtonsFor(RoleFlags role) {

@@ -2,6 +2,7 @@
 // What the users page decides without widgets.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "db/users.h"
 
@@ -17,8 +18,15 @@ struct UserFilterTexts {
 // group, privileges as "has at least these bits".
 UserFilter BuildUserFilter(UserFilterTexts& texts);
 
-// Columns "Login", "ФИО", "Должность", "Права" of one row (cp1251).
+// Columns "Login", "ФИО", "Должность", "Права" of one row (cp1251); a user
+// whose last change did not finish says so after its rights.
 std::array<std::string, 4> UserRowTexts(const UserRecord& r);
+std::string UnfinishedChangeText(UnfinishedChange change);
+
+// The login names a new user may not take: all but those of additions cut
+// short, which adding the same user again finishes.
+std::vector<std::string> NamesTakenForAdding(const std::vector<std::string>& loginNames,
+                                             const std::vector<UserRecord>& unfinished);
 
 struct UserButtons {
   bool add = false;

@@ -1,0 +1,43 @@
+// nameN.txt: any bytes give 0 <= count <= 200 and, after the count (a
+// number as "%d" reads it, when there is one), the words of the file in
+// order, each whole and without blanks; the defaults stay where the words
+// end.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/numbers.h"
+#include "fuzz_check.h"
+
+using namespace kovra;
+
+namespace {
+bool White(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ResultNameSet set;
+  for (size_t k = 0; k < set.names.size(); ++k) set.names[k] = "P" + std::to_string(k + 1);
+  ApplyResultNames(set, bytes);
+  fuzz::Check(set.count >= 0 && set.count <= kResultSlots, "count within 0...200");
+
+  size_t lead = 0, used = 0;
+  while (lead < size && White(bytes[lead])) ++lead;
+  std::string_view rest = ParseInt(bytes.substr(lead), &used) ? bytes.substr(lead + used) : bytes;
+  std::vector<std::string_view> words;
+  for (size_t i = 0; i < rest.size();) {
+    while (i < rest.size() && White(rest[i])) ++i;
+    size_t start = i;
+    while (i < rest.size() && !White(rest[i])) ++i;
+    if (i > start) words.push_back(rest.substr(start, i - start));
+  }
+  for (size_t k = 0; k < set.names.size(); ++k) {
+    const std::string expected = k < words.size() ? std::string(words[k]) : "P" + std::to_string(k + 1);
+    fuzz::Check(set.names[k] == expected, "the words in order, then the defaults", set.names[k]);
+  }
+  return 0;
+}
