@@ -53,10 +53,9 @@ int OnServiceConnection(const std::function<int(MYSQL*)>& fn) {
   return InTransaction(service.get(), [&] { return fn(service.get()); });
 }
 
-int RowGone(const char* message, uint64_t id) {
+void LogRowGone(const char* message, uint64_t id) {
   LogLine(message);
   LogLine("No row with ID " + std::to_string(id) + ": another client deleted it");
-  return -1;
 }
 
 }  // namespace
@@ -214,19 +213,33 @@ uint64_t GetSamplePatientId(uint64_t ID) {
 // A row that another client deleted meanwhile stays deleted: writing it
 // again would bring back a sample or analysis whose owner may be gone.
 int ReplaceSample(SampleRecord& sample) {
-  return OnServiceConnection([&](MYSQL* c) {
+  return OnServiceConnection([&](MYSQL* c) { return ReplaceSampleOn(c, sample) == 0 ? 0 : -1; });
+}
+
+int ReplaceSampleOn(MYSQL* c, SampleRecord& sample) {
+  return InTransaction(c, [&] {
     if (int rc = DeleteSample(c, sample.ID, 0); rc != 0) return rc;
-    if (ChangedRows(c) == 0) return RowGone("Error in sample deletion", sample.ID);
+    if (ChangedRows(c) == 0) {
+      LogRowGone("Error in sample deletion", sample.ID);
+      return kRowGone;
+    }
     return InsertSample(sample, c, 0);
   });
 }
 
-int ReplaceAnalysis(AnalysisRecord& analysis) {
-  return OnServiceConnection([&](MYSQL* c) {
+int ReplaceAnalysisOn(MYSQL* c, AnalysisRecord& analysis) {
+  return InTransaction(c, [&] {
     if (int rc = DeleteAnalysis(c, analysis.ID); rc != 0) return rc;
-    if (ChangedRows(c) == 0) return RowGone("Error in analysis deletion", analysis.ID);
+    if (ChangedRows(c) == 0) {
+      LogRowGone("Error in analysis deletion", analysis.ID);
+      return kRowGone;
+    }
     return InsertAnalysis(c, analysis);
   });
+}
+
+int ReplaceAnalysis(AnalysisRecord& analysis) {
+  return OnServiceConnection([&](MYSQL* c) { return ReplaceAnalysisOn(c, analysis) == 0 ? 0 : -1; });
 }
 
 }  // namespace kovra

@@ -52,6 +52,11 @@ uint64_t GetSamplePatientId(uint64_t ID);
 // and a row another client deleted meanwhile is not written again (-1).
 int ReplaceSample(SampleRecord& sample);
 int ReplaceAnalysis(AnalysisRecord& analysis);
+// The same on a given connection, in its transaction if one is open: 0,
+// kRowGone when another client deleted the row (nothing changes), or -1.
+constexpr int kRowGone = -2;
+int ReplaceSampleOn(MYSQL* connection, SampleRecord& sample);
+int ReplaceAnalysisOn(MYSQL* connection, AnalysisRecord& analysis);
 
 // DeleteSample with analyses where any refused deletion fails the whole
 // (for deletions that must be all or nothing inside a transaction).

@@ -296,8 +296,7 @@ TEST_F(BinaryProtocol, ColumnsOfOtherTypesAreReadAsText) {
 TEST_F(BinaryProtocol, FailuresAreTheSameOverBothProtocols) {
   test::ScratchDatabase otherColumns({"ALTER TABLE patients ADD COLUMN EXTRA INT", "ALTER TABLE samples ADD COLUMN EXTRA INT",
                                       "INSERT INTO patients (ID) VALUES (1)", "INSERT INTO samples (ID, PATID) VALUES (1, 1)"});
-  PatientRecord p = test::MakePatient("x");
-  ASSERT_EQ(InsertPatient(p), 0);
+  Generate(admin());  // rows enough for a read beyond a limit of one row
   std::string refused = test::UniqueName("refused");
   RootExec("CREATE USER '" + refused + "'@'%' IDENTIFIED BY 'pw'");
   RootExec("GRANT INSERT ON Kovra.users TO '" + refused + "'@'%'");
@@ -308,7 +307,12 @@ TEST_F(BinaryProtocol, FailuresAreTheSameOverBothProtocols) {
   } cases[] = {
       {"refused", [&] { DbConnection c; EXPECT_EQ(Connect(c, test::ParamsFor(refused, "pw")), 0); return c; }, "*"},
       {"other columns", [&] { return otherColumns.Connection(); }, "*"},
-      {"bad REGEXP", [] { DbConnection c; EXPECT_EQ(Connect(c, test::AdminParams()), 0); return c; }, "(*"},
+      {"join size limit", [] {
+         DbConnection c;
+         EXPECT_EQ(Connect(c, test::AdminParams()), 0);
+         EXPECT_EQ(mysql_query(c.get(), "SET SESSION max_join_size=1"), 0);
+         return c;
+       }, "*"},
       {"killed", [] {
          DbConnection c;
          EXPECT_EQ(Connect(c, test::AdminParams()), 0);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 #include "config/cp1251.h"
+#include "controls/matching.h"
 #include "db/connection.h"
 #include "pages/samples/samples_edit_logic.h"
 
@@ -108,24 +108,24 @@ TEST(SamplesEditLogic, DatesDescriptionAndCommentNarrowTheList) {
 }
 
 // A stored text written into a field by picking the patient finds itself,
-// REGEXP characters, quotes and line ends included (ECMAScript standing in
-// for the server's PCRE).
+// REGEXP characters, quotes and line ends included (the server's pattern of
+// a mask takes what MaskMatch takes; the page tests read them back there).
 TEST(SamplesEditLogic, PickedTextsMatchThemselvesLiterally) {
   const std::string texts[] = {"Вариант M2, t(8;21)", "a.b[c]{2}+^$|\\", "Коментарий\r\nК-1024\x01" "12",
                                "звёзд*очка?", "O'Brien \"Jr\""};
   for (const std::string& utf8 : texts) {
     const std::string stored = Cp(utf8);
-    const std::regex re(MaskToRegexp("*" + LiteralMask(stored) + "*"), std::regex::ECMAScript);
-    EXPECT_TRUE(std::regex_match(stored, re)) << utf8;
-    EXPECT_TRUE(std::regex_match("x" + stored + "y", re)) << utf8;
-    if (utf8 == texts[0]) EXPECT_FALSE(std::regex_match(Cp("Вариант M2, t8;21"), re));
+    const std::string mask = "*" + LiteralMask(stored) + "*";
+    EXPECT_TRUE(MaskMatch(stored, mask)) << utf8;
+    EXPECT_TRUE(MaskMatch("x" + stored + "y", mask)) << utf8;
+    if (utf8 == texts[0]) EXPECT_FALSE(MaskMatch(Cp("Вариант M2, t8;21"), mask));
   }
   PatientSelection s;
   s.lname = {Cp("Иванов (мл.)"), Cp("Иванов (мл.)")};
   s.diagDescr = {Cp("t(8;21)"), Cp("t(8;21)")};
   const PatientFilter f = BuildSamplesPatientFilter(s, true);
-  EXPECT_EQ(f.LNAMEMask, Cp("Иванов \\(мл\\.\\)*"));
-  EXPECT_EQ(f.DIAG_DESCRMask, "*t\\(8;21\\)*");
+  EXPECT_EQ(f.LNAMEMask, Cp("Иванов (мл.)*"));
+  EXPECT_EQ(f.DIAG_DESCRMask, "*t(8;21)*");
 }
 
 TEST(SamplesEditLogic, PickingWritesWhatTheFilterReadsBack) {

@@ -449,12 +449,11 @@ TEST_F(PatientsPage, FailuresAreReportedAndLoseNothing) {
   Button(pEdit)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается получить данные по пользователю"});
 
-  // A mask the server refuses: said so, not shown as "no patients".
+  // REGEXP characters in a mask are plain letters: nothing found, nothing refused.
   seams::Reset();
   Keys(Field(pLName), "Бел(");
   EXPECT_EQ(list()->count(), 0);
-  ASSERT_FALSE(MessageTexts().empty());
-  EXPECT_EQ(MessageTexts().back(), "Не удается получить данные по пользователю");
+  EXPECT_TRUE(MessageTexts().empty());
   Field(pLName)->clear();
   EXPECT_EQ(Keys(), std::vector<int64_t>{61});
 

@@ -592,17 +592,9 @@ bool WCDMain2_SamplesEdit::SaveExisting(SampleRecord& s) {
     if (!UpdateMatchedARow(c)) return gone();
   }
   if (role_ & (PRIV_SUPERUSER | PRIV_EDIT_SAMPLE_ANALYSIS_ANY)) {
-    bool missing = false;
-    const int rc = InTransaction(c, [&] {
-      if (int r = DeleteSample(c, s.ID, 0); r != 0) return r;
-      if (mysql_affected_rows(c) != 1) {
-        missing = true;
-        return -1;
-      }
-      SampleRecord row = s;
-      return InsertSample(row, c, 0);
-    });
-    if (missing) return gone();
+    SampleRecord row = s;
+    const int rc = ReplaceSampleOn(c, row);
+    if (rc == kRowGone) return gone();
     if (rc != 0) {
       MessageBox(this, kNotWritten);
       return false;

@@ -197,17 +197,9 @@ int SampleExists(MYSQL* c, uint64_t sampleId, bool& exists) {
 }
 
 ReplaceOutcome ReplaceStoredAnalysis(MYSQL* c, AnalysisRecord& a) {
-  bool gone = false;
-  const int rc = InTransaction(c, [&] {
-    if (int del = DeleteAnalysis(c, a.ID); del != 0) return del;
-    if (mysql_affected_rows(c) == 0) {
-      gone = true;
-      return -1;
-    }
-    return InsertAnalysis(c, a);
-  });
+  const int rc = ReplaceAnalysisOn(c, a);
   if (rc == 0) return ReplaceOutcome::kReplaced;
-  return gone ? ReplaceOutcome::kGone : ReplaceOutcome::kRefused;
+  return rc == kRowGone ? ReplaceOutcome::kGone : ReplaceOutcome::kRefused;
 }
 
 }  // namespace kovra

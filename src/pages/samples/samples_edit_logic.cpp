@@ -53,16 +53,11 @@ bool Interval(const std::string& text, DbDate& from, DbDate& to) {
 }  // namespace
 
 std::string LiteralMask(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char c : text) {
-    if (c == '*' || c == '?') {
-      out += '?';  // no mask character escapes these two: any character in their place
-    } else {
-      if (std::string_view("\\^$.|+()[]{}").find(c) != std::string_view::npos) out += '\\';
-      out += c;
-    }
-  }
+  // Every other character is taken as it is, on the server too; a mask has
+  // no escape for its wildcards, so they become any one character.
+  std::string out(text);
+  for (char& c : out)
+    if (c == '*' || c == '?' || c == '+') c = '?';
   return out;
 }
 

@@ -67,8 +67,8 @@ struct PatientSelection {
 // text that is not a number gives ID 0, which no patient has.
 PatientFilter BuildSamplesPatientFilter(const PatientSelection& s, bool personal);
 
-// A mask that matches exactly the text (and, where the text holds "*" or
-// "?", any character in their place).
+// A mask that matches exactly the text (and, where the text holds "*", "?"
+// or "+", any character in their place).
 std::string LiteralMask(std::string_view text);
 
 // What picking a patient writes into the selection group: control id, text,
