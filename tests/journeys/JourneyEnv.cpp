@@ -344,11 +344,12 @@ WCDSamplesShow* SearchNarrowAndReport(WCDMain& main, const std::string& report) 
   return byBoth;
 }
 
-std::vector<QString> WindowTexts(QWidget* window) {
+std::vector<QString> WindowTexts(QWidget* window, bool shownOnly) {
   std::vector<QString> out;
   QList<QWidget*> widgets = window->findChildren<QWidget*>();
   widgets.prepend(window);
   for (QWidget* w : widgets) {
+    if (shownOnly && w != window && !w->isVisibleTo(window)) continue;
     if (w->isWindow()) out.push_back(w->windowTitle());
     if (auto* e = qobject_cast<QLineEdit*>(w)) out.push_back(e->text());
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) out.push_back(e->toPlainText());

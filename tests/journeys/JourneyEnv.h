@@ -147,8 +147,9 @@ std::vector<uint64_t> SqlSamples(const std::string& where, bool joinAnalyses = t
 WCDSamplesShow* SearchNarrowAndReport(WCDMain& main, const std::string& report);
 
 // Every text the user can be shown in a window and below it: fields, list
-// cells, combo entries, labels, card lines, titles.
-std::vector<QString> WindowTexts(QWidget* window);
+// cells, combo entries, labels, card lines, titles. Hidden controls count
+// too (a page on another tab is a click away), unless shownOnly.
+std::vector<QString> WindowTexts(QWidget* window, bool shownOnly = false);
 // The patients' names and birth dates as the program writes them anywhere
 // (every patient on the server).
 std::vector<QString> PersonalTexts();

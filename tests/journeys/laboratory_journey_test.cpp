@@ -14,6 +14,7 @@
 #include "controls/CWListCtrl.h"
 #include "frame/UiText.h"
 #include "pages/patients/WCDMain_Patients.h"
+#include "pages/patients/WCD_PatientEdit.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
@@ -44,9 +45,9 @@ TEST_F(Journey, LaboratoryAddsSamplesAndAnalysesAndNeverSeesANameOrBirthDate) {
 
   // Every text of the window and of what it opened: no patient's name or
   // birth date. The main window's title names the user, not a patient.
-  auto expectNothingPersonal = [&](QWidget* window, const QString& ownTitle) {
+  auto expectNothingPersonal = [&](QWidget* window, const QString& ownTitle, bool shownOnly = false) {
     ++windowsLookedAt;
-    for (const QString& text : WindowTexts(window)) {
+    for (const QString& text : WindowTexts(window, shownOnly)) {
       if (text == ownTitle) continue;
       for (const QString& p : personal)
         EXPECT_FALSE(text.contains(p)) << window->metaObject()->className() << " shows \"" << text.toStdString()
@@ -63,6 +64,18 @@ TEST_F(Journey, LaboratoryAddsSamplesAndAnalysesAndNeverSeesANameOrBirthDate) {
     EXPECT_GT(patients->list()->count(), 300);
     EXPECT_EQ(patients->list()->ItemText(0, 0), "---");
     EXPECT_FALSE(patients->ui.IsShown(1002));  // no "Добавить": it adds no patients
+    // A double click opens a patient: number, diagnosis, status and
+    // documents; the names and the birth date stay hidden.
+    bool opened = false;
+    test::Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+      opened = true;
+      expectNothingPersonal(&d, title, true);
+      EXPECT_FALSE(d.ui.IsShown(1003));
+      Click(d.ui.Get<QPushButton>(1004));  // Cancel
+    });
+    CWListCtrl* list = patients->list();
+    DoubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
+    EXPECT_TRUE(opened);
 
     // Two samples of the patient, chosen by number, placed on the shelves.
     OpenTab(main, PageId::SamplesEdit);
