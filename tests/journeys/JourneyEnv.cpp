@@ -22,6 +22,8 @@
 #include "db/login_context.h"
 #include "db/users.h"
 #include "frame/UiText.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
+#include "pages/samples/samples_edit_logic.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCDSamplesShow.h"
@@ -280,6 +282,20 @@ void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
   tree->scrollToItem(item);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
   ASSERT_EQ(tree->currentItem(), item);
+}
+
+uint64_t AddSample(WCDMain2_SamplesEdit& page, const NewSample& s) {
+  namespace se = samples_ids;
+  Press(page, se::kAdd);
+  const uint64_t id = page.editRecord().ID;
+  if (s.type >= 0) Choose(page, se::kType, s.type);
+  if (s.source >= 0) Choose(page, se::kSource, s.source);
+  const std::pair<int, const QString&> fields[] = {{se::kSDate, s.sdate}, {se::kRnaq, s.rnaq}, {se::kRin, s.rin}};
+  for (const auto& [field, text] : fields)
+    if (!text.isEmpty()) Type(page, field, text);
+  ClickPlace(page.tree(), s.place);
+  Press(page, se::kSave);
+  return id;
 }
 
 WCDSamplesShow* LastResults(QWidget* owner) {

@@ -30,6 +30,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace kovra {
 
 class CWLocationTree;
+class WCDMain2_SamplesEdit;
 class WCDSamplesShow;
 
 namespace journey {
@@ -129,6 +130,15 @@ template <class W>
 bool ChooseKey(W& w, int id, int64_t key) { return ChooseKey(w.ui, id, key); }
 // Clicks the tree item these names lead to below the root.
 void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
+// A sample added on the samples editor for the patient it shows: its fields
+// as the user fills them (an empty text or -1 is left alone), placed in the
+// Locations tree, saved. Its ID.
+struct NewSample {
+  int type = -1, source = -1;
+  QString sdate{}, rnaq{}, rin{};
+  std::vector<const char*> place{};
+};
+uint64_t AddSample(WCDMain2_SamplesEdit& page, const NewSample& sample);
 // The results window the page opened last (null when none).
 WCDSamplesShow* LastResults(QWidget* owner);
 

@@ -84,18 +84,9 @@ TEST_F(Journey, LaboratoryAddsSamplesAndAnalysesAndNeverSeesANameOrBirthDate) {
     Type(*samples, se::kLName, QString::number(patient));
     ASSERT_TRUE(ChooseKey(*samples, se::kPatients, static_cast<int64_t>(patient)));
     EXPECT_EQ(samples->samples().size(), 2u);  // its demo samples
-    Press(*samples, se::kAdd);
-    sample1 = samples->editRecord().ID;
-    Choose(*samples, se::kType, 0);
-    Type(*samples, se::kSDate, "12.3.2012");
-    Type(*samples, se::kRnaq, "3,5");
-    ClickPlace(samples->tree(), {"Морозильник 2 (-80)", "Полка 1", "Коробка C1"});
-    Press(*samples, se::kSave);
-    Press(*samples, se::kAdd);
-    sample2 = samples->editRecord().ID;
-    Choose(*samples, se::kType, 1);
-    ClickPlace(samples->tree(), {"Морозильник 2 (-80)", "Полка 1", "Коробка C1"});
-    Press(*samples, se::kSave);
+    const std::vector<const char*> box = {"Морозильник 2 (-80)", "Полка 1", "Коробка C1"};
+    sample1 = AddSample(*samples, {.type = 0, .sdate = "12.3.2012", .rnaq = "3,5", .place = box});
+    sample2 = AddSample(*samples, {.type = 1, .place = box});
     ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
     expectNothingPersonal(&main, title);
 

@@ -107,21 +107,9 @@ TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
     auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
     ASSERT_TRUE(ChooseKey(*samples, se::kPatients, static_cast<int64_t>(patient)));  // the add refilled the list
     EXPECT_TRUE(samples->samples().empty());
-    Press(*samples, se::kAdd);
-    sample1 = samples->editRecord().ID;
-    Choose(*samples, se::kType, 0);
-    Choose(*samples, se::kSource, 0);
-    Type(*samples, se::kSDate, "5.3.2012");
-    Type(*samples, se::kRnaq, "12,5");
-    Type(*samples, se::kRin, "7.5");
-    ClickPlace(samples->tree(), {"Морозильник 1 (-80)", "Полка 2", "Коробка B1"});
-    Press(*samples, se::kSave);
-    Press(*samples, se::kAdd);
-    sample2 = samples->editRecord().ID;
-    Choose(*samples, se::kType, 1);
-    Type(*samples, se::kSDate, "6.3.2012");
-    ClickPlace(samples->tree(), {"Сосуд Дьюара", "Канистра 2", "Штатив 1"});
-    Press(*samples, se::kSave);
+    sample1 = AddSample(*samples, {.type = 0, .source = 0, .sdate = "5.3.2012", .rnaq = "12,5", .rin = "7.5",
+                                   .place = {"Морозильник 1 (-80)", "Полка 2", "Коробка B1"}});
+    sample2 = AddSample(*samples, {.type = 1, .sdate = "6.3.2012", .place = {"Сосуд Дьюара", "Канистра 2", "Штатив 1"}});
     ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
     ASSERT_EQ(samples->samples().size(), 2u);
 
@@ -132,16 +120,21 @@ TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
     Press(*samples, se::kAnalyses);
     ASSERT_FALSE(analyses->isHidden());
     EXPECT_EQ(analyses->loadedSample(), sample1);
-    Press(*analyses, ae::kAdd);  // a sample without analyses shows no fields before
+    // A new analysis filled by an import (it goes into the one just added,
+    // and says so), typed and dated, saved: its ID.
+    auto importIntoNew = [&](int importButton, int type, const QString& date) -> uint64_t {
+      Press(*analyses, ae::kAdd);  // a sample without analyses shows no fields before
+      Press(*analyses, importButton);
+      EXPECT_EQ(MessageTexts(), std::vector<QString>{kNewRecordMessage});
+      seams::Reset();
+      Choose(*analyses, ae::kType, type);
+      Type(*analyses, ae::kDate, date);
+      Press(*analyses, ae::kSave);
+      return analyses->analyses().empty() ? 0 : analyses->analyses().back().ID;
+    };
     QGuiApplication::clipboard()->setText(QString::fromStdString(fromClipboard.tabs));
-    Press(*analyses, ae::kFromClipboard);
-    EXPECT_EQ(MessageTexts(), std::vector<QString>{kNewRecordMessage});  // it goes into the one added
-    seams::Reset();
-    Choose(*analyses, ae::kType, 0);
-    Type(*analyses, ae::kDate, "7.3.2012");
-    Press(*analyses, ae::kSave);
-    ASSERT_FALSE(analyses->analyses().empty());
-    analysis1 = analyses->analyses().back().ID;
+    analysis1 = importIntoNew(ae::kFromClipboard, 0, "7.3.2012");
+    ASSERT_NE(analysis1, 0u);
     seams::AnswerFile(QString::fromStdString(protocol));
     Press(*analyses, ae::kAddFile);
     EXPECT_EQ(analyses->ui.Count(ae::kFiles), 1);
@@ -150,16 +143,9 @@ TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
     Choose(*samples, se::kNavigator, 1);
     Press(*samples, se::kAnalyses);
     EXPECT_EQ(analyses->loadedSample(), sample2);
-    Press(*analyses, ae::kAdd);
     seams::AnswerFile(QString::fromStdString(valueFile));
-    Press(*analyses, ae::kFromFile);
-    EXPECT_EQ(MessageTexts(), std::vector<QString>{kNewRecordMessage});
-    seams::Reset();
-    Choose(*analyses, ae::kType, 1);
-    Type(*analyses, ae::kDate, "8.3.2012");
-    Press(*analyses, ae::kSave);
-    ASSERT_FALSE(analyses->analyses().empty());
-    analysis2 = analyses->analyses().back().ID;
+    analysis2 = importIntoNew(ae::kFromFile, 1, "8.3.2012");
+    ASSERT_NE(analysis2, 0u);
     ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
 
     // Searched by the patient and the place: the first sample.
