@@ -75,8 +75,9 @@ int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& d) {
   return Execute(c, sql, "") == 0 ? 0 : -1;
 }
 
-int ReplacePatient(const PatientRecord& r) {
-  MYSQL* c = UserConnection();
+int ReplacePatient(const PatientRecord& r) { return ReplacePatientOn(UserConnection(), r); }
+
+int ReplacePatientOn(MYSQL* c, const PatientRecord& r) {
   if (!c || r.ID == 0) return -1;
   return Guarded("Error in patient insertion", [&] {
     return InTransaction(c, [&] {

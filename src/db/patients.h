@@ -27,6 +27,7 @@ int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& ST_DATE)
 // transaction. A refused statement, or a patient no longer stored, leaves the
 // table exactly as it was.
 int ReplacePatient(const PatientRecord& record);
+int ReplacePatientOn(MYSQL* connection, const PatientRecord& record);
 
 // Select mode when count is 0 on entry, release mode otherwise (the array is
 // freed, count is left for the caller to clear). Read over the binary

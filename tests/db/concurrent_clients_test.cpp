@@ -64,13 +64,25 @@ AnalysisRecord EditedAnalysis(double first) {
   return a;
 }
 
+// The seed's second patient, edited.
+PatientRecord EditedPatient(const char* lname) {
+  PatientRecord p;
+  p.ID = test::kSeedOtherPatient;
+  p.LNAME = Cp(lname);
+  p.BDATE = {1960, 1, 2};
+  return p;
+}
+
 std::vector<Pair> Pairs() {
   Write replaceSample1 = [](MYSQL*) { SampleRecord s = EditedSample("первый"); return ReplaceSample(s); };
   Write replaceSample2 = [](MYSQL*) { SampleRecord s = EditedSample("второй"); return ReplaceSample(s); };
   Write replaceAnalysis1 = [](MYSQL*) { AnalysisRecord a = EditedAnalysis(1.5); return ReplaceAnalysis(a); };
   Write replaceAnalysis2 = [](MYSQL*) { AnalysisRecord a = EditedAnalysis(2.5); return ReplaceAnalysis(a); };
+  Write replacePatient1 = [](MYSQL* own) { return ReplacePatientOn(own, EditedPatient("Первова")); };
+  Write replacePatient2 = [](MYSQL* own) { return ReplacePatientOn(own, EditedPatient("Вторая")); };
   const char* sample = "samples WHERE ID = 10";
   const char* analysis = "analysis WHERE ID = 100";
+  const char* patient = "patients WHERE ID = 2";
   return {
       {"sample replaced twice", replaceSample1, replaceSample2, sample},
       {"analysis replaced twice", replaceAnalysis1, replaceAnalysis2, analysis},
@@ -82,9 +94,9 @@ std::vector<Pair> Pairs() {
        replaceAnalysis1, analysis, true},
       {"sample deleted, its analysis replaced", [](MYSQL* own) { return DeleteSample(own, test::kSeedSample, 1); },
        replaceAnalysis1, analysis, true},
-      // A patient is replaced by the patient editor (delete and insert under
-      // its ID): when it exists, "patient replaced twice" and "patient
-      // deleted and replaced" join here.
+      {"patient replaced twice", replacePatient1, replacePatient2, patient},
+      {"patient deleted and replaced", [](MYSQL*) { return DeletePatient(test::kSeedOtherPatient, 1); },
+       replacePatient1, patient, true},
   };
 }
 

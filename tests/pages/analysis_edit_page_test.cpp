@@ -652,3 +652,24 @@ TEST_F(AnalysisPage, AnalysePutsItsTextOnTheClipboardAndIntoClipTxt) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// The user's connection killed by another client (a dropped network, a
+// restarted server) before a save: said so, the page keeps the change, and
+// the stored analysis is as it was.
+TEST_F(AnalysisPage, ASaveOnAKilledConnectionIsReportedAndChangesNothing) {
+  LogInAs(PRIV_EDIT_ANALYSIS_RESULTS);
+  Load(withTwo.ID);
+  const auto before = Stored(withTwo.ID);
+  Type(kFirstValue + 3, "7,5");
+  test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
+  Press(kSave);
+  ExpectMessages({"Не удается записать изменения в БД"}, "killed connection");
+  EXPECT_TRUE(page->modified());
+  EXPECT_EQ(Stored(withTwo.ID), before);
+}
+
+}  // namespace
+}  // namespace kovra

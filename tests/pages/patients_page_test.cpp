@@ -683,3 +683,27 @@ TEST_F(PatientsPage, EditorDocumentButtons) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// The user's connection killed by another client before the editor's OK:
+// said so, and the stored patient and its row in the list are as they were.
+TEST_F(PatientsPage, AnEditOnAKilledConnectionIsReportedAndChangesNothing) {
+  const PatientRecord p = Patient(32, "Соколов");
+  Store(p);
+  LogInAs(kSuper);
+  Select(32);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    Type(d.ui.Control(eLName), "Орлов");
+    test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается обновить данные в БД"});
+  EXPECT_EQ(Stored(32), p);
+  EXPECT_EQ(list()->ItemText(RowOf(32), 0), "Соколов Анна Петровна");
+}
+
+}  // namespace
+}  // namespace kovra

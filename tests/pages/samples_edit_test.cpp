@@ -705,3 +705,23 @@ TEST_F(SamplesEdit, TheTreeIsReadOnceAndTheTabSwitchesToTheAnalyses) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// The user's connection killed by another client before a save: said so,
+// the page keeps the change, and the stored sample is as it was.
+TEST_F(SamplesEdit, ASaveOnAKilledConnectionIsReportedAndChangesNothing) {
+  Open();
+  Pick(1);
+  const SampleRecord before = *Stored(10);
+  page->ui.SetText(kDescr, "после обрыва");
+  test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
+  Click(kSave);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
+  EXPECT_TRUE(page->modified());
+  EXPECT_EQ(*Stored(10), before);
+}
+
+}  // namespace
+}  // namespace kovra

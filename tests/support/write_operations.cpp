@@ -129,8 +129,12 @@ std::vector<WriteOperation> MultiStatementWrites() {
          s.analyses = {Analysis(0, 0, 10), Analysis(0, 0, 11)};
          return InsertSample(s, Login().connection.get(), 1);
        }},
-      // A patient is replaced by the patient editor (delete the row and insert
-      // it again under its ID, one transaction): add it here when it exists.
+      {"replace a patient", seed,
+       [] {
+         PatientRecord p = Patient(kSeedPatient, Cp("Иванова"));
+         p.COMMENT = Cp("изменённый пациент");
+         return ReplacePatient(p);
+       }},
   };
 }
 
