@@ -1,38 +1,46 @@
 #include "app/Pictures.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "app/CAboutDlg.h"
 #include "app/CKovraDlg.h"
-#include "frame/Seams.h"
 #include "app/WCDMain.h"
+#include "config/cp1251.h"
 #include "controls/CWDate.h"
 #include "controls/CWDateInterval.h"
+#include "controls/CWListCtrl.h"
+#include "controls/CWLocationTree.h"
 #include "controls/WCEditInt.h"
 #include "db/login_context.h"
+#include "frame/Seams.h"
+#include "frame/UiText.h"
+#include "pages/patients/WCDMain_Patients.h"
+#include "pages/patients/WCD_PatientEdit.h"
+#include "pages/samples/document_store.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCDSamplesShow.h"
-#include "pages/users/UserEditors.h"
-#include "config/cp1251.h"
-#include "controls/CWLocationTree.h"
-#include "db/patients.h"
-#include "pages/patients/WCD_PatientEdit.h"
-#include "pages/samples/document_store.h"
+#include "pages/search/search_logic.h"
+#include "pages/users/WCDMain_Users.h"
 
 namespace kovra {
 namespace {
+
+struct Account {
+  std::string id, password;
+};
 
 std::string AdminPassword() {
   if (const char* pw = std::getenv("KOVRA_ADMIN_PASSWORD"); pw && *pw) return pw;
@@ -45,28 +53,250 @@ std::string AdminPassword() {
   return {};
 }
 
-// The demo user holding a role, or a stand-in with that role.
-UserRecord UserWithRole(RoleFlags role, const char* fallbackId) {
-  UserFilter f;
-  InitUserFilter(f);
-  std::vector<UserRecord> users;
-  ListUsers(Login().connection.get(), f, users);
-  for (auto& u : users)
-    if (u.ROLE == NormaliseRoleFlags(role)) return u;
-  return UserRecord{fallbackId, "", "", "", "", NormaliseRoleFlags(role)};
+// The demo users, as ./run keeps their passwords; else Administrator alone.
+std::vector<Account> Accounts() {
+  std::vector<Account> out;
+  if (const char* file = std::getenv("KOVRA_DEMO_PASSWORDS_FILE"); file && *file) {
+    std::ifstream f(file);
+    for (std::string line; std::getline(f, line);) {
+      const size_t blank = line.find(' ');
+      if (blank != std::string::npos && blank > 0) out.push_back({line.substr(0, blank), line.substr(blank + 1)});
+    }
+  }
+  if (out.empty()) out.push_back({"Administrator", AdminPassword()});
+  return out;
+}
+
+// What the program said while the pictures were taken goes to stderr.
+void SayAndForget() {
+  for (const auto& m : seams::Messages())
+    std::fprintf(stderr, "kovra: message shown: %s\n", m.text.toLocal8Bit().constData());
+  for (const QString& d : seams::UnexpectedModals())
+    std::fprintf(stderr, "kovra: dialog without a picture: %s\n", d.toLocal8Bit().constData());
+  seams::Reset();
+}
+
+QString ClassName(const QWidget& w) {
+  QString name = QString::fromLatin1(w.metaObject()->className());
+  return name.mid(name.lastIndexOf(':') + 1);
+}
+
+// The pictures of one logged-in user: files end in its login, the index
+// titles them by its role.
+class RoleAlbum {
+ public:
+  RoleAlbum(Shooter& shooter, const UserRecord& user)
+      : shooter_(shooter),
+        suffix_(QString::fromStdString("-" + FileNamePart(user.ID))),
+        role_(QString::fromStdString(user.ID) + " — " + FromCp(user.POSITION) + " (" +
+              QString::fromStdString(RoleFlagsToText(user.ROLE)) + ")"),
+        superuser_(user.ROLE & PRIV_SUPERUSER) {}
+
+  void Shoot(QWidget& w, const QString& name, const QString& window) { shooter_.Shoot(w, name + suffix_, window, role_); }
+  void Save(const QPixmap& p, const QString& name, const QString& window) { shooter_.Save(p, name + suffix_, window, role_); }
+  QString file(const QString& name) const { return name + suffix_; }
+  bool superuser() const { return superuser_; }
+
+  // Clicks a button the user sees; the dialog it opens is shot (and
+  // `looked` sees it) and cancelled. Nothing when the button is hidden or
+  // opens no dialog.
+  using Look = std::function<void(QDialog&)>;
+  void ShootDialog(WindowFrame& ui, int button, const QString& name, const QString& window, const Look& looked = {}) {
+    if (!ui.IsShown(button) || !ui.Get<QAbstractButton>(button)->isEnabled()) return;
+    ShootOpened([&] { ui.Get<QAbstractButton>(button)->click(); }, name, window, looked);
+  }
+  void ShootOpened(const std::function<void()>& open, const QString& name, const QString& window,
+                   const Look& looked = {}) {
+    bool opened = false;
+    seams::DriveModal([&](QDialog& d) {
+      opened = true;
+      Shoot(d, name, window);
+      if (looked) looked(d);
+    });
+    open();
+    if (!opened) SayAndForget();  // the driver must not take the next dialog
+  }
+
+ private:
+  Shooter& shooter_;
+  QString suffix_, role_;
+  bool superuser_;
+};
+
+int RowWithKey(CWListCtrl* list, int64_t key) {
+  for (int r = 0; r < list->count(); ++r)
+    if (list->key(r) == key) return r;
+  return list->count() > 0 ? 0 : -1;
+}
+
+void UsersPage(RoleAlbum& album, WCDMain_Users& page) {
+  enum : int { kList = 1004, kAdd = 1002, kEdit = 1006, kChoose = 1020 };
+  album.ShootDialog(page.ui, kAdd, "WCD_UserEdit-new", "Новый пользователь (WCD_UserEdit)");
+  CWListCtrl* list = page.list();
+  int row = list->count() > 0 ? 0 : -1;
+  for (int r = 0; r < list->count(); ++r)
+    if (list->ItemText(r, 0) == "petrov") row = r;
+  if (row >= 0) list->SelectRow(row);
+  album.ShootDialog(page.ui, kEdit, "WCD_UserEdit", "Пользователь (WCD_UserEdit)");
+  album.ShootDialog(page.ui, kChoose, "WCD_UserPrivEdit", "Привилегии (WCD_UserPrivEdit)");
+}
+
+// A new patient and the demo patient 1, with documents. The new patient's
+// provisional documents folder stays after Cancel: the pictures leave no
+// empty one behind.
+void PatientsPage(RoleAlbum& album, WCDMain_Patients& page, const std::string& dataFolder) {
+  enum : int { kAdd = 1002, kEdit = 1006 };
+  std::string provisional;
+  album.ShootDialog(page.ui, kAdd, "WCD_PatientEdit-new", "Новый пациент (WCD_PatientEdit)", [&](QDialog& d) {
+    if (auto* editor = qobject_cast<WCD_PatientEdit*>(&d))
+      provisional = NewPatientDocumentsFolder(dataFolder, static_cast<int32_t>(editor->record.ID));
+  });
+  std::error_code ignored;
+  if (!provisional.empty()) std::filesystem::remove(provisional, ignored);  // only when empty
+  const int row = RowWithKey(page.list(), 1);
+  if (row < 0) return;
+  page.list()->SelectRow(row);
+  if (page.ui.IsShown(kEdit))
+    album.ShootDialog(page.ui, kEdit, "WCD_PatientEdit", "Пациент (WCD_PatientEdit)");
+  else
+    album.ShootOpened([&] { page.OnDoubleClick(row); }, "WCD_PatientEdit", "Пациент (WCD_PatientEdit)");
+}
+
+// The demo sample kept deepest in the Locations tree (patient 13).
+void SamplesEditPage(WCDMain2_SamplesEdit& page) {
+  for (int i = 0; i < page.ui.Count(1000); ++i)
+    if (page.ui.ItemKey(1000, i) == 13) {
+      page.ui.SetSelection(1000, i);
+      page.OnPatientSelected(i);
+    }
+}
+
+// The demo sample 1 at its last analysis (named results, a description of
+// two lines and a document).
+void AnalysisEditPage(WCDMain2_AnalysisEdit& page) {
+  page.OpenSample(1);
+  if (!page.analyses().empty()) page.OnNavigator(static_cast<int>(page.analyses().size()) - 1);
+}
+
+void SamplesSearchCriteria(WCDMain2_SamplesSearch& page) {
+  if (ShowsPersonalFields(Login().currentUser.ROLE)) page.ui.SetText(1003, Cp("Ив"));
+  page.ui.SetText(1096, "1.1.2011-31.12.2012");
+  page.ui.SetText(1092, "5");
+  page.ui.SetText(1098, "30");
+  page.ui.SetSelection(1157, 1);
+  if (QTreeWidgetItem* freezer = page.tree()->root()->child(0)) {
+    page.tree()->expandItem(freezer);
+    page.tree()->setCurrentItem(freezer);
+  }
+}
+
+void AnalysisSearchCriteria(WCDMain2_AnalysisSearch& page) {
+  page.ui.SetSelection(1002, 1);
+  page.OnTypeChanged();
+  page.ui.SetText(1039, "0,5");
+  page.ui.SetText(1050, "2");
+  page.ui.SetText(1076, "1.1.2011-31.12.2011");
+  page.ui.SetChecked(1021, true);
+}
+
+// The results window of every demo sample; for a superuser also five cards,
+// a card in each display mode and the report of the demo set.
+void ResultsWindow(RoleAlbum& album, WCDMain2_SamplesSearch& page, const std::string& dir) {
+  page.OnClearAll();
+  page.OnSearch();
+  const auto windows = page.findChildren<WCDSamplesShow*>();
+  if (windows.isEmpty()) return;
+  WCDSamplesShow* w = windows.back();
+  w->resize(DlgToPixels(640, 300));
+  album.Shoot(*w, "WCDSamplesShow", "Результаты поиска (WCDSamplesShow)");
+  if (album.superuser()) {
+    for (int i = 0; i < 3; ++i) w->OnAddCard();
+    for (size_t i = 1; i < w->cards().size(); ++i)
+      for (size_t k = 0; k < i; ++k) w->cards()[i]->OnNextSample();
+    album.Shoot(*w, "WCDSamplesShow-5-cards", "Результаты поиска, пять карточек (WCDSamplesShow)");
+    w->resize(DlgToPixels(420, 300));
+    for (int mode : {0, 1, 2}) {
+      w->ui.SetCheckState(1017, mode);
+      w->OnDisplayMode();
+      w->show();
+      QApplication::processEvents();
+      album.Save(w->cards().front()->grab(), QString("WCDSample-mode%1").arg(mode),
+                 QString("Карточка образца, режим %1 (WCDSample)").arg(mode));
+    }
+    const std::string report = dir + "/" + album.file("report-demo").toStdString() + ".txt";
+    seams::AnswerFile(QString::fromStdString(report));
+    w->OnWriteReport();
+    std::printf("%s\n", report.c_str());
+  }
+  w->close();
+}
+
+// Every tab of the logged-in user with realistic data, and the dialogs and
+// windows its pages open for this user.
+void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataFolder, const std::string& dir) {
+  RoleAlbum album(shooter, Login().currentUser);
+  const std::vector<PageId> tabs = TabsFor(Login().currentUser.ROLE);
+  main.resize(main.width() * 5 / 4, main.height() * 5 / 4);
+  if (tabs.empty()) album.Shoot(main, "WCDMain", "Основной диалог без вкладок (WCDMain)");
+  for (PageId id : tabs) {
+    main.SelectPage(id);
+    QWidget* page = main.page(id);
+    switch (id) {
+      case PageId::SamplesEdit: SamplesEditPage(*main.PageAs<WCDMain2_SamplesEdit>(id)); break;
+      case PageId::AnalysisEdit: AnalysisEditPage(*main.PageAs<WCDMain2_AnalysisEdit>(id)); break;
+      case PageId::SamplesSearch: SamplesSearchCriteria(*main.PageAs<WCDMain2_SamplesSearch>(id)); break;
+      case PageId::AnalysisSearch: AnalysisSearchCriteria(*main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
+      default: break;
+    }
+    const bool second = id == PageId::SamplesSearch2 || id == PageId::AnalysisSearch2;
+    const QString name = ClassName(*page) + (second ? "-2" : "");
+    QString tab;
+    for (const TabSpec& t : TabTable())
+      if (t.page == id) tab = QString::fromUtf8(t.text);
+    album.Shoot(main, name, QString("%1 (%2)").arg(tab, ClassName(*page)));
+    switch (id) {
+      case PageId::Users: UsersPage(album, *main.PageAs<WCDMain_Users>(id)); break;
+      case PageId::Patients: PatientsPage(album, *main.PageAs<WCDMain_Patients>(id), dataFolder); break;
+      case PageId::SamplesSearch: ResultsWindow(album, *main.PageAs<WCDMain2_SamplesSearch>(id), dir); break;
+      default: break;
+    }
+  }
 }
 
 }  // namespace
 
 Shooter::Shooter(const std::string& dir) : dir_(QString::fromStdString(dir)) {}
 
-void Shooter::Shoot(QWidget& w, const QString& name) {
+void Shooter::Shoot(QWidget& w, const QString& name, const QString& window, const QString& role) {
+  const bool wasShown = w.isVisible();
   w.show();
   QApplication::processEvents();
-  QString path = dir_ + "/" + name + ".png";
-  if (w.grab().save(path)) std::printf("%s\n", path.toLocal8Bit().constData());
-  else std::fprintf(stderr, "kovra: cannot write %s\n", path.toLocal8Bit().constData());
-  w.hide();
+  Save(w.grab(), name, window, role);
+  if (!wasShown) w.hide();
+}
+
+void Shooter::Save(const QPixmap& picture, const QString& name, const QString& window, const QString& role) {
+  const QString file = name + ".png";
+  const QString path = dir_ + "/" + file;
+  if (!picture.save(path)) {
+    std::fprintf(stderr, "kovra: cannot write %s\n", path.toLocal8Bit().constData());
+    return;
+  }
+  std::printf("%s\n", path.toLocal8Bit().constData());
+  pictures_.push_back({file.toStdString(), window.toStdString(), role.toStdString()});
+}
+
+bool Shooter::WriteIndex() const {
+  const QString path = dir_ + "/index.html";
+  QFile f(path);
+  const std::string html = PicturesIndexHtml(pictures_);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      f.write(html.data(), static_cast<qint64>(html.size())) != static_cast<qint64>(html.size())) {
+    std::fprintf(stderr, "kovra: cannot write %s\n", path.toLocal8Bit().constData());
+    return false;
+  }
+  std::printf("%s\n", path.toLocal8Bit().constData());
+  return true;
 }
 
 int RenderPictures(const std::string& dataFolder, const std::string& dir) {
@@ -74,10 +304,11 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
   seams::SetTestMode(true);
   Shooter shoot(dir);
 
+  // What every role meets in the same form.
   CWDate date(nullptr, "5.3.2012");
-  shoot.Shoot(date, "CWDate");
+  shoot.Shoot(date, "CWDate", "Выбор даты (CWDate)");
   CWDateInterval interval(nullptr, "[1.1.2012 - 15.3.2012]");
-  shoot.Shoot(interval, "CWDateInterval");
+  shoot.Shoot(interval, "CWDateInterval", "Выбор интервала дат (CWDateInterval)");
   {
     QWidget fields;
     fields.setFont(DialogFont());
@@ -87,166 +318,37 @@ int RenderPictures(const std::string& dataFolder, const std::string& dir) {
     intervalField.setText("1.1.2012-15.3.2012");
     dateField.setGeometry(DlgToPixels({7, 7, 80, 13}));
     intervalField.setGeometry(DlgToPixels({7, 24, 120, 13}));
-    shoot.Shoot(fields, "WCEditInt");
+    shoot.Shoot(fields, "WCEditInt", "Поля даты и интервала (WCEditInt)");
   }
-
   CKovraDlg login(dataFolder);
-  shoot.Shoot(login, "CKovraDlg");
+  shoot.Shoot(login, "CKovraDlg", "Вход (CKovraDlg)");
   CAboutDlg about(&login);
-  shoot.Shoot(about, "CAboutDlg");
+  shoot.Shoot(about, "CAboutDlg", "О программе (CAboutDlg)");
+  SayAndForget();
 
-  LoginContext& lc = Login();
-  lc.userParams = lc.serviceParams;
-  lc.userParams.user = "Administrator";
-  lc.userParams.password = AdminPassword();
-  if (Connect(lc.connection, lc.userParams) != 0) {
-    std::fprintf(stderr, "kovra: cannot log in as Administrator for the pictures\n");
-    return 1;
-  }
-  struct Role {
-    const char* name;
-    RoleFlags role;
-  } roles[] = {{"superuser", PRIV_SUPERUSER}, {"view-users", PRIV_VIEW_USERS},
-               {"add-analyses", PRIV_ADD_ANALYSES}};
-  for (const Role& r : roles) {
-    lc.currentUser = UserWithRole(r.role, r.name);
-    WCDMain main(&login);
-    shoot.Shoot(main, QString("WCDMain-") + r.name);
-    if (int tab = main.tabIndex(PageId::Users); tab >= 0) {
-      main.tabs()->bar()->setCurrentIndex(tab);
-      shoot.Shoot(main, QString("WCDMain_Users-") + r.name);
-    }
-    if (int tab = main.tabIndex(PageId::Parameters); tab >= 0) {
-      main.tabs()->bar()->setCurrentIndex(tab);
-      shoot.Shoot(main, "WCDMain_Parameters");
-    }
-  }
-  // The samples editor on the demo sample kept deepest in the Locations
-  // tree (patient 13), for a superuser and for a user who may only move samples.
-  {
-    lc.currentUser = UserWithRole(PRIV_SUPERUSER, "superuser");
-    WCDMain main(&login);
-    main.SelectPage(PageId::SamplesEdit);
-    auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
-    for (int i = 0; i < samples->ui.Count(1000); ++i)
-      if (samples->ui.ItemKey(1000, i) == 13) {
-        samples->ui.SetSelection(1000, i);
-        samples->OnPatientSelected(i);
+  // Each user logs in through the login window, as the program does it.
+  login.show();
+  int sessions = 0;
+  for (const Account& a : Accounts()) {
+    bool opened = false;
+    seams::DriveModal([&](QDialog& d) {
+      if (auto* main = qobject_cast<WCDMain*>(&d)) {
+        opened = true;
+        PicturesOfSession(shoot, *main, dataFolder, dir);
       }
-    shoot.Shoot(main, "WCDMain2_SamplesEdit-superuser");
-  }
-  {
-    lc.currentUser = UserWithRole(PRIV_EDIT_SAMPLE_LOCATION, "location-only");
-    WCDMain main(&login);
-    main.SelectPage(PageId::SamplesEdit);
-    auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
-    samples->ui.SetText(1003, "13");
-    samples->OnLoadSamples();
-    shoot.Shoot(main, "WCDMain2_SamplesEdit-location-only");
-  }
-  // The analyses editor on the demo sample 1, at its last analysis (named
-  // results, a description of two lines and a document).
-  for (const Role& r : {Role{"superuser", PRIV_SUPERUSER}, Role{"results-only", PRIV_EDIT_ANALYSIS_RESULTS}}) {
-    lc.currentUser = UserWithRole(r.role, r.name);
-    WCDMain main(&login);
-    auto* page = main.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
-    if (!page || !main.SelectPage(PageId::AnalysisEdit)) continue;
-    page->OpenSample(1);
-    if (!page->analyses().empty()) page->OnNavigator(static_cast<int>(page->analyses().size()) - 1);
-    shoot.Shoot(main, QString("WCDMain2_AnalysisEdit-") + r.name);
-  }
-  {
-    // The patients page as a superuser and as a user who sees no personal data.
-    const Role patientViews[] = {{"superuser", PRIV_SUPERUSER}, {"view-nonpersonal", PRIV_VIEW_ALL_NONPERSONAL}};
-    for (const Role& r : patientViews) {
-      lc.currentUser = UserWithRole(r.role, r.name);
-      WCDMain main(&login);
-      if (int tab = main.tabIndex(PageId::Patients); tab >= 0) {
-        main.tabs()->bar()->setCurrentIndex(tab);
-        shoot.Shoot(main, QString("WCDMain_Patients-") + r.name);
-      }
+    });
+    login.ui.SetText(1000, a.id);
+    login.ui.SetText(1001, a.password);
+    login.OnLogin();
+    if (opened) {
+      ++sessions;
+    } else {
+      std::fprintf(stderr, "kovra: %s could not log in for the pictures\n", a.id.c_str());
     }
-    // A new patient's editor (its provisional folder goes again unless a
-    // document is in it), and a demo patient's for a status-only user.
-    lc.currentUser = UserWithRole(PRIV_SUPERUSER, "superuser");
-    PatientRecord fresh;
-    fresh.ID = static_cast<uint64_t>(ProvisionalIdFrom(2012, 3, 5, 14, 7, 9, 250));
-    {
-      WCD_PatientEdit added(fresh, WCD_PatientEdit::kNew, &login);
-      shoot.Shoot(added, "WCD_PatientEdit-new");
-    }
-    std::error_code ignored;
-    std::filesystem::remove(NewPatientDocumentsFolder(dataFolder, static_cast<int32_t>(fresh.ID)), ignored);
-    lc.currentUser = UserWithRole(PRIV_EDIT_PATIENT_STATUS, "status-only");
-    PatientRecord stored;
-    if (FetchPatient(stored, 1) != 0) stored = PatientRecord{1, "", "", "", {1958, 4, 12}, 0, 0, "", {}, "", {}, 1};
-    WCD_PatientEdit status(stored, WCD_PatientEdit::kEdit, &login);
-    shoot.Shoot(status, "WCD_PatientEdit-status-only");
+    SayAndForget();
   }
-  // The search pages with criteria filled in, the results windows they
-  // open, their cards in each display mode, and the report of the demo set.
-  {
-    lc.currentUser = UserWithRole(PRIV_SUPERUSER, "superuser");
-    WCDMain main(&login);
-    auto* samples = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
-    auto* analyses = main.PageAs<WCDMain2_AnalysisSearch>(PageId::AnalysisSearch);
-    main.resize(main.width() * 5 / 4, main.height() * 5 / 4);
-    main.SelectPage(PageId::SamplesSearch);
-    samples->ui.SetText(1003, Cp("Ив"));
-    samples->ui.SetText(1096, "1.1.2011-31.12.2012");
-    samples->ui.SetText(1092, "5");
-    samples->ui.SetText(1098, "30");
-    samples->ui.SetSelection(1157, 1);
-    if (QTreeWidgetItem* freezer = samples->tree()->root()->child(0)) {
-      samples->tree()->expandItem(freezer);
-      samples->tree()->setCurrentItem(freezer);
-    }
-    shoot.Shoot(main, "WCDMain2_SamplesSearch");
-    main.SelectPage(PageId::AnalysisSearch);
-    analyses->ui.SetSelection(1002, 1);
-    analyses->OnTypeChanged();
-    analyses->ui.SetText(1039, "0,5");
-    analyses->ui.SetText(1050, "2");
-    analyses->ui.SetText(1076, "1.1.2011-31.12.2011");
-    analyses->ui.SetChecked(1021, true);
-    shoot.Shoot(main, "WCDMain2_AnalysisSearch");
-
-    samples->OnClearAll();
-    samples->OnSearch();
-    const auto windows = samples->findChildren<WCDSamplesShow*>();
-    if (!windows.isEmpty()) {
-      WCDSamplesShow* w = windows.front();
-      w->resize(DlgToPixels(640, 300));
-      shoot.Shoot(*w, "WCDSamplesShow-2-cards");
-      for (int i = 0; i < 3; ++i) w->OnAddCard();
-      for (size_t i = 1; i < w->cards().size(); ++i)
-        for (size_t k = 0; k < i; ++k) w->cards()[i]->OnNextSample();
-      shoot.Shoot(*w, "WCDSamplesShow-5-cards");
-      w->resize(DlgToPixels(420, 300));
-      for (int mode : {0, 1, 2}) {
-        w->ui.SetCheckState(1017, mode);
-        w->OnDisplayMode();
-        w->show();
-        QApplication::processEvents();
-        const QString path = QString::fromStdString(dir) + QString("/WCDSample-mode%1.png").arg(mode);
-        if (w->cards().front()->grab().save(path)) std::printf("%s\n", path.toLocal8Bit().constData());
-      }
-      seams::AnswerFile(QString::fromStdString(dir + "/report-demo.txt"));
-      w->OnWriteReport();
-      std::printf("%s/report-demo.txt\n", dir.c_str());
-      w->close();
-    }
-  }
-  UserRecord sample = UserWithRole(PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
-                                       PRIV_VIEW_ALL_NONPERSONAL, "petrov");
-  WCD_UserEdit edit(sample, true, &login);
-  shoot.Shoot(edit, "WCD_UserEdit");
-  WCD_UserPrivEdit priv(&login, PRIV_VIEW_USERS | PRIV_ADD_PATIENTS);
-  shoot.Shoot(priv, "WCD_UserPrivEdit");
-  for (const auto& m : seams::Messages())
-    std::fprintf(stderr, "kovra: message shown: %s\n", m.text.toLocal8Bit().constData());
-  lc.connection.Close();
-  return 0;
+  const bool indexed = shoot.WriteIndex();
+  return sessions > 0 && indexed ? 0 : 1;
 }
 
 }  // namespace kovra

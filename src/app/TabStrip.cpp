@@ -8,6 +8,9 @@ namespace kovra {
 TabStrip::TabStrip(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
   bar_->setDrawBase(false);
   bar_->setExpanding(false);
+  // As a tab control does: a click on a tab takes the focus, and the arrow
+  // keys then step from tab to tab.
+  bar_->setFocusPolicy(Qt::StrongFocus);
   connect(bar_, &QTabBar::currentChanged, this, &TabStrip::selected);
 }
 

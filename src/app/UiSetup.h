@@ -8,7 +8,9 @@ namespace kovra {
 // in message boxes.
 void SetupApplication(QApplication& app);
 
-// The application icon, drawn rather than shipped.
+// The application icon, drawn rather than shipped: the windows take it from
+// here, and the build draws the installed icon files with AppIconPixmap.
 QIcon AppIcon();
+QPixmap AppIconPixmap(int size);
 
 }  // namespace kovra

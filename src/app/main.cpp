@@ -17,8 +17,10 @@ const char* kUsage =
     "\n"
     "  --data-dir DIR   data folder (Config.txt, name files, log, documents);\n"
     "                   default $KOVRA_DATA_DIR, else ~/KovraTestDB\n"
-    "  --pictures DIR   render every window to PNG files in DIR and exit\n"
-    "                   (logs in with the accounts named in DIR/../ see README)\n"
+    "  --pictures DIR   render every window for every demo user to PNG files in\n"
+    "                   DIR, with DIR/index.html showing them, and exit (logins\n"
+    "                   from $KOVRA_DEMO_PASSWORDS_FILE, else Administrator with\n"
+    "                   $KOVRA_ADMIN_PASSWORD or $KOVRA_ADMIN_PASSWORD_FILE)\n"
     "  --help           this text\n"
     "  --version        the program's version\n";
 

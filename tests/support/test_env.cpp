@@ -171,6 +171,29 @@ std::vector<std::string> RootQuery(const std::string& sql) {
   return rows;
 }
 
+void RootExecFile(const std::string& path) {
+  const std::string sql = ReadFileBytes(path);
+  if (sql.empty()) {
+    ADD_FAILURE() << "no statements in " << path;
+    return;
+  }
+  MYSQL* h = mysql_init(nullptr);
+  mysql_options(h, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+  if (!mysql_real_connect(h, "localhost", "root", Server().rootPassword.c_str(), "Kovra", 0, Server().socket.c_str(),
+                          CLIENT_MULTI_STATEMENTS)) {
+    ADD_FAILURE() << "cannot connect as root: " << mysql_error(h);
+    mysql_close(h);
+    return;
+  }
+  int status = mysql_real_query(h, sql.data(), static_cast<unsigned long>(sql.size()));
+  while (status == 0) {
+    if (MYSQL_RES* r = mysql_store_result(h)) mysql_free_result(r);
+    status = mysql_next_result(h);  // -1: no more results
+  }
+  if (status > 0) ADD_FAILURE() << path << ": " << mysql_error(h);
+  mysql_close(h);
+}
+
 std::vector<std::string> GrantsOf(const std::string& account) {
   auto rows = RootQuery("SHOW GRANTS FOR " + account);
   std::vector<std::string> out;

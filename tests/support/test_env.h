@@ -47,6 +47,9 @@ DbConnection RootConnection();
 void RootExec(const std::string& sql);
 // The rows of a query as root, fields joined by '\t'.
 std::vector<std::string> RootQuery(const std::string& sql);
+// Runs a file of statements as root, as the mariadb client would (its own
+// SET NAMES included); fails the test on the first one refused.
+void RootExecFile(const std::string& path);
 std::vector<std::string> GrantsOf(const std::string& account);  // e.g. "'bob'@'%'"
 bool AccountExists(const std::string& user, const std::string& host);
 
