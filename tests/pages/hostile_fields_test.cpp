@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstdio>
 #include <functional>
@@ -131,7 +132,8 @@ void Report(const std::string& field, const Tally& t) {
               skipped.c_str());
 }
 
-bool Corpus(const test::HostileText& h) { return !h.label.starts_with("@"); }  // limits: texts the fields take
+// @limit and @beyond: the limits are tried with texts that each field takes.
+bool IsLimit(const test::HostileText& h) { return h.label.starts_with("@"); }
 
 class HostileFields : public test::UiTest {
  protected:
@@ -152,7 +154,7 @@ class HostileFields : public test::UiTest {
                      const std::function<std::string()>& stored) {
     Tally tally;
     for (const test::HostileText& h : test::HostileTexts(kText)) {
-      if (!Corpus(h)) continue;
+      if (IsLimit(h)) continue;
       if (const char* why = Untypable(h.text, Lines::kMany)) {
         ++tally.skipped[why];
         continue;
@@ -213,7 +215,7 @@ TEST_F(HostileFields, PatientEditorStoresEveryTypedText) {
 
   Tally tally[kFields];
   for (const test::HostileText& h : test::HostileTexts(kName)) {
-    if (!Corpus(h)) continue;
+    if (IsLimit(h)) continue;
     std::vector<std::string> typed(kFields);
     test::Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
       for (size_t f = 0; f < kFields; ++f) {
