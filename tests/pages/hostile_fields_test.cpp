@@ -103,7 +103,8 @@ std::string Stored(const std::string& table, const std::string& column, uint64_t
       test::RootQuery("SELECT HEX(" + column + ") FROM Kovra." + table + " WHERE ID = " + std::to_string(id));
   if (rows.size() != 1) return "(no row)";
   std::string bytes;
-  for (size_t i = 0; i + 1 < rows[0].size(); i += 2) bytes += static_cast<char>(std::stoi(rows[0].substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < rows[0].size(); i += 2)
+    bytes += static_cast<char>(std::stoi(rows[0].substr(i, 2), nullptr, 16));
   return bytes;
 }
 
