@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextDocument>
 
 #include <stdexcept>
 
@@ -22,8 +23,17 @@ void MultiLineEdit::SetStoredText(std::string_view cp1251) {
   setPlainText(shown_);
 }
 
+// toPlainText() would turn a no-break space (cp1251 0xA0) into a blank; the
+// document's raw text keeps it, with its block and line breaks made LF.
+QString MultiLineEdit::Lines() const {
+  QString text = document()->toRawText();
+  for (QChar& c : text)
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+  return text;
+}
+
 std::string MultiLineEdit::StoredText() const {
-  const QString now = toPlainText();
+  const QString now = Lines();
   if (now == shown_) return written_;
   std::optional<std::string> cp = ToCp(now);
   // Typing and pasting refuse such characters, so this cannot be reached.

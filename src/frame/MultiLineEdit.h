@@ -24,6 +24,8 @@ class MultiLineEdit : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  QString Lines() const;  // the shown text, lines ended by LF
+
   std::string written_;
   QString shown_;
 };

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <limits>
+
 #include "config/cp1251.h"
 #include "frame/CWComboBox.h"
 #include "frame/Cp1251Guard.h"
@@ -135,6 +137,9 @@ QWidget* WindowFrame::Create(const ControlSpec& s) {
     case Kind::ReadOnlyEdit: {
       auto* e = new QLineEdit(host_);
       GuardCp1251(e);
+      // Never Qt's silent cut at 32767 characters: a text too long for its
+      // column is refused, saying so, where it is stored.
+      e->setMaxLength(std::numeric_limits<int>::max());
       if (s.kind == Kind::Password) e->setEchoMode(QLineEdit::Password);
       if (s.kind == Kind::ReadOnlyEdit) {
         e->setReadOnly(true);

@@ -336,5 +336,17 @@ TEST(SamplesEditLogic, FieldsThatCannotBeSaved) {
   }
 }
 
+// A description as long as its column is stored; one byte more is refused
+// here, where the user can be told why.
+TEST(SamplesEditLogic, DescriptionsAtTheColumnsLimit) {
+  const struct {
+    size_t bytes;
+    bool refused;
+  } cases[] = {{0, false}, {65535, false}, {65536, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(DescriptionProblem(std::string(c.bytes, '\xC0')).empty(), !c.refused) << c.bytes;
+  EXPECT_EQ(DescriptionProblem(std::string(65536, 'a')), "Описание не может быть длиннее 65535 символов.");
+}
+
 }  // namespace
 }  // namespace kovra

@@ -223,6 +223,27 @@ TEST(WindowFrame, MultiLineEditRoundTripsCp1251WithLineEnds) {
   Type(edit, QString::fromUtf8("\u4e2d"));
   EXPECT_EQ(p.ui.Text(40), Cp("ab\r\nЩи"));
   EXPECT_FALSE(edit->property("kovraRefused").toString().isEmpty());
+
+  // A no-break space (0xA0) stays one, typed or stored and then edited; a
+  // line break typed with Shift+Enter is a line end like any other.
+  p.ui.SetText(40, "a\xA0" "b");
+  edit->moveCursor(QTextCursor::End);
+  Type(edit, QString(QChar(0xA0)));
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+  Type(edit, "c");
+  EXPECT_EQ(p.ui.Text(40), "a\xA0" "b\xA0\r\nc");
+}
+
+// Single-line fields take any stored text whole: nothing is cut at Qt's
+// default of 32767 characters.
+TEST(WindowFrame, LongTextsAreNeverCut) {
+  Probe p(kTemplate);
+  p.show();
+  const std::string text = Cp("Ж") + std::string(65535, 'x');
+  p.ui.SetText(10, text);
+  EXPECT_EQ(p.ui.Text(10), text);
+  QTest::keyClicks(p.ui.Control(10), "yz");
+  EXPECT_EQ(p.ui.Text(10).size(), text.size() + 2);
 }
 
 // Read-only fields keep their texts readable for the program and the user,

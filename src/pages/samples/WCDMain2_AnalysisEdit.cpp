@@ -18,6 +18,7 @@
 #include "frame/UiText.h"
 #include "pages/samples/analysis_edit_logic.h"
 #include "pages/samples/plural_text.h"
+#include "pages/samples/samples_edit_logic.h"
 #include "pages/samples/value_import.h"
 
 namespace kovra {
@@ -434,6 +435,10 @@ void WCDMain2_AnalysisEdit::OnAdd() { Add(); }
 
 bool WCDMain2_AnalysisEdit::Save() {
   if (analyses_.empty()) return true;  // nothing shown, nothing to write
+  if (const std::string problem = DescriptionProblem(edit_.DESCR); !problem.empty()) {
+    MessageBox(this, QString::fromStdString(problem));
+    return false;
+  }
   current_ = std::clamp(current_, 0, static_cast<int>(analyses_.size()) - 1);
   const RoleFlags role = Role();
   ReplaceOutcome outcome = ReplaceOutcome::kRefused;

@@ -547,7 +547,9 @@ void WCDMain2_SamplesEdit::OnSave() { Save(); }
 
 bool WCDMain2_SamplesEdit::Save() {
   if (!hasSample()) return true;  // nothing shown, nothing to write
-  if (const std::string problem = SampleFieldsProblem(FieldTexts(), shown_); !problem.empty()) {
+  std::string problem = SampleFieldsProblem(FieldTexts(), shown_);
+  if (problem.empty()) problem = DescriptionProblem(edit_.DESCR);
+  if (!problem.empty()) {
     MessageBox(this, QString::fromStdString(problem));
     return false;
   }

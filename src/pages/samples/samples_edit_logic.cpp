@@ -291,4 +291,10 @@ std::string SampleFieldsProblem(const SampleFieldTexts& now, const SampleFieldTe
   return {};
 }
 
+std::string DescriptionProblem(std::string_view descr) {
+  constexpr size_t kTextMax = 65535;
+  if (descr.size() <= kTextMax) return {};
+  return "Описание не может быть длиннее 65535 символов.";
+}
+
 }  // namespace kovra

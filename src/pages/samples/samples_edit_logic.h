@@ -145,4 +145,9 @@ FieldsRead ReadSampleFieldTexts(const SampleFieldTexts& now, const SampleFieldTe
 // empty when they can.
 std::string SampleFieldsProblem(const SampleFieldTexts& now, const SampleFieldTexts& shown);
 
+// Why a description (a sample's or an analysis's DESCR, a TEXT column) cannot
+// be stored: longer than the column holds, which the server would refuse
+// without saying why to the user (UTF-8; empty when it can).
+std::string DescriptionProblem(std::string_view descr);
+
 }  // namespace kovra
