@@ -57,15 +57,19 @@ class OwnServer {
   OwnServer() : dir_(test::Server().dir + "/" + test::UniqueName("own")) {
     Script({"tls", dir_, "DNS:elsewhere.example"});
     Script({"init", dir_});
-    std::string out;
-    EXPECT_EQ(test::RunScript("free-port", {}, &out), 0);
-    port_ = std::atoi(out.c_str());
+    NewPort();
   }
   ~OwnServer() { Script({"stop", dir_}); }
+  // A free port can be taken by another test's server before this one binds
+  // it: then another port.
   void Start(bool tls) {
-    std::vector<std::string> args = {"start", dir_, std::to_string(port_)};
-    if (!tls) args.push_back("--no-tls");
-    Script(args);
+    std::string out;
+    for (int attempt = 0; attempt < 5; ++attempt, NewPort()) {
+      std::vector<std::string> args = {"start", dir_, std::to_string(port_)};
+      if (!tls) args.push_back("--no-tls");
+      if (test::RunScript("mariadb-private", args, &out) == 0) return;
+    }
+    ADD_FAILURE() << "start: " << out;
   }
   int port() const { return port_; }
   std::string CaFile() const { return dir_ + "/tls/ca.pem"; }
@@ -75,6 +79,11 @@ class OwnServer {
     std::string out;
     EXPECT_EQ(test::RunScript("mariadb-private", args, &out), 0) << args[0] << ": " << out;
   }
+  void NewPort() {
+    std::string out;
+    EXPECT_EQ(test::RunScript("free-port", {}, &out), 0);
+    port_ = std::atoi(out.c_str());
+  }
   std::string dir_;
   int port_ = 0;
 };
@@ -83,25 +92,23 @@ TEST(Tls, RefusedNeverInTheClear) {
   OwnServer own;
   struct Case {
     const char* name;
-    std::function<void()> prepare;
-    int port;
+    std::function<int()> prepare;  // the port to connect to
     std::string ca;
     const char* error;  // part of the client library's text
   } cases[] = {
-      {"a CA that did not sign the certificate", [] {}, test::Server().port, own.CaFile(),
-       "certificate"},
-      {"a CA file that is missing", [] {}, test::Server().port, "/nonexistent/ca.pem", "TLS/SSL"},
-      {"a certificate for another name", [&] { own.Start(true); }, own.port(), own.CaFile(),
+      {"a CA that did not sign the certificate", [] { return test::Server().port; }, own.CaFile(), "certificate"},
+      {"a CA file that is missing", [] { return test::Server().port; }, "/nonexistent/ca.pem", "TLS/SSL"},
+      {"a certificate for another name", [&] { own.Start(true); return own.port(); }, own.CaFile(),
        "Validation of SSL server certificate failed"},
-      {"a server without TLS", [&] { own.Start(false); }, own.port(), own.CaFile(),
+      {"a server without TLS", [&] { own.Start(false); return own.port(); }, own.CaFile(),
        "SSL is required, but the server does not support it"},
   };
   Capture cap;
   for (const Case& c : cases) {
-    c.prepare();
+    const int port = c.prepare();
     cap.ClearLog();
     ConnectionParams p = test::ServiceParams();
-    p.port = c.port;
+    p.port = port;
     p.tls.ca = c.ca;
     DbConnection handle;
     EXPECT_EQ(Connect(handle, p), -1) << c.name;
