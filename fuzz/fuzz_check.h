@@ -21,6 +21,9 @@ namespace kovra::fuzz {
   std::abort();
 }
 
+// White space as isspace takes it in the "C" locale.
+inline bool White(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 inline void Check(bool ok, const char* property, std::string_view detail = {}) {
   if (!ok) Broken(property, detail);
 }

@@ -13,10 +13,7 @@
 #include "fuzz_check.h"
 
 using namespace kovra;
-
-namespace {
-bool White(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-}  // namespace
+using kovra::fuzz::White;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

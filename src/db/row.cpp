@@ -53,6 +53,7 @@ std::string Row::Text(int col) const {
   const BinaryCell& c = cells_[col];
   if (c.isNull || c.kind != ColumnKind::Text) return {};
   size_t n = std::min<size_t>(c.length, c.text.size());
+  if (n == 0) return {};  // an empty buffer may have no storage at all
   return std::string(c.text.data(), strnlen(c.text.data(), n));
 }
 

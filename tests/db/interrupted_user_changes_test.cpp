@@ -43,25 +43,6 @@ struct Facts {
 
 void PrintTo(const Facts& f, std::ostream* os) { *os << f.Text(); }
 
-// SHOW GRANTS lists granted columns in no fixed order: each list sorted.
-std::string SortedColumns(const std::string& grant) {
-  std::string out;
-  size_t at = 0;
-  for (size_t open; (open = grant.find('(', at)) != std::string::npos;) {
-    size_t close = grant.find(')', open);
-    if (close == std::string::npos) break;
-    std::set<std::string> cols;
-    std::string col;
-    for (char c : grant.substr(open + 1, close - open - 1) + ",")
-      if (c == ',') cols.insert(col), col.clear();
-      else if (c != ' ') col += c;
-    out += grant.substr(at, open + 1 - at);
-    for (auto it = cols.begin(); it != cols.end(); ++it) out += (it == cols.begin() ? "" : ", ") + *it;
-    at = close;
-  }
-  return out + grant.substr(at);
-}
-
 Facts Read(const std::string& id) {
   Facts f;
   auto rows = test::RootQuery("SELECT ROLE, LNAME FROM Kovra.users WHERE BINARY ID='" + id + "'");
@@ -79,7 +60,7 @@ Facts Read(const std::string& id) {
     if (!test::AccountExists(id, host)) continue;
     for (std::string g : test::GrantsOf("'" + id + "'@'" + host + "'")) {
       g = g.substr(0, g.find(" TO "));
-      f.grants.insert(std::string(host) + ": " + SortedColumns(g));
+      f.grants.insert(std::string(host) + ": " + test::SortedColumns(g));
     }
   }
   return f;

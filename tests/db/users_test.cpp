@@ -16,25 +16,6 @@ using test::GrantsOf;
 using test::RootExec;
 using test::UniqueName;
 
-// SHOW GRANTS lists granted columns in no fixed order: each list sorted.
-std::string SortColumns(const std::string& g) {
-  std::string out;
-  size_t at = 0;
-  for (size_t open; (open = g.find('(', at)) != std::string::npos;) {
-    size_t close = g.find(')', open);
-    if (close == std::string::npos) break;
-    std::set<std::string> cols;
-    std::string inner = g.substr(open + 1, close - open - 1), col;
-    for (char c : inner + ",")
-      if (c == ',') cols.insert(col), col.clear();
-      else if (c != ' ') col += c;
-    out += g.substr(at, open + 1 - at);
-    for (auto it = cols.begin(); it != cols.end(); ++it) out += (it == cols.begin() ? "" : ", ") + *it;
-    at = close;
-  }
-  return out + g.substr(at);
-}
-
 class Users : public test::DbTest {
  protected:
   static bool CanConnect(const std::string& user, const std::string& pw) {
@@ -46,7 +27,7 @@ class Users : public test::DbTest {
     std::set<std::string> out;
     for (const char* host : {"%", "localhost"}) {
       for (auto& g : GrantsOf("'" + id + "'@'" + host + "'")) {
-        out.insert(std::string(host) + ": " + SortColumns(g.substr(0, g.find(" TO "))));
+        out.insert(std::string(host) + ": " + test::SortedColumns(g.substr(0, g.find(" TO "))));
       }
     }
     return out;

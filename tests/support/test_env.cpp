@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "db/dblog.h"
@@ -295,5 +296,23 @@ void DbTest::TearDown() {
 }
 
 MYSQL* DbTest::admin() const { return Login().connection.get(); }
+
+std::string SortedColumns(const std::string& grant) {
+  std::string out;
+  size_t at = 0;
+  for (size_t open; (open = grant.find('(', at)) != std::string::npos;) {
+    size_t close = grant.find(')', open);
+    if (close == std::string::npos) break;
+    std::set<std::string> cols;
+    std::string col;
+    for (char c : grant.substr(open + 1, close - open - 1) + ",")
+      if (c == ',') cols.insert(col), col.clear();
+      else if (c != ' ') col += c;
+    out += grant.substr(at, open + 1 - at);
+    for (auto it = cols.begin(); it != cols.end(); ++it) out += (it == cols.begin() ? "" : ", ") + *it;
+    at = close;
+  }
+  return out + grant.substr(at);
+}
 
 }  // namespace kovra::test

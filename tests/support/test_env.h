@@ -51,6 +51,9 @@ std::vector<std::string> RootQuery(const std::string& sql);
 // SET NAMES included); fails the test on the first one refused.
 void RootExecFile(const std::string& path);
 std::vector<std::string> GrantsOf(const std::string& account);  // e.g. "'bob'@'%'"
+// A grant with each of its column lists sorted (SHOW GRANTS lists them in
+// no fixed order).
+std::string SortedColumns(const std::string& grant);
 bool AccountExists(const std::string& user, const std::string& host);
 
 // Empty data tables and a users table holding only Administrator.
