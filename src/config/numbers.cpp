@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace kovra {
 namespace {
@@ -51,9 +52,27 @@ std::optional<double> ParseDouble(std::string_view text, size_t* used) {
   if (r.ec == std::errc::result_out_of_range) {
     // Like strtod: a tiny magnitude (negative exponent) underflows to 0; a
     // huge one would be HUGE_VAL, which is refused.
+    // The decimal magnitude decides, not the exponent's sign alone:
+    // "1833…3e-4" with hundreds of digits is huge.
     std::string_view num(text.data() + i, static_cast<size_t>(r.ptr - (text.data() + i)));
     size_t e = num.find_first_of("eE");
-    if (e == std::string_view::npos || e + 1 >= num.size() || num[e + 1] != '-') return std::nullopt;
+    std::string_view mantissa = num.substr(0, e);
+    int64_t magnitude = 0;  // position of the first significant digit
+    bool seen = false, afterPoint = false;
+    for (char c : mantissa) {
+      if (c == '.') { afterPoint = true; continue; }
+      if (!seen && c == '0') { if (afterPoint) --magnitude; continue; }
+      seen = true;
+      if (!afterPoint) ++magnitude;
+    }
+    int64_t exponent = 0;
+    if (e != std::string_view::npos && e + 1 < num.size()) {
+      const char* from = num.data() + e + 1;
+      if (*from == '+') ++from;
+      if (std::from_chars(from, num.data() + num.size(), exponent).ec != std::errc())
+        exponent = num[e + 1] == '-' ? INT64_MIN / 2 : INT64_MAX / 2;
+    }
+    if (magnitude + exponent > 0) return std::nullopt;
     v = 0;
   } else if (r.ec != std::errc()) {
     return std::nullopt;

@@ -151,7 +151,11 @@ TEST(Numbers, ReadingAcceptsOrdinaryDecimalsOnly) {
       {"1e-400", 0.0, 6}, {"nan", std::nullopt, 0}, {"inf", std::nullopt, 0},
       {"-infinity", std::nullopt, 0}, {"1e999", std::nullopt, 0}, {"0x10", 0.0, 1},
       {"", std::nullopt, 0}, {".", std::nullopt, 0}, {"1,5", 1.0, 1},
+      // Huge for all its negative exponent, and tiny for all its digits.
+      {"1e400e", std::nullopt, 0}, {"0.000000001e-320", 0.0, 16},
   };
+  const std::string hugeDigits = "18" + std::string(340, '3') + "e-4";
+  EXPECT_EQ(ParseDouble(hugeDigits), std::nullopt);
   for (auto& c : cases) {
     size_t used = 99;
     EXPECT_EQ(ParseDouble(c.text, &used), c.v) << c.text;
