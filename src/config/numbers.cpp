@@ -70,8 +70,12 @@ std::optional<double> ParseDouble(std::string_view text, size_t* used) {
       const char* from = num.data() + e + 1;
       if (*from == '+') ++from;
       if (std::from_chars(from, num.data() + num.size(), exponent).ec != std::errc())
-        exponent = num[e + 1] == '-' ? INT64_MIN / 2 : INT64_MAX / 2;
+        exponent = num[e + 1] == '-' ? INT64_MIN : INT64_MAX;
     }
+    // Leading zeros let an exponent reach INT64_MAX; the magnitude is at most
+    // the text's length, so a clamp keeps the sum from overflowing.
+    constexpr int64_t kFar = int64_t{1} << 62;
+    exponent = exponent > kFar ? kFar : exponent < -kFar ? -kFar : exponent;
     if (magnitude + exponent > 0) return std::nullopt;
     v = 0;
   } else if (r.ec != std::errc()) {

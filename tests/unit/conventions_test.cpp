@@ -153,6 +153,11 @@ TEST(Numbers, ReadingAcceptsOrdinaryDecimalsOnly) {
       {"", std::nullopt, 0}, {".", std::nullopt, 0}, {"1,5", 1.0, 1},
       // Huge for all its negative exponent, and tiny for all its digits.
       {"1e400e", std::nullopt, 0}, {"0.000000001e-320", 0.0, 16},
+      // Exponents at and past the 64-bit limit, written with leading zeros.
+      {"3e0009223372036854775807", std::nullopt, 0},
+      {"3e-0009223372036854775808", 0.0, 25},
+      {"3e99999999999999999999999", std::nullopt, 0},
+      {"3e-99999999999999999999999", 0.0, 26},
   };
   const std::string hugeDigits = "18" + std::string(340, '3') + "e-4";
   EXPECT_EQ(ParseDouble(hugeDigits), std::nullopt);
