@@ -17,6 +17,10 @@ namespace kovra {
 
 constexpr int kResultCount = 200;
 
+// Widths of the schema's text columns, in bytes: characters in cp1251.
+constexpr size_t kNameColumnMax = 255;    // VARCHAR(255): names, position
+constexpr size_t kTextColumnMax = 65535;  // TEXT: descriptions, comments
+
 // Year, month, day as read; never validated. 0-0-0 is "no date".
 struct DbDate {
   int32_t year = 0;

@@ -650,12 +650,6 @@ TEST_F(AnalysisPage, AnalysePutsItsTextOnTheClipboardAndIntoClipTxt) {
   unsetenv("TEMP");
 }
 
-}  // namespace
-}  // namespace kovra
-
-namespace kovra {
-namespace {
-
 // The user's connection killed by another client (a dropped network, a
 // restarted server) before a save: said so, the page keeps the change, and
 // the stored analysis is as it was.

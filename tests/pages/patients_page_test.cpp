@@ -681,12 +681,6 @@ TEST_F(PatientsPage, EditorDocumentButtons) {
   EXPECT_EQ(f[0].initialName, "0");
 }
 
-}  // namespace
-}  // namespace kovra
-
-namespace kovra {
-namespace {
-
 // The user's connection killed by another client before the editor's OK:
 // said so, and the stored patient and its row in the list are as they were.
 TEST_F(PatientsPage, AnEditOnAKilledConnectionIsReportedAndChangesNothing) {

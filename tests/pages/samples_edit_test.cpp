@@ -703,12 +703,6 @@ TEST_F(SamplesEdit, TheTreeIsReadOnceAndTheTabSwitchesToTheAnalyses) {
   EXPECT_TRUE(samples->isHidden());
 }
 
-}  // namespace
-}  // namespace kovra
-
-namespace kovra {
-namespace {
-
 // The user's connection killed by another client before a save: said so,
 // the page keeps the change, and the stored sample is as it was.
 TEST_F(SamplesEdit, ASaveOnAKilledConnectionIsReportedAndChangesNothing) {

@@ -243,11 +243,10 @@ bool ReadStorableDate(std::string_view text, DbDate& date) {
 }
 
 std::string PatientTextsProblem(const PatientRecord& p) {
-  constexpr size_t kNameMax = 255, kTextMax = 65535;
-  if (p.LNAME.size() > kNameMax || p.FNAME.size() > kNameMax || p.MNAME.size() > kNameMax)
+  if (p.LNAME.size() > kNameColumnMax || p.FNAME.size() > kNameColumnMax || p.MNAME.size() > kNameColumnMax)
     return "Фамилия, имя и отчество не могут быть длиннее 255 символов.";
-  if (p.DIAG_DESCR.size() > kTextMax) return "Описание диагноза не может быть длиннее 65535 символов.";
-  if (p.COMMENT.size() > kTextMax)
+  if (p.DIAG_DESCR.size() > kTextColumnMax) return "Описание диагноза не может быть длиннее 65535 символов.";
+  if (p.COMMENT.size() > kTextColumnMax)
     return "Комментарий вместе с номером карты не может быть длиннее 65534 символов.";
   return {};
 }

@@ -292,8 +292,7 @@ std::string SampleFieldsProblem(const SampleFieldTexts& now, const SampleFieldTe
 }
 
 std::string DescriptionProblem(std::string_view descr) {
-  constexpr size_t kTextMax = 65535;
-  if (descr.size() <= kTextMax) return {};
+  if (descr.size() <= kTextColumnMax) return {};
   return "Описание не может быть длиннее 65535 символов.";
 }
 

@@ -147,7 +147,7 @@ std::string SampleFieldsProblem(const SampleFieldTexts& now, const SampleFieldTe
 
 // Why a description (a sample's or an analysis's DESCR, a TEXT column) cannot
 // be stored: longer than the column holds, which the server would refuse
-// without saying why to the user (UTF-8; empty when it can).
+// without saying why to the user (cp1251; empty when it can).
 std::string DescriptionProblem(std::string_view descr);
 
 }  // namespace kovra

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 
+#include "db/records.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "pages/users/users_logic.h"
@@ -91,7 +92,7 @@ std::string UserRecordProblem(const UserRecord& r, const std::string& password, 
     return "Имя пользователя для входа в систему не может быть длиннее " +
            std::to_string(kMaxAccountName) + " символов.";
   for (const std::string* s : {&r.LNAME, &r.FNAME, &r.MNAME, &r.POSITION})
-    if (s->size() > 255) return "Фамилия, имя, отчество и должность не могут быть длиннее 255 символов.";
+    if (s->size() > kNameColumnMax) return "Фамилия, имя, отчество и должность не могут быть длиннее 255 символов.";
   if (password.size() > kConnectionParamMax) return "Пароль не может быть длиннее 255 символов.";
   if (adding && password.empty()) return "Введите пароль пользователя для входа в систему.";
   return {};
