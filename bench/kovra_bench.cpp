@@ -26,7 +26,7 @@
 #include "db/patients.h"
 #include "db/samples.h"
 #include "pages/samples/analysis_edit_logic.h"
-#include "pages/samples/value_import.h"
+#include "pages/shared/value_import.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,7 +11,7 @@
 
 #include "config/cp1251.h"
 #include "fuzz_check.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 
 using namespace kovra;
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "pages/samples/value_import.h"
+#include "pages/shared/value_import.h"
 
 using namespace kovra;
 

@@ -25,7 +25,7 @@
 #include "frame/UiText.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/patients/WCD_PatientEdit.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"

@@ -21,7 +21,7 @@
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 #include "pages/samples/samples_edit_logic.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"

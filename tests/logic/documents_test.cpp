@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "config/cp1251.h"
-#include "pages/samples/document_store.h"
-#include "pages/samples/plural_text.h"
+#include "pages/shared/document_store.h"
+#include "pages/shared/plural_text.h"
 #include "support/test_env.h"
 
 namespace kovra {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "config/cp1251.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 #include "pages/search/report.h"
 #include "support/test_env.h"
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "config/cp1251.h"
-#include "pages/samples/value_import.h"
+#include "pages/shared/value_import.h"
 #include "support/test_env.h"
 
 namespace kovra {

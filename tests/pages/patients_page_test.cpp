@@ -21,7 +21,7 @@
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/patients/WCD_PatientEdit.h"
 #include "pages/patients/patients_logic.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {

@@ -11,7 +11,7 @@
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "db/samples.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCDSamplesShow.h"
 #include "support/UiTestEnv.h"

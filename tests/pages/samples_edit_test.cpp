@@ -20,7 +20,7 @@
 #include "db/samples.h"
 #include "frame/UiText.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 #include "support/UiTestEnv.h"
 
 // Readable failures.

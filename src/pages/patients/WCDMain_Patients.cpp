@@ -12,7 +12,7 @@
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "pages/patients/WCD_PatientEdit.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 
 namespace kovra {
 namespace {

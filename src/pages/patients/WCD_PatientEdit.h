@@ -7,7 +7,7 @@
 #ifndef Q_MOC_RUN  // moc cannot parse <compare>, which the records need
 #include "db/records.h"
 #include "pages/patients/patients_logic.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 #endif
 
 namespace kovra {

@@ -17,9 +17,9 @@
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "pages/samples/analysis_edit_logic.h"
-#include "pages/samples/plural_text.h"
+#include "pages/shared/plural_text.h"
 #include "pages/samples/samples_edit_logic.h"
-#include "pages/samples/value_import.h"
+#include "pages/shared/value_import.h"
 
 namespace kovra {
 namespace {

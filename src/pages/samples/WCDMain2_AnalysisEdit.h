@@ -11,7 +11,7 @@
 
 #include "db/records.h"
 #include "frame/Windows.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 
 namespace kovra {
 

@@ -16,7 +16,7 @@
 #include "db/samples.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 
 namespace kovra {
 namespace {

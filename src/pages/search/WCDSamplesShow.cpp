@@ -13,7 +13,7 @@
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "frame/scroll_rules.h"
-#include "pages/samples/plural_text.h"
+#include "pages/shared/plural_text.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/report.h"
 #include "pages/search/results_reads.h"

@@ -5,8 +5,8 @@
 
 #include "config/cp1251.h"
 #include "config/numbers.h"
-#include "pages/samples/document_store.h"
-#include "pages/samples/plural_text.h"
+#include "pages/shared/document_store.h"
+#include "pages/shared/plural_text.h"
 
 namespace kovra {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include "controls/location_paths.h"
 #include "controls/matching.h"
 #include "pages/samples/analysis_edit_logic.h"
-#include "pages/samples/value_import.h"
+#include "pages/shared/value_import.h"
 
 namespace kovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "pages/samples/document_store.h"
+#include "pages/shared/document_store.h"
 
 #include <algorithm>
 #include <chrono>

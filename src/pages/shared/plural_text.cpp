@@ -1,4 +1,4 @@
-#include "pages/samples/plural_text.h"
+#include "pages/shared/plural_text.h"
 
 namespace kovra {
 

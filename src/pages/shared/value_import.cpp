@@ -1,4 +1,4 @@
-#include "pages/samples/value_import.h"
+#include "pages/shared/value_import.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
