@@ -349,7 +349,7 @@ std::vector<Measurement> Measurements() {
          a.SID = 1;
          a.RES.fill(-2e30);
          if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) std::exit(3);
-         if (ReplaceStoredAnalysis(c, a) != ReplaceOutcome::kReplaced) std::exit(3);
+         if (ReplaceAnalysisOn(c, a) != 0) std::exit(3);
        },
        false},
   };

@@ -63,6 +63,22 @@ WCDMain::WCDMain(QWidget* parent, CKovraDlg* login) : Dialog(parent, kTemplate) 
   LayoutControls(width(), height());
   ShowPage(0);
   setWindowTitle(MainTitle(Login().currentUser));
+  SetMinimumSize();
+}
+
+// Never smaller than the window's own layout, and every page at least as
+// large as its own: below that, anchored controls would overlap.
+void WCDMain::SetMinimumSize() {
+  QSize need = ui.TemplateSize();
+  const QRect area = tabs()->DisplayArea();
+  const QSize chrome(width() - area.width(), height() - area.height());
+  for (auto& [id, p] : pages_) {
+    const auto* page = dynamic_cast<const Page*>(p);
+    if (!page) continue;
+    need = need.expandedTo(page->ui.TemplateSize() + chrome);
+  }
+  setMinimumSize(need);
+  if (width() < need.width() || height() < need.height()) resize(size().expandedTo(need));
 }
 
 void WCDMain::CreatePages(const std::vector<PageId>& tabs) {
@@ -148,6 +164,22 @@ void WCDMain::keyPressEvent(QKeyEvent* e) {
   }
 }
 
-void WCDMain::OnExit() { accept(); }
+bool WCDMain::SettleAllPages() {
+  for (const TabSpec& t : TabTable()) {
+    auto* work = dynamic_cast<UnsavedWork*>(page(t.page));
+    if (!work || !work->HasUnsavedChanges()) continue;
+    SelectPage(t.page);
+    if (!MayEnd(SettleUnsavedWork(page(t.page), *work))) return false;
+  }
+  return true;
+}
+
+void WCDMain::OnExit() {
+  if (SettleAllPages()) accept();
+}
+
+void WCDMain::reject() {
+  if (SettleAllPages()) QDialog::reject();
+}
 
 }  // namespace kovra

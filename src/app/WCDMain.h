@@ -36,6 +36,11 @@ class WCDMain : public Dialog {
   int tabIndex(PageId id) const;
 
   void OnExit();
+  // Every page's unsaved work settled, each page shown while it asks; false
+  // when the user chose to stay (or a save failed).
+  bool SettleAllPages();
+  // The close box ends the session too, after the same questions.
+  void reject() override;
 
   // The common font of the sample cards, loaded once per login.
   FontRecord commonFont;
@@ -48,6 +53,7 @@ class WCDMain : public Dialog {
 
  private:
   void CreatePages(const std::vector<PageId>& tabs);
+  void SetMinimumSize();
   void InitCommonFont();
 
   std::map<PageId, QWidget*> pages_;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "db/users.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 
@@ -14,7 +15,7 @@ enum class PageId {
 struct TabSpec {
   const char* text;  // UTF-8
   PageId page;
-  RoleFlags anyOf;   // the tab exists when ROLE has any of these bits
+  Right right;       // the tab exists for roles with this right
 };
 
 const std::vector<TabSpec>& TabTable();

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -225,10 +226,40 @@ CWListCtrl::~CWListCtrl() = default;
 
 void CWListCtrl::SetFormatter(Formatter formatter) { model_->SetFormatter(std::move(formatter)); }
 
-void CWListCtrl::SetRows(std::vector<ListRow> rows) { model_->SetRows(std::move(rows)); }
+void CWListCtrl::SetRows(std::vector<ListRow> rows) {
+  model_->SetRows(std::move(rows));
+  FitColumns();
+}
 
 int CWListCtrl::InsertRow(int position, const ListRow& row) {
-  return model_->Insert(position, ListModel::Row{row.key, row.key, row.payload, nullptr});
+  const int at = model_->Insert(position, ListModel::Row{row.key, row.key, row.payload, nullptr});
+  FitColumns();
+  return at;
+}
+
+QWidget* CWListCtrl::Make(QWidget* parent, const ControlSpec&) { return new CWListCtrl(parent); }
+
+void CWListCtrl::SetColumns(const std::vector<ListColumn>& columns) {
+  shares_.clear();
+  for (const ListColumn& c : columns) {
+    InsertColumn(columnCount(), QString::fromUtf8(c.heading), 0);
+    shares_.push_back(c.share);
+  }
+  FitColumns();
+}
+
+void CWListCtrl::resizeEvent(QResizeEvent* e) {
+  QTableView::resizeEvent(e);
+  FitColumns();
+}
+
+// The viewport follows the list's size only once it is shown: measure the list.
+void CWListCtrl::FitColumns() {
+  if (shares_.empty()) return;
+  int w = contentsRect().width();
+  if (verticalScrollBar()->isVisible()) w -= verticalScrollBar()->width();
+  const std::vector<int> widths = ColumnWidths(shares_, w);
+  for (size_t c = 0; c < widths.size(); ++c) setColumnWidth(static_cast<int>(c), widths[c]);
 }
 
 void CWListCtrl::RowChanged(int row) { model_->Changed(row); }

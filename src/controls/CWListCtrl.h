@@ -9,6 +9,9 @@
 // small rows; only the rows on screen are ever formatted.
 #include <QTableView>
 
+#include "controls/column_sort.h"
+#include "frame/WindowFrame.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,6 +34,13 @@ class CWListCtrl : public QTableView {
  public:
   explicit CWListCtrl(QWidget* parent = nullptr);
   ~CWListCtrl() override;
+
+  // The factory of a list in a window's template.
+  static QWidget* Make(QWidget* parent, const ControlSpec& control);
+
+  // Columns that share the list's width in proportion to their shares;
+  // refitted whenever the list changes size or gains rows.
+  void SetColumns(const std::vector<ListColumn>& columns);
 
   // The cp1251 text of a column for a formatted row's payload.
   using Formatter = std::function<std::string(int64_t payload, int column)>;
@@ -90,8 +100,14 @@ class CWListCtrl : public QTableView {
   void headerClicked(int column);
   void rowDoubleClicked(int row);
 
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
  private:
+  void FitColumns();
+
   ListModel* model_;
+  std::vector<int> shares_;
 };
 
 }  // namespace kovra

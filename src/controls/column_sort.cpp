@@ -27,4 +27,20 @@ std::vector<int> ColumnSortOrder(const std::vector<std::string>& texts) {
   return order;
 }
 
+std::vector<int> ColumnWidths(const std::vector<int>& shares, int width) {
+  std::vector<int> widths(shares.size(), 0);
+  int64_t total = 0;
+  for (int s : shares) total += std::max(s, 0);
+  if (total == 0) return widths;
+  const int64_t w = std::max(width, 0);
+  int64_t sum = 0, left = 0;
+  for (size_t c = 0; c < shares.size(); ++c) {
+    sum += std::max(shares[c], 0);
+    const int64_t right = w * sum / total;
+    widths[c] = static_cast<int>(right - left);
+    left = right;
+  }
+  return widths;
+}
+
 }  // namespace kovra

@@ -11,4 +11,14 @@ namespace kovra {
 // new row i = old row order[i]
 std::vector<int> ColumnSortOrder(const std::vector<std::string>& columnTexts);
 
+// A list column: its heading (UTF-8) and its share of the list's width.
+struct ListColumn {
+  const char* heading;
+  int share;
+};
+
+// Column widths that share a width in proportion to their shares, to the
+// last pixel: the widths add up to the whole (a negative width counts as 0).
+std::vector<int> ColumnWidths(const std::vector<int>& shares, int width);
+
 }  // namespace kovra

@@ -3,6 +3,7 @@
 #include <errmsg.h>
 
 #include "db/dblog.h"
+#include "db/statement.h"
 
 namespace kovra {
 
@@ -18,6 +19,7 @@ DbConnection& DbConnection::operator=(DbConnection&& o) noexcept {
 
 void DbConnection::Close() {
   if (mysql_) {
+    ForgetLost(mysql_);
     mysql_close(mysql_);
     mysql_ = nullptr;
   }
@@ -62,8 +64,11 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
     handle.failedOnTls_ = true;
     return Fail(m, "The client library refused the TLS options");
   }
+  // An UPDATE reports the rows it found, not only those it changed: a row
+  // another client deleted is told from one that already held the values.
   if (!mysql_real_connect(m, params.host.c_str(), params.user.c_str(), params.password.c_str(),
-                          params.database.c_str(), static_cast<unsigned>(params.port), nullptr, 0)) {
+                          params.database.c_str(), static_cast<unsigned>(params.port), nullptr,
+                          CLIENT_FOUND_ROWS)) {
     handle.failedOnTls_ = mysql_errno(m) == CR_SSL_CONNECTION_ERROR;
     return Fail(m, nullptr);
   }
@@ -74,6 +79,35 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
   ApplySessionSetup(m, SessionSetup(FlavourOf(m)));
   handle.mysql_ = m;
   return 0;
+}
+
+bool IsConnectionGone(unsigned error) {
+  switch (error) {
+    case CR_SERVER_GONE_ERROR:   // 2006
+    case CR_SERVER_LOST:         // 2013
+    case CR_SSL_CONNECTION_ERROR:  // 2026: a TLS connection whose server died
+    case 2055:                   // lost connection, with the system's reason
+    case 1053:                   // the server is shutting down
+    case 1927:                   // the connection was killed
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsRefusal(unsigned error) {
+  switch (error) {
+    case 1044:  // access denied to the database
+    case 1045:  // access denied for the user
+    case 1142:  // a command denied on a table
+    case 1143:  // a command denied on a column
+    case 1227:  // a right such as CREATE USER is needed
+    case 1370:  // a routine denied
+    case 1410:  // may not grant
+      return true;
+    default:
+      return false;
+  }
 }
 
 ServerFlavour FlavourOfVersion(std::string_view info) {

@@ -66,6 +66,13 @@ class DbConnection {
 // text.
 int Connect(DbConnection& handle, const ConnectionParams& params);
 
+// A statement failed because the connection itself is gone: the server went
+// away or restarted, the network broke, or the connection was killed. The
+// connection cannot be used again; a new one must be opened.
+bool IsConnectionGone(unsigned error);
+// The server refused a statement for want of a right (a grant).
+bool IsRefusal(unsigned error);
+
 // What the user is told when a connection failed on TLS (UTF-8).
 inline constexpr const char* kTlsFailureText =
     "Не удается установить защищенное соединение с сервером базы данных: сертификат "

@@ -18,4 +18,20 @@ struct LoginContext {
 
 LoginContext& Login();
 
+// The user's own connection, for the next statement; null when no session
+// is open. When the last statement on it failed because the connection was
+// gone, it is opened again first, with the session's own parameters (kept in
+// memory only), and the user is told once that it was restored. Nothing
+// that failed is sent again: the caller's statement is the next one.
+MYSQL* UserConnection();
+
+// What the user is told after the connection was opened again (UTF-8).
+inline constexpr const char* kConnectionRestoredText =
+    "Соединение с сервером базы данных было потеряно и восстановлено.\n"
+    "Действие, которое не удалось, не повторено: при необходимости выполните его еще раз.";
+
+// Opens a short-lived connection of the service account; false after the
+// log line of the failure.
+bool OpenServiceConnection(DbConnection& service);
+
 }  // namespace kovra

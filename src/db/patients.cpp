@@ -1,5 +1,7 @@
 #include "db/patients.h"
 
+#include <algorithm>
+
 #include "db/criteria_sql.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
@@ -11,8 +13,6 @@ namespace kovra {
 namespace {
 
 constexpr unsigned kPatientColumns = 12;
-
-MYSQL* UserConnection() { return Login().connection.get(); }
 
 // Deletes the patient's samples with their analyses, then the patient.
 int DeleteWithSamples(MYSQL* c, uint64_t id) {
@@ -72,7 +72,12 @@ int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& d) {
   if (!c) return -1;
   std::string sql = SqlFormat("UPDATE patients SET CUR_STATUS=%u, ST_DATE='%u-%u-%u' WHERE ID=%llu;",
                               {CUR_STATUS, d.year, d.month, d.day, ID});
-  return Execute(c, sql, "") == 0 ? 0 : -1;
+  if (Execute(c, sql, "") != 0) return -1;
+  if (ChangedRows(c) == 0) {
+    LogLine("No patient with ID " + std::to_string(ID) + ": another client deleted it");
+    return kRowGone;
+  }
+  return 0;
 }
 
 int ReplacePatient(const PatientRecord& r) { return ReplacePatientOn(UserConnection(), r); }
@@ -84,9 +89,9 @@ int ReplacePatientOn(MYSQL* c, const PatientRecord& r) {
       int rc = Execute(c, SqlFormat("DELETE FROM patients WHERE ID=%llu;", {r.ID}), "Error in patient deletion");
       if (rc != 0) return rc;
       // Inserting a patient that another client deleted would bring it back.
-      if (mysql_affected_rows(c) != 1) {
+      if (ChangedRows(c) != 1) {
         LogLine("No patient to replace");
-        return -1;
+        return kRowGone;
       }
       return Execute(c, InsertPatientSql(r, EscapeOn(c)), "Error in patient insertion");
     });
@@ -155,6 +160,26 @@ int FetchPatient(PatientRecord& record, uint64_t ID) {
   int count = 0;
   if (LookUpPatient(ID, record, &count) == PatientLookup::Found) return 0;
   return count > 1 ? count : -1;
+}
+
+int SelectPatientsByIds(MYSQL* c, const std::vector<uint64_t>& ids, std::map<uint64_t, PatientRecord>& out) {
+  std::vector<uint64_t> distinct(ids);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  int result = 0;
+  for (uint64_t id : distinct) {
+    PatientFilter f;
+    InitPatientFilter(f);
+    f.useID = 1;
+    f.ID = id;
+    std::vector<PatientRecord> found;
+    int count = 0;
+    // One row each: the text protocol spares the prepare's round trips.
+    const int rc = SelectPatients(f, c, found, count, Protocol::Text);
+    if (rc != 0 && result == 0) result = rc;
+    if (count == 1) out[id] = std::move(found[0]);
+  }
+  return result;
 }
 
 }  // namespace kovra

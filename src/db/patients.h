@@ -2,6 +2,7 @@
 // Statements of table patients: insert, deletion with the patient's samples,
 // status update, the filtered select with its two modes, one patient by ID.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,12 @@ int InsertPatient(PatientRecord& record);
 // With withSamples, the patient's samples and their analyses go too, all in
 // one transaction: any refused deletion leaves everything in place.
 int DeletePatient(uint64_t ID, int withSamples);
+// kRowGone when the patient is gone (another client deleted it).
 int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& ST_DATE);
 // The stored patient of record.ID replaced by record, on the user
 // connection: its row deleted and inserted again under the same ID, in one
-// transaction. A refused statement, or a patient no longer stored, leaves the
-// table exactly as it was.
+// transaction. A refused statement, or a patient no longer stored (kRowGone),
+// leaves the table exactly as it was.
 int ReplacePatient(const PatientRecord& record);
 int ReplacePatientOn(MYSQL* connection, const PatientRecord& record);
 
@@ -38,6 +40,10 @@ int SelectPatients(const PatientFilter& f, MYSQL* connection, std::vector<Patien
 // The patient with this ID into record, on the user connection; ID 0 clears
 // the record's texts and returns 0.
 int SelectPatientByID(PatientRecord& record, uint64_t ID);
+
+// Each of the patients, read once per distinct ID, one short read each; an
+// ID that cannot be read is absent. 0, or the first failure.
+int SelectPatientsByIds(MYSQL* connection, const std::vector<uint64_t>& ids, std::map<uint64_t, PatientRecord>& out);
 
 // Through a service connection: 0 and the record replaced when exactly one
 // patient has the ID; -1 when none, the count when more; record untouched

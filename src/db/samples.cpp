@@ -1,5 +1,6 @@
 #include "db/samples.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -40,8 +41,6 @@ int DeleteSampleWith(MYSQL* c, uint64_t id, int withAnalyses, bool strict) {
   }
   return Execute(c, DeleteSampleRowSql(id), "Error in sample deletion");
 }
-
-MYSQL* UserConnection() { return Login().connection.get(); }
 
 // Runs fn as one transaction on a service connection opened for it.
 int OnServiceConnection(const std::function<int(MYSQL*)>& fn) {
@@ -166,8 +165,14 @@ int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATIO
   MYSQL* c = UserConnection();
   if (!c) return -1;
   return Guarded("Error in location updating", [&] {
-    return Execute(c, UpdateSampleLocationSql(LOCDESCR, ID, LOCATION, LOCTYPE, SFORM, STORDATE, EscapeOn(c)),
-                   "Error in location updating");
+    const int rc = Execute(c, UpdateSampleLocationSql(LOCDESCR, ID, LOCATION, LOCTYPE, SFORM, STORDATE, EscapeOn(c)),
+                           "Error in location updating");
+    if (rc != 0) return rc;
+    if (ChangedRows(c) == 0) {
+      LogRowGone("Error in location updating", ID);
+      return kRowGone;
+    }
+    return 0;
   });
 }
 
@@ -240,6 +245,93 @@ int ReplaceAnalysisOn(MYSQL* c, AnalysisRecord& analysis) {
 
 int ReplaceAnalysis(AnalysisRecord& analysis) {
   return OnServiceConnection([&](MYSQL* c) { return ReplaceAnalysisOn(c, analysis) == 0 ? 0 : -1; });
+}
+
+int DeleteSampleWithAnalyses(MYSQL* c, uint64_t ID, std::vector<uint64_t>& analysisIds) {
+  return InTransaction(c, [&] {
+    analysisIds.clear();
+    Result ids;
+    int rc = Select(c, SqlFormat("SELECT ID FROM analysis WHERE SID = %llu;", {ID}), "Error in sample deletion", 1,
+                    ids);
+    if (rc == 0) rc = ForEachRow(ids, [&](MYSQL_ROW row) {
+      analysisIds.push_back(U64OrZero(row[0]));
+      return 0;
+    });
+    return rc != 0 ? rc : DeleteSampleStrict(c, ID);
+  });
+}
+
+int SampleExists(MYSQL* c, uint64_t ID, bool& exists) {
+  exists = false;
+  Result r;
+  const int rc = Select(c, SqlFormat("SELECT ID FROM samples WHERE ID = %llu;", {ID}), "Failed to select samples", 1, r);
+  if (rc != 0) return rc;
+  exists = r.Rows() > 0;
+  return 0;
+}
+
+int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord>& analyses, int& samples) {
+  SampleFilter f;
+  ClearSampleFilter(f);
+  f.LOCDESCRMask = f.DESCRMask = "*";
+  f.useID = 1;
+  f.ID = sampleId;
+  std::vector<SampleRecord> found;
+  int count = 0;
+  analyses.clear();
+  samples = 0;
+  const int rc = SelectSamples(f, c, found, count);
+  if (rc != 0) return rc;
+  samples = count;
+  if (count > 0) {
+    analyses = std::move(found.front().analyses);
+    // The join gives them in no fixed order; the navigator numbers them.
+    std::stable_sort(analyses.begin(), analyses.end(),
+                     [](const AnalysisRecord& a, const AnalysisRecord& b) { return a.ID < b.ID; });
+  }
+  return 0;
+}
+
+int SelectSamplePatientIds(MYSQL* c, const std::vector<uint64_t>& sampleIds, std::map<uint64_t, uint64_t>& patientOf) {
+  // Many samples at once: the same column, read by chunks of IDs.
+  constexpr size_t kChunk = 500;
+  int result = 0;
+  for (size_t first = 0; first < sampleIds.size(); first += kChunk) {
+    std::string sql = "SELECT ID, PATID FROM samples WHERE ID IN (";
+    for (size_t i = first; i < std::min(sampleIds.size(), first + kChunk); ++i)
+      SqlAppend(sql, i == first ? "%llu" : ", %llu", {sampleIds[i]});
+    sql += ");";
+    Result res;
+    if (const int rc = Select(c, sql, "Error in patient ID retrieval", 2, res); rc != 0) {
+      if (result == 0) result = rc;
+      continue;
+    }
+    while (MYSQL_ROW row = res.Fetch()) patientOf[U64OrZero(row[0])] = U64OrZero(row[1]);
+  }
+  return result;
+}
+
+int ReloadSampleAnalyses(MYSQL* c, std::vector<SampleRecord>& samples, int& notOnce) {
+  notOnce = 0;
+  int result = 0;
+  for (SampleRecord& s : samples) {
+    s.analyses.clear();
+    SampleFilter f;
+    ClearSampleFilter(f);
+    f.useID = 1;
+    f.ID = s.ID;
+    std::vector<SampleRecord> found;
+    int count = 0;
+    const int rc = SelectSamples(f, c, found, count);
+    if (count != 1) {
+      ++notOnce;
+      if (rc != 0 && result == 0) result = rc;
+      continue;
+    }
+    s.analyses = std::move(found[0].analyses);
+    if (rc != 0 && result == 0) result = rc;
+  }
+  return result;
 }
 
 }  // namespace kovra

@@ -3,6 +3,7 @@
 // columns), deletions, the storage-place update, the joined select with its
 // two modes, the owning patient of a sample and the replaces of the editors.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,7 @@ int InsertSample(SampleRecord& sample, MYSQL* connection, int withAnalyses);
 // are logged only.
 int DeleteSample(MYSQL* connection, uint64_t ID, int withAnalyses);
 int DeleteAnalysis(MYSQL* connection, uint64_t ID);
-// On the user connection.
+// On the user connection; kRowGone when the sample is gone.
 int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION, int32_t LOCTYPE,
                          int32_t SFORM, const DbDate& STORDATE);
 
@@ -54,12 +55,32 @@ int ReplaceSample(SampleRecord& sample);
 int ReplaceAnalysis(AnalysisRecord& analysis);
 // The same on a given connection, in its transaction if one is open: 0,
 // kRowGone when another client deleted the row (nothing changes), or -1.
-constexpr int kRowGone = -2;
 int ReplaceSampleOn(MYSQL* connection, SampleRecord& sample);
 int ReplaceAnalysisOn(MYSQL* connection, AnalysisRecord& analysis);
 
 // DeleteSample with analyses where any refused deletion fails the whole
 // (for deletions that must be all or nothing inside a transaction).
 int DeleteSampleStrict(MYSQL* connection, uint64_t ID);
+// The same as one transaction of its own, handing out the IDs of the
+// analyses that went with the sample (their document folders go after the
+// commit).
+int DeleteSampleWithAnalyses(MYSQL* connection, uint64_t ID, std::vector<uint64_t>& analysisIds);
+
+// Whether a sample of this ID is stored: 0 and `exists`, or the statement's
+// failure.
+int SampleExists(MYSQL* connection, uint64_t ID, bool& exists);
+// The sample's analyses in the order of their IDs; `samples` receives how
+// many samples have the ID (0: none). 0 on success.
+int SelectSampleAnalyses(MYSQL* connection, uint64_t sampleId, std::vector<AnalysisRecord>& analyses,
+                         int& samples);
+// The PATID the server holds for each of the samples, read by chunks of IDs;
+// samples it does not hold are absent. 0, or the first failure (the chunks
+// after it are still read).
+int SelectSamplePatientIds(MYSQL* connection, const std::vector<uint64_t>& sampleIds,
+                           std::map<uint64_t, uint64_t>& patientOf);
+// Replaces each sample's analyses by all of its stored analyses. A sample
+// the server does not hold exactly once is left without analyses and
+// counted in `notOnce`. 0, or the first failure.
+int ReloadSampleAnalyses(MYSQL* connection, std::vector<SampleRecord>& samples, int& notOnce);
 
 }  // namespace kovra

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "config/numbers.h"
+#include "db/connection.h"
 #include "db/dblog.h"
 
 namespace kovra {
@@ -126,9 +127,29 @@ StatementHook& Hook() {
 
 void SetStatementHook(StatementHook hook) { Hook() = std::move(hook); }
 
+namespace {
+
+unsigned lastFailure = 0;
+MYSQL* lost = nullptr;
+
+void NoteFailure(MYSQL* connection, unsigned error) {
+  lastFailure = error;
+  if (IsConnectionGone(error)) lost = connection;
+}
+
+}  // namespace
+
+unsigned LastFailedStatementError() { return lastFailure; }
+bool MarkedLost(MYSQL* connection) { return connection && connection == lost; }
+void ForgetLost(MYSQL* connection) {
+  if (connection == lost) lost = nullptr;
+}
+
 int Send(MYSQL* connection, std::string_view sql) {
   if (Hook()) Hook()(connection, sql);
-  return mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
+  const int rc = mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
+  if (rc != 0) NoteFailure(connection, mysql_errno(connection));
+  return rc;
 }
 
 uint64_t ChangedRows(MYSQL* connection) {
@@ -275,11 +296,13 @@ class BinaryRead {
  private:
   Started Refused() const {
     unsigned e = mysql_stmt_errno(stmt_.get());
+    NoteFailure(connection_, e);
     bool client = (e >= CR_MIN_ERROR && e <= CR_MAX_ERROR) || (e >= CER_MIN_ERROR && e <= CER_MAX_ERROR);
     return client ? kFailed : kUseText;
   }
 
   int FetchFailed() {
+    NoteFailure(connection_, mysql_stmt_errno(stmt_.get()) != 0 ? mysql_stmt_errno(stmt_.get()) : mysql_errno(connection_));
     LogLine("Failed to extract results");
     LogLine(Error());
     return -1;

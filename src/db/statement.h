@@ -85,6 +85,15 @@ int Execute(MYSQL* connection, const std::string& sql, std::string_view failMess
 // statement of the statement functions goes out through here.
 int Send(MYSQL* connection, std::string_view sql);
 
+// The client library's error number of the last statement that failed, on
+// any connection (0 before any failed): pages tell a refusal by the
+// server's grants from other failures by it.
+unsigned LastFailedStatementError();
+// Whether a statement on this connection failed because the connection was
+// gone (the mark lasts until the connection is closed).
+bool MarkedLost(MYSQL* connection);
+void ForgetLost(MYSQL* connection);
+
 // Seen by every statement just before it is sent: fault and concurrency
 // tests stop a write between its steps there. None in the program.
 using StatementHook = std::function<void(MYSQL* connection, std::string_view sql)>;
@@ -140,7 +149,12 @@ int ReadNewId(MYSQL* connection, uint64_t& id);
 // commits or rolls back the whole.
 int InTransaction(MYSQL* connection, const std::function<int()>& fn);
 
-// The number of rows the last statement on the connection changed.
+// What a write returns when the row it was to change is gone (another client
+// deleted it): nothing was changed.
+constexpr int kRowGone = -2;
+
+// The number of rows the last statement on the connection changed (for an
+// UPDATE: the rows it found, which every connection asks the server for).
 uint64_t ChangedRows(MYSQL* connection);
 
 }  // namespace kovra

@@ -168,8 +168,6 @@ int ReadExactRow(MYSQL* c, std::string_view id, UserRecord& r) {
   return DecodeUserRow(row, r) == 0 ? 1 : -1;
 }
 
-MYSQL* UserConnection() { return Login().connection.get(); }
-
 // Replaces the row of deleteId by row with ROLE as stored (with or without a
 // mark), in one transaction; no row when row is null. Only the INSERT and
 // DELETE on users that every user change needs anyway.

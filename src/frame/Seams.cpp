@@ -1,6 +1,8 @@
 #include "frame/Seams.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -18,6 +20,8 @@ struct State {
   std::deque<std::function<void(QDialog&)>> drivers;
   std::vector<QString> unexpectedModals;
   std::vector<QString> unanswered;
+  QString clipboard;
+  bool noClipboard = false;
 };
 
 State& S() {
@@ -115,18 +119,44 @@ int RunModal(QDialog& dialog) {
   dialog.setResult(QDialog::Rejected);
   dialog.show();
   driver(dialog);
-  if (dialog.isVisible()) dialog.reject();
+  // A driver that left the dialog open ends it without any question.
+  if (dialog.isVisible()) dialog.done(QDialog::Rejected);
   return dialog.result();
+}
+
+bool ReadClipboard(QString& text) {
+  if (S().testMode) {
+    text = S().clipboard;
+    return !S().noClipboard;
+  }
+  QClipboard* c = QGuiApplication::clipboard();
+  if (!c) return false;
+  text = c->text();
+  return true;
+}
+
+bool WriteClipboard(const QString& text) {
+  if (S().testMode) {
+    if (S().noClipboard) return false;
+    S().clipboard = text;
+    return true;
+  }
+  QClipboard* c = QGuiApplication::clipboard();
+  if (!c) return false;
+  c->setText(text);
+  return true;
 }
 
 namespace seams {
 
 void SetTestMode(bool on) { S().testMode = on; }
 bool TestMode() { return S().testMode; }
+// The clipboard outlives a reset, as the desktop's does.
 void Reset() {
-  bool mode = S().testMode;
-  S() = State{};
-  S().testMode = mode;
+  State s;
+  s.testMode = S().testMode;
+  s.clipboard = S().clipboard;
+  S() = std::move(s);
 }
 void AnswerMessage(int result) { S().messageAnswers.push_back(result); }
 const std::vector<ShownMessage>& Messages() { return S().messages; }
@@ -135,6 +165,9 @@ const std::vector<FileRequest>& FileRequests() { return S().files; }
 void DriveModal(std::function<void(QDialog&)> driver) { S().drivers.push_back(std::move(driver)); }
 const std::vector<QString>& UnexpectedModals() { return S().unexpectedModals; }
 const std::vector<QString>& Unanswered() { return S().unanswered; }
+void SetClipboard(const QString& text) { S().clipboard = text; }
+QString Clipboard() { return S().clipboard; }
+void SetClipboardMissing(bool missing) { S().noClipboard = missing; }
 
 }  // namespace seams
 }  // namespace kovra

@@ -35,6 +35,11 @@ QString SaveFileName(QWidget* parent, const QString& title, const FileFilter& f,
 // Runs a dialog modally; returns QDialog::Accepted or Rejected.
 int RunModal(QDialog& dialog);
 
+// The clipboard's plain text: false when there is no clipboard to read or
+// write. In test mode the seams hold the text.
+bool ReadClipboard(QString& text);
+bool WriteClipboard(const QString& text);
+
 namespace seams {
 
 struct ShownMessage {
@@ -52,7 +57,7 @@ struct FileRequest {
 
 void SetTestMode(bool on);
 bool TestMode();
-// Clears queues and records.
+// Clears queues and records (the clipboard stays).
 void Reset();
 
 void AnswerMessage(int result);
@@ -67,6 +72,11 @@ void DriveModal(std::function<void(QDialog&)> driver);
 const std::vector<QString>& UnexpectedModals();
 // Messages and files asked for with no answer queued.
 const std::vector<QString>& Unanswered();
+
+// The test clipboard: its text, and whether there is one at all.
+void SetClipboard(const QString& text);
+QString Clipboard();
+void SetClipboardMissing(bool missing);
 
 }  // namespace seams
 }  // namespace kovra

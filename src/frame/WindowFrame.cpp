@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 
 #include "config/cp1251.h"
@@ -66,12 +67,74 @@ void ShowReadOnly(QWidget* field, bool readOnly) {
 
 std::string Describe(int id) { return "control " + std::to_string(id); }
 
+// A caption as a name: no mnemonic marks, no trailing colon or mask star.
+QString NameOf(QString caption) {
+  caption.remove('&');
+  caption = caption.trimmed();
+  while (!caption.isEmpty() && (caption.endsWith(':') || caption.endsWith('*') || caption.endsWith(' ')))
+    caption.chop(1);
+  return caption;
+}
+
+bool IsField(Kind k) {
+  switch (k) {
+    case Kind::Edit: case Kind::Password: case Kind::ReadOnlyEdit: case Kind::MultiEdit: case Kind::ListBox:
+    case Kind::ComboList: case Kind::ComboEdit: case Kind::VScroll: case Kind::Custom:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Overlap(int a0, int a1, int b0, int b1) { return std::min(a1, b1) > std::max(a0, b0); }
+
+// The label that names a field: the nearest one on its line to its left,
+// else the nearest one just above it. -1 for none.
+int LabelFor(std::span<const ControlSpec> controls, const ControlSpec& field) {
+  const DlgRect& f = field.rect;
+  int best = -1, bestGap = 0;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& l = controls[i];
+    if (l.kind != Kind::Label || !l.text || !*l.text) continue;
+    const DlgRect& r = l.rect;
+    if (!Overlap(r.y, r.y + r.h, f.y, f.y + f.h) || r.x >= f.x) continue;
+    const int gap = f.x - (r.x + r.w);
+    if (gap < -4 || gap > 60) continue;
+    if (best < 0 || gap < bestGap) best = static_cast<int>(i), bestGap = gap;
+  }
+  if (best >= 0) return best;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& l = controls[i];
+    if (l.kind != Kind::Label || !l.text || !*l.text) continue;
+    const DlgRect& r = l.rect;
+    const int gap = f.y - (r.y + r.h);
+    if (gap < -2 || gap > 8 || !Overlap(r.x, r.x + r.w, f.x, f.x + f.w)) continue;
+    if (best < 0 || gap < bestGap) best = static_cast<int>(i), bestGap = gap;
+  }
+  return best;
+}
+
+// The group box around a control, for a field no label names.
+int GroupAround(std::span<const ControlSpec> controls, const ControlSpec& field) {
+  const DlgRect& f = field.rect;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlSpec& g = controls[i];
+    const DlgRect& r = g.rect;
+    if (g.kind == Kind::Group && g.text && *g.text && r.x <= f.x && r.y <= f.y && r.x + r.w >= f.x + f.w &&
+        r.y + r.h >= f.y + f.h)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace
 
 WindowFrame::WindowFrame(QWidget* host, const WindowTemplate& t) : host_(host), tmpl_(t) {
   host_->setFont(DialogFont());
   if (t.caption) host_->setWindowTitle(Utf8(t.caption));
   host_->resize(DlgToPixels(t.width, t.height));
+  std::vector<QWidget*> created;
+  created.reserve(t.controls.size());
   for (const ControlSpec& s : t.controls) {
     if (s.id != -1 && byId_.count(s.id))
       Fail(s.id, "appears twice in template " + std::to_string(t.templateId));
@@ -84,7 +147,9 @@ WindowFrame::WindowFrame(QWidget* host, const WindowTemplate& t) : host_(host), 
     const bool radio = s.kind == Kind::Radio;
     if (radio) PlaceInGroup(s, w);
     lastWasRadio_ = radio;
+    created.push_back(w);
   }
+  NameControls(created);
 }
 
 WindowFrame::~WindowFrame() = default;
@@ -177,6 +242,52 @@ QWidget* WindowFrame::Create(const ControlSpec& s) {
   Fail(s.id, "has an unknown kind");
 }
 
+void WindowFrame::NameControls(const std::vector<QWidget*>& created) {
+  const std::span<const ControlSpec> specs = tmpl_.controls;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    const ControlSpec& s = specs[i];
+    QWidget* w = created[i];
+    if (!IsField(s.kind)) {
+      w->setAccessibleName(NameOf(Utf8(s.text)));
+      continue;
+    }
+    if (const int label = LabelFor(specs, s); label >= 0) {
+      if (auto* l = qobject_cast<QLabel*>(created[static_cast<size_t>(label)]); l && !l->buddy()) l->setBuddy(w);
+      w->setAccessibleName(NameOf(Utf8(specs[static_cast<size_t>(label)].text)));
+    } else if (const int group = GroupAround(specs, s); group >= 0) {
+      w->setAccessibleName(NameOf(Utf8(specs[static_cast<size_t>(group)].text)));
+    }
+  }
+}
+
+void WindowFrame::SetAccessibleName(int id, const QString& name) { Control(id)->setAccessibleName(name); }
+
+QString WindowFrame::AccessibleName(int id) const { return Control(id)->accessibleName(); }
+
+std::vector<QString> WindowFrame::State(std::span<const int> ids) const {
+  std::vector<QString> out;
+  out.reserve(ids.size());
+  for (int id : ids) {
+    QWidget* w = Control(id);
+    if (auto* m = qobject_cast<MultiLineEdit*>(w)) out.push_back(m->toPlainText());
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) out.push_back(e->text());
+    else if (auto* c = qobject_cast<QComboBox*>(w)) out.push_back(QString::number(c->currentIndex()) + '|' + c->currentText());
+    else if (auto* b = qobject_cast<QAbstractButton*>(w)) out.push_back(b->isChecked() ? "1" : "0");
+    else if (auto* l = qobject_cast<QListWidget*>(w)) {
+      QString all;
+      for (int r = 0; r < l->count(); ++r) all += l->item(r)->text() + '\n';
+      out.push_back(all);
+    } else if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+      QString path;
+      for (QTreeWidgetItem* i = t->currentItem(); i; i = i->parent()) path.prepend(i->text(0) + '\\');
+      out.push_back(path);
+    } else {
+      Fail(id, "holds nothing a user changes");
+    }
+  }
+  return out;
+}
+
 QWidget* WindowFrame::Control(int id) const {
   auto it = byId_.find(id);
   if (it == byId_.end()) Fail(id, "is not in the template");
@@ -219,9 +330,12 @@ QString WindowFrame::Caption(int id) const {
 void WindowFrame::SetCaption(int id, const QString& text) {
   QWidget* w = Control(id);
   if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-  else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
+  else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(text);
+    if (QWidget* field = l->buddy()) field->setAccessibleName(NameOf(text));
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
   else Fail(id, "has no caption");
+  w->setAccessibleName(NameOf(text));
 }
 
 bool WindowFrame::Checked(int id) const { return Get<QAbstractButton>(id)->isChecked(); }

@@ -164,6 +164,8 @@ class WindowFrame {
 
   QWidget* host() const { return host_; }
   const WindowTemplate& tmpl() const { return tmpl_; }
+  // The template's size in pixels: below it, anchored controls would overlap.
+  QSize TemplateSize() const { return DlgToPixels(tmpl_.width, tmpl_.height); }
   // The control of an id; FrameError when the table has none.
   QWidget* Control(int id) const;
   bool Has(int id) const { return byId_.count(id) != 0; }
@@ -215,6 +217,17 @@ class WindowFrame {
   int ScrollPos(int id) const;
   void SetScrollPos(int id, int pos);
 
+  // What the user can change in these controls (texts, selections, checks,
+  // list entries), to tell later whether they changed anything.
+  std::vector<QString> State(std::span<const int> ids) const;
+
+  // Screen readers and UI automation find a control by this name. The frame
+  // names every control itself: by its caption, or a field by the label
+  // beside or above it (its buddy), else by its group's caption; a label's
+  // new caption renames its field.
+  void SetAccessibleName(int id, const QString& name);
+  QString AccessibleName(int id) const;
+
   void Show(int id, bool visible);
   bool IsShown(int id) const;
   void Enable(int id, bool enabled);
@@ -240,6 +253,7 @@ class WindowFrame {
  private:
   void ConnectOne(int id, On on, bool scrollHandler, std::function<void(const Fired&)> fn);
   QWidget* Create(const ControlSpec& s);
+  void NameControls(const std::vector<QWidget*>& created);
   void PlaceInGroup(const ControlSpec& s, QWidget* radio);
   QButtonGroup* GroupOf(int id) const;
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QResizeEvent>
 
+#include "frame/UnsavedWork.h"
 #include "frame/WindowFrame.h"
 
 namespace kovra {
@@ -15,6 +16,17 @@ class Dialog : public QDialog {
  public:
   Dialog(QWidget* parent, const WindowTemplate& t) : QDialog(parent), ui(this, t) {}
   WindowFrame ui;
+
+  // Esc, "Cancel" and the close box end here. A dialog that holds unsaved
+  // work asks first: Yes saves (its save closes it), No drops the changes,
+  // Cancel stays.
+  void reject() override {
+    if (auto* work = dynamic_cast<UnsavedWork*>(this)) {
+      const Settled s = SettleUnsavedWork(this, *work);
+      if (s == Settled::kStay || s == Settled::kSaved) return;
+    }
+    QDialog::reject();
+  }
 
  protected:
   void resizeEvent(QResizeEvent* e) override {

@@ -12,6 +12,13 @@ enum AnchorFlags : int32_t {
   ANCHOR_LEFT = 8,
 };
 
+// The combinations the windows use.
+constexpr int32_t kAnchorFill = ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_LEFT;  // grows both ways
+constexpr int32_t kAnchorAcross = ANCHOR_RIGHT | ANCHOR_LEFT;                           // grows in width
+constexpr int32_t kAnchorBottomLeft = ANCHOR_BOTTOM | ANCHOR_LEFT;                      // follows the bottom
+constexpr int32_t kAnchorBottomRight = ANCHOR_RIGHT | ANCHOR_BOTTOM;                    // follows the corner
+constexpr int32_t kAnchorBottomAcross = ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_LEFT;     // bottom, full width
+
 struct WinRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   bool operator==(const WinRect&) const = default;

@@ -114,7 +114,7 @@ TEST_F(MainWindow, EveryWindowsTablesAreConsistent) {
   build("CKovraDlg", [&] { CKovraDlg d(data.path()); });
   build("CAboutDlg", [] { CAboutDlg d(nullptr); });
   build("WCDMain and its pages", [] { WCDMain m(nullptr); });
-  build("WCD_UserEdit", [] { WCD_UserEdit d(UserRecord{}, false, nullptr); });
+  build("WCD_UserEdit", [] { WCD_UserEdit d(UserRecord{}, WCD_UserEdit::kAdd, nullptr); });
   build("WCD_UserPrivEdit", [] { WCD_UserPrivEdit d(nullptr, 0); });
   build("CWDate", [] { CWDate d(nullptr, "1.1.2000"); });
   build("CWDateInterval", [] { CWDateInterval d(nullptr, "1.1.2000-2.2.2000"); });

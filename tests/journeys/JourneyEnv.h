@@ -22,10 +22,9 @@
 #include "db/records.h"
 #include "frame/WindowFrame.h"
 #include "frame/Windows.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kovra {
 
@@ -98,38 +97,10 @@ extern const char kNewRecordMessage[];
 // The tab texts the main window offers for a privilege set, in order.
 std::vector<QString> TabTexts(RoleFlags role);
 
-// The hands of a user.
-
+// The hands of a user (the test support's), and the tab strip's.
+using namespace test;
 // Clicks the page's tab; the page must show.
 void OpenTab(WCDMain& main, PageId id);
-// Clicks a button where the user clicks it: a push button in its middle, a
-// check box or radio button on its box.
-void Click(QAbstractButton* button);
-// A double click at a point of a widget, as the window system delivers it
-// (press, release, double click, release).
-void DoubleClick(QWidget* widget, QPoint at);
-// Clicks a button the user can see.
-void Press(WindowFrame& ui, int id);
-// Replaces a field's text by typing it.
-void Type(WindowFrame& ui, int id, const QString& text);
-void Type(QLineEdit* field, const QString& text);
-// Replaces a field's text at once, as pasting does.
-void Paste(QLineEdit* field, const QString& text);
-// Chooses a combo's entry as the user does (it must be there).
-void Choose(WindowFrame& ui, int id, int index);
-// Chooses the entry with this key; false when there is none.
-bool ChooseKey(WindowFrame& ui, int id, int64_t key);
-// The same on a page or window.
-template <class W>
-void Press(W& w, int id) { Press(w.ui, id); }
-template <class W>
-void Type(W& w, int id, const QString& text) { Type(w.ui, id, text); }
-template <class W>
-void Choose(W& w, int id, int index) { Choose(w.ui, id, index); }
-template <class W>
-bool ChooseKey(W& w, int id, int64_t key) { return ChooseKey(w.ui, id, key); }
-// Clicks the tree item these names lead to below the root.
-void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
 // A sample added on the samples editor for the patient it shows: its fields
 // as the user fills them (an empty text or -1 is left alone), placed in the
 // Locations tree, saved. Its ID.

@@ -99,7 +99,7 @@ TEST_F(Journey, LaboratoryAddsSamplesAndAnalysesAndNeverSeesANameOrBirthDate) {
     Press(*samples, se::kAnalyses);
     ASSERT_EQ(analyses->loadedSample(), 1u);
     EXPECT_FALSE(analyses->ui.IsShown(ae::kAdd));
-    QGuiApplication::clipboard()->setText(QString::fromStdString(fromClipboard.tabs));
+    seams::SetClipboard(QString::fromStdString(fromClipboard.tabs));
     Press(*analyses, ae::kFromClipboard);
     ASSERT_TRUE(analyses->newRecordMode());
     Press(*analyses, ae::kSave);

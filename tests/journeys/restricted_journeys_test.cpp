@@ -122,8 +122,8 @@ TEST_F(Journey, ViewOnlyLooksEverywhereAndEveryChangeItTriesIsRefused) {
   const std::string report = files.file("report.txt");
 
   ASSERT_TRUE(Session(viewer, [&](WCDMain& main) {
-    // Users: the list, and "Просмотр" instead of changing anything; an OK
-    // in the editor is refused by the server.
+    // Users: the list, and "Просмотр" instead of changing anything: the
+    // editor shows the user and lets nothing be changed.
     OpenTab(main, PageId::Users);
     auto* users = main.PageAs<WCDMain_Users>(PageId::Users);
     EXPECT_GE(users->list()->count(), static_cast<int>(this->users.size()));
@@ -136,9 +136,15 @@ TEST_F(Journey, ViewOnlyLooksEverywhereAndEveryChangeItTriesIsRefused) {
     ASSERT_GE(row, 0);
     users->list()->SelectRow(row);
     test::Drive<WCD_UserEdit>([](WCD_UserEdit& d) {
-      EXPECT_EQ(d.ui.Get<QLineEdit>(1002)->text(), "Петров");
-      Type(d.ui.Get<QLineEdit>(1002), "Петров-Водкин");
+      auto* name = d.ui.Get<QLineEdit>(1002);
+      EXPECT_EQ(name->text(), "Петров");
+      EXPECT_TRUE(name->isReadOnly());
+      name->setFocus();
+      Keys(name, "-Водкин");
+      EXPECT_EQ(name->text(), "Петров");
+      for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_FALSE(d.ui.Control(UserEditCheckId(bit))->isEnabled());
       Click(d.ui.Get<QPushButton>(1));
+      EXPECT_FALSE(d.isVisible());  // OK closes the view
     });
     Press(*users, 1006);
 
@@ -161,11 +167,11 @@ TEST_F(Journey, ViewOnlyLooksEverywhereAndEveryChangeItTriesIsRefused) {
     // The searches and the results: looked at and written to a file.
     OpenTab(main, PageId::SamplesSearch);
     auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
-    Type(*search, 1003, "Иванов");  // its users' bit shows the names here
+    Type(*search, 1003, "1");  // no names for this user: the patient's ID
     Press(*search, 1019);
     WCDSamplesShow* found = LastResults(search);
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(Ids(found), SqlSamples("p.LNAME LIKE 'Иванов%'", false));
+    EXPECT_EQ(Ids(found), SqlSamples("p.ID = 1", false));
     seams::AnswerFile(QString::fromStdString(report));
     Press(*found, 1018);
     for (WCDSample* card : found->cards()) {
@@ -174,8 +180,7 @@ TEST_F(Journey, ViewOnlyLooksEverywhereAndEveryChangeItTriesIsRefused) {
     }
   }));
   EXPECT_EQ(tabsSeen, TabTexts(viewer.role));
-  EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Не удалось изменить данные пользователя",
-                                                  "Данному пользователю запрещено изменять статус пациента.\n"
+  EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Данному пользователю запрещено изменять статус пациента.\n"
                                                   "Статус изменен не будет."}));
   EXPECT_NE(test::ReadFileBytes(report).find(Cp("Пациент ID=1\r\n")), std::string::npos);
 

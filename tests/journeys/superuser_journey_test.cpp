@@ -120,19 +120,19 @@ TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
     Press(*samples, se::kAnalyses);
     ASSERT_FALSE(analyses->isHidden());
     EXPECT_EQ(analyses->loadedSample(), sample1);
-    // A new analysis filled by an import (it goes into the one just added,
-    // and says so), typed and dated, saved: its ID.
+    // A new analysis filled by an import (it goes into the one just added),
+    // typed and dated, saved: its ID.
     auto importIntoNew = [&](int importButton, int type, const QString& date) -> uint64_t {
       Press(*analyses, ae::kAdd);  // a sample without analyses shows no fields before
       Press(*analyses, importButton);
-      EXPECT_EQ(MessageTexts(), std::vector<QString>{kNewRecordMessage});
+      EXPECT_EQ(MessageTexts(), std::vector<QString>{});
       seams::Reset();
       Choose(*analyses, ae::kType, type);
       Type(*analyses, ae::kDate, date);
       Press(*analyses, ae::kSave);
       return analyses->analyses().empty() ? 0 : analyses->analyses().back().ID;
     };
-    QGuiApplication::clipboard()->setText(QString::fromStdString(fromClipboard.tabs));
+    seams::SetClipboard(QString::fromStdString(fromClipboard.tabs));
     analysis1 = importIntoNew(ae::kFromClipboard, 0, "7.3.2012");
     ASSERT_NE(analysis1, 0u);
     seams::AnswerFile(QString::fromStdString(protocol));

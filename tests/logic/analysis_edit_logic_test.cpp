@@ -64,10 +64,13 @@ TEST(AnalysisEditVisibility, ByPrivilegeRecordModeAndAnalysis) {
   }
 }
 
+// The label follows the one personal-data rule of every page.
 TEST(AnalysisEditVisibility, SampleLabel) {
-  EXPECT_STREQ(SampleLabelText(PRIV_ADD_ANALYSES), "ID:");
-  EXPECT_STREQ(SampleLabelText(PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL), "ID:");
-  for (RoleFlags r : {PRIV_VIEW_USERS, PRIV_EDIT_USERS, PRIV_SUPERUSER}) EXPECT_STREQ(SampleLabelText(r), "ID образца:");
+  for (RoleFlags r : {PRIV_ADD_ANALYSES, PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL, PRIV_VIEW_USERS,
+                      PRIV_EDIT_USERS | PRIV_VIEW_USERS})
+    EXPECT_STREQ(SampleLabelText(r), "ID:") << r;
+  for (RoleFlags r : {PRIV_EDIT_PATIENT_ANY, NormaliseRoleFlags(PRIV_SUPERUSER)})
+    EXPECT_STREQ(SampleLabelText(r), "ID образца:") << r;
 }
 
 TEST(AnalysisEditRights, WhoMayDoWhat) {

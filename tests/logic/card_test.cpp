@@ -43,10 +43,16 @@ TEST_F(Card, LinesByModeAndUser) {
        {"1 Иванов Иван Иванович", "2 Д.р.: 09.01.1960", "3 Тип:Ткань", "4 IDобразца=101", "5 Статус:Жив;04.03.2012"}, 6},
       {kCardBrief, PRIV_VIEW_ALL_NONPERSONAL,  // no names, an empty birth-date line
        {"1 ", "2 Тип:Ткань", "3 IDобразца=101", "4 Статус:Жив;04.03.2012"}, 5},
-      {kCardMedium, PRIV_EDIT_SAMPLE_ANALYSIS_ANY,
+      {kCardMedium, PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_EDIT_PATIENT_ANY,
        {"1 Иванов Иван Иванович", "2 Д.р.: 09.01.1960", "3 Тип:Ткань", "4 Источник:Биопсия", "5 Усл.хр:-80;Ф.хр:Пробирка",
         "6 Ф.хр:Пробирка", "7 IDобразца=101", "8 Статус:Жив;04.03.2012"},
        9},
+      // Editing samples and analyses shows their details, but no names: those
+      // go with personal data alone.
+      {kCardMedium, PRIV_EDIT_SAMPLE_ANALYSIS_ANY,
+       {"1 ", "2 Тип:Ткань", "3 Источник:Биопсия", "4 Усл.хр:-80;Ф.хр:Пробирка", "5 Ф.хр:Пробирка", "6 IDобразца=101",
+        "7 Статус:Жив;04.03.2012"},
+       8},
       {kCardFull, PRIV_VIEW_ALL_NONPERSONAL,
        {"1 ", "2 IDпациента=7", "3 Тип:Ткань", "4 Источник:Биопсия", "5 Усл.хр:-80;Ф.хр:Пробирка", "6 IDобразца=101",
         "7 Рак,01.02.2011", "8 Статус:Жив;04.03.2012", "9 Д.забора: 05.03.2012"},

@@ -165,19 +165,22 @@ TEST_F(PatientRows, TextsByPrivilege) {
   EXPECT_EQ(RowViewFor(PRIV_EDIT_PATIENT_STATUS | PRIV_ADD_PATIENTS), V::Restricted);
 }
 
+// Each column ends where its share of the width so far ends: the widths
+// fill the list to the last pixel at any width.
 TEST(PatientRowsLayout, ColumnsFillTheList) {
-  int shares = 0;
-  for (const auto& c : kPatientColumns) shares += c.share;
-  EXPECT_EQ(shares, 209);
-  const auto exact = PatientColumnWidths(209 * 4);
-  for (size_t c = 0; c < exact.size(); ++c) EXPECT_EQ(exact[c], kPatientColumns[c].share * 4);
+  std::vector<int> shares;
+  for (const ListColumn& c : PatientListColumns()) shares.push_back(c.share);
+  ASSERT_EQ(shares.size(), static_cast<size_t>(kPatientColumnCount));
+  EXPECT_EQ(std::accumulate(shares.begin(), shares.end(), 0), 209);
+  const auto exact = ColumnWidths(shares, 209 * 4);
+  for (size_t c = 0; c < exact.size(); ++c) EXPECT_EQ(exact[c], shares[c] * 4);
   for (int w : {0, 100, 731, 1999}) {
-    const auto widths = PatientColumnWidths(w);
+    const auto widths = ColumnWidths(shares, w);
     EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), w);
-    for (size_t c = 0; c < widths.size(); ++c)
-      EXPECT_LE(std::abs(widths[c] - w * kPatientColumns[c].share / 209), 1) << w << " " << c;
+    for (size_t c = 0; c < widths.size(); ++c) EXPECT_LE(std::abs(widths[c] - w * shares[c] / 209), 1) << w << " " << c;
   }
-  EXPECT_EQ(PatientColumnWidths(-5)[0], 0);
+  EXPECT_EQ(ColumnWidths(shares, -5)[0], 0);
+  EXPECT_EQ(ColumnWidths({0, 0}, 100), (std::vector<int>{0, 0}));
 }
 
 TEST(PatientComment, SplitAtTheFirstMarkAndJoined) {
@@ -251,7 +254,8 @@ TEST(PatientsVisibility, EditPathsAndDoubleClick) {
 TEST(PatientEditor, ControlsShownByPrivilegeAndMode) {
   const std::vector<int> statusOnly = {1002, 1004, 1018, 1019, 1020, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1148};
   std::vector<int> nonPersonal = statusOnly;
-  for (int id : {1147, 1014, 1015, 1146, 1010, 1012, 1013, 1016, 1027, 1011, 1025, 1009, 1028, 1017, 1162, 1161, 1026})
+  // Without the documents group: a patient's documents carry personal data.
+  for (int id : {1147, 1014, 1015, 1146, 1010, 1012, 1013, 1016, 1027, 1011, 1025, 1009, 1028, 1017})
     nonPersonal.push_back(id);
   const std::vector<int> all = Sorted(PatientEditControls());
   struct Case {

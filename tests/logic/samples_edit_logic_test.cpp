@@ -19,8 +19,9 @@ TEST(SamplesEditLogic, WhoSeesPersonalDataAndWhoIsRestricted) {
     bool restricted;
   } cases[] = {
       {PRIV_SUPERUSER, true, false},
-      {PRIV_VIEW_USERS | PRIV_ADD_SAMPLES, true, true},
-      {PRIV_EDIT_USERS | PRIV_EDIT_SAMPLE_LOCATION, true, true},
+      // Viewing users' data is not viewing patients' names.
+      {PRIV_VIEW_USERS | PRIV_ADD_SAMPLES, false, true},
+      {PRIV_EDIT_USERS | PRIV_EDIT_SAMPLE_LOCATION, false, true},
       {PRIV_EDIT_PATIENT_ANY | PRIV_ADD_SAMPLES, true, true},
       {PRIV_EDIT_SAMPLE_ANALYSIS_ANY, false, false},
       {PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL, false,

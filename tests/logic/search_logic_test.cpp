@@ -72,13 +72,18 @@ TEST(SearchCriteria, APickedPatientIsReadBackAsItself) {
   for (bool names : {true, false}) {
     for (bool personal : {true, false}) {
       SCOPED_TRACE(std::to_string(names) + std::to_string(personal));
-      const PickFields pick = PickedPatientFields(p, names);
-      EXPECT_EQ(pick.birth, "");  // an unknown date leaves its interval empty
-      EXPECT_EQ(pick.diagDate, "3.2.2011-3.2.2011");
-      EXPECT_EQ(pick.fname.empty(), !names);
-      PatientCriteriaTexts t{pick.lname, pick.fname, pick.mname, pick.diagDescr, pick.comment, "", "", pick.birth,
-                             pick.diagDate, pick.diag, pick.sex, pick.status};
-      PatientFilter f = ReadPatientCriteria(t, personal, pick.picked);
+      PatientPick pick;
+      pick.id = p.ID;
+      for (PickedText& w : PickedPatientTexts(p, names)) pick.fields.emplace(w.id, w);
+      namespace ids = patient_fields;
+      EXPECT_EQ(pick.Written(ids::kBirth), "");  // an unknown date leaves its interval empty
+      EXPECT_EQ(pick.Written(ids::kDiagDate), "3.2.2011-3.2.2011");
+      EXPECT_EQ(pick.Written(ids::kFName).empty(), !names);
+      PatientCriteriaTexts t{pick.Written(ids::kLName), pick.Written(ids::kFName), pick.Written(ids::kMName),
+                             pick.Written(ids::kDiagDescr), pick.Written(ids::kComment), "", "",
+                             pick.Written(ids::kBirth), pick.Written(ids::kDiagDate), p.DIAG + 1, p.SEX + 1,
+                             p.CUR_STATUS + 1};
+      PatientFilter f = ReadPatientCriteria(t, personal, PickedFrom(pick));
       EXPECT_TRUE(f.useID && f.ID == 4242);
       EXPECT_FALSE(f.useNames);
       EXPECT_TRUE(f.useDIAG_DESCR && f.literalDIAG_DESCR);
@@ -90,7 +95,7 @@ TEST(SearchCriteria, APickedPatientIsReadBackAsItself) {
       // Typing over the pick makes the fields masks again.
       t.lname = names ? Cp("Ив") : "17";
       t.diagDescr = Cp("Рак (");
-      f = ReadPatientCriteria(t, personal, pick.picked);
+      f = ReadPatientCriteria(t, personal, PickedFrom(pick));
       EXPECT_FALSE(f.literalDIAG_DESCR);
       EXPECT_EQ(f.DIAG_DESCRMask, Cp("Рак (*"));
       EXPECT_EQ(f.useNames != 0, personal);

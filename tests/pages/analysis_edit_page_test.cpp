@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 using namespace analysis_edit;
 using Values = std::array<double, kResultCount>;
 
+// What a write the server refused for want of a right says.
+const char kRefused[] = "Сервер отказал: у пользователя нет прав на это действие.";
 const char kNewRecordMessage[] =
     "Вы находитесь в режиме создания новой записи\nДля создания еще одной новой  записи надо сохранить текущую";
 const char kRefusedImport[] =
@@ -123,7 +125,7 @@ class AnalysisPage : public test::UiTest {
   void Scroll(QAbstractSlider::SliderAction a) { page->ui.Get<QScrollBar>(kScroll)->triggerAction(a); }
   QString Value(int row) { return page->ui.Get<QLineEdit>(kFirstValue + row)->text(); }
   QString Label(int row) { return page->ui.Get<QLineEdit>(ResultLabelId(row))->text(); }
-  static void Clipboard(const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); }
+  static void Clipboard(const std::string& text) { seams::SetClipboard(QString::fromStdString(text)); }
   std::string File(const std::string& name, const std::string& bytes) {
     test::WriteFileBytes(files.file(name), bytes);
     return files.file(name);
@@ -184,8 +186,9 @@ TEST_F(AnalysisPage, EachRoleImportsScrollsEditsAndSavesEveryValueExactly) {
       Type(kSampleId, QString::number(withTwo.ID));
       Press(kAdd);
       Clipboard(fromClipboard.tabs);
+      // The values go into the analysis just added: no word of another one.
       Press(kFromClipboard);
-      ExpectMessages({kNewRecordMessage}, "import into the added analysis");
+      ExpectMessages({}, "import into the added analysis");
     }
     ExpectMessages({}, "clipboard import");
     ASSERT_TRUE(page->newRecordMode());
@@ -197,7 +200,7 @@ TEST_F(AnalysisPage, EachRoleImportsScrollsEditsAndSavesEveryValueExactly) {
 
     seams::AnswerFile(QString::fromStdString(valueFile));
     Press(kFromFile);
-    ExpectMessages({kNewRecordMessage}, "file import");
+    ExpectMessages({}, "file import");
     EXPECT_EQ(page->editRecord().RES, fromFile.values);
 
     Scroll(QAbstractSlider::SliderPageStepAdd);
@@ -498,17 +501,12 @@ TEST_F(AnalysisPage, ClipboardAndFileCases) {
       {"empty", "", "Из буфера обмена считано только 0 значений", {NO_VALUE, -2e30}},
       {"read whole", longText, "Из буфера обмена считано только 2 значения", {1234567.5, 8, NO_VALUE, -2e30}},
   };
-  // The first import adds the analysis; the others go into it, after the
-  // Add's message.
-  std::vector<QString> added;
+  // The first import adds the analysis; the others go into it.
   for (const Case& c : cases) {
     Clipboard(c.text);
     Press(kFromClipboard);
-    std::vector<QString> expected = added;
-    expected.push_back(c.message);
-    ExpectMessages(expected, c.name);
+    ExpectMessages({c.message}, c.name);
     for (size_t i = 0; i < c.first.size(); ++i) EXPECT_EQ(page->editRecord().RES[i], c.first[i]) << c.name << " " << i;
-    added = {kNewRecordMessage};
   }
   Press(kSave);
   EXPECT_EQ(Stored(withTwo.ID).back().RES, page->editRecord().RES);
@@ -524,14 +522,11 @@ TEST_F(AnalysisPage, ClipboardAndFileCases) {
       {"binary", File("binary.bin", std::string("\x00\x01\xFE\xFF", 4)), "Не удается считать все значения"},
       {"CR LF and a word too long", File("long.txt", "1\r\n2\r\n" + std::string(1024, '7')), "Не удается считать все значения"},
   };
-  added.clear();  // saved: the first file import adds another analysis
+  // Saved: the first file import adds another analysis.
   for (const FileCase& f : fileCases) {
     seams::AnswerFile(QString::fromStdString(f.path));
     Press(kFromFile);
-    std::vector<QString> expected = added;
-    expected.push_back(f.message);
-    ExpectMessages(expected, f.name);
-    added = {kNewRecordMessage};
+    ExpectMessages({f.message}, f.name);
   }
   EXPECT_EQ(page->editRecord().RES[0], 1);
   EXPECT_EQ(page->editRecord().RES[1], 2);
@@ -571,7 +566,7 @@ TEST_F(AnalysisPage, RefusedStatementsAreReportedAndChangeNothing) {
   test::RootExec("REVOKE INSERT ON Kovra.analysis FROM '" + userId + "'@'localhost'");
   const int rows = AnalysisRows();
   Press(kAdd);
-  ExpectMessages({"Не удалось добавить запись"}, "refused insert");
+  ExpectMessages({kRefused}, "refused insert");
   EXPECT_EQ(AnalysisRows(), rows);
   EXPECT_FALSE(page->newRecordMode());
 
@@ -582,7 +577,7 @@ TEST_F(AnalysisPage, RefusedStatementsAreReportedAndChangeNothing) {
   test::RootExec("REVOKE DELETE ON Kovra.analysis FROM '" + userId + "'@'localhost'");
   seams::AnswerMessage(IDYES);
   Press(kDelete);
-  ExpectMessages({"Удалить текущую запись анализов?\n", "Не удается удалить запись"}, "refused delete");
+  ExpectMessages({"Удалить текущую запись анализов?\n", kRefused}, "refused delete");
   EXPECT_EQ(AnalysisRows(), rows);
   EXPECT_TRUE(fs::exists(Folder(page->editRecord().ID) + "/a.txt"));
   EXPECT_EQ(page->analyses().size(), 2u);
@@ -602,7 +597,7 @@ TEST_F(AnalysisPage, DocumentsOfTheShownAnalysis) {
   EXPECT_EQ(page->ui.ItemText(kFiles, 1), Cp("отчет.txt_1"));
   ASSERT_EQ(seams::FileRequests().size(), 2u);
   EXPECT_EQ(seams::FileRequests()[0].filter, "TXT-файлы (*.txt);;Все файлы (*)");
-  EXPECT_EQ(seams::FileRequests()[0].initialName, "0");
+  EXPECT_EQ(seams::FileRequests()[0].initialName, "");  // nothing in the name field
 
   seams::Reset();
   Press(kDeleteFile);
@@ -645,7 +640,7 @@ TEST_F(AnalysisPage, AnalysePutsItsTextOnTheClipboardAndIntoClipTxt) {
   LogInAs(PRIV_SUPERUSER);
   Press(kAnalyse);
   ExpectMessages({"Анализ не реализован\n(соотв.запись помещена в буфер обмена)"}, "analyse");
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Анализ не реализован");
+  EXPECT_EQ(seams::Clipboard(), "Анализ не реализован");
   EXPECT_EQ(test::ReadFileBytes(temp.file("clip.txt")), Cp("Анализ не реализован"));
   unsetenv("TEMP");
 }

@@ -28,6 +28,9 @@ namespace kovra {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a write the server refused for want of a right says.
+const char kRefused[] = "Сервер отказал: у пользователя нет прав на это действие.";
 using test::Drive;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
@@ -356,7 +359,7 @@ TEST_F(PatientsPage, FailedRewriteLeavesTheStoredPatientUnchanged) {
     test::Click(d.ui.Get<QPushButton>(eOk));
   });
   Button(pEdit)->click();
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается обновить данные в БД"});
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{kRefused});
   EXPECT_EQ(Stored(31), p);
   EXPECT_EQ(list()->ItemText(RowOf(31), 0), "Волков Анна Петровна");
 }
@@ -388,8 +391,7 @@ TEST_F(PatientsPage, ADateThatIsNoDateKeepsTheEditorOpen) {
     const char* label;
   } cases[] = {{eBirth, "31.4.2012", "День Рождения"},
                {eDiagDate, "вчера", "Дата диагноза"},
-               {eStatusDate, "5.3.12", "Дата статуса"},
-               {eBirth, "", "День Рождения"}};
+               {eStatusDate, "5.3.12", "Дата статуса"}};
   for (const Case& c : cases) {
     seams::Reset();
     bool keptOpen = false;
@@ -412,7 +414,7 @@ TEST_F(PatientsPage, ADateThatIsNoDateKeepsTheEditorOpen) {
   }
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.patients WHERE BDATE='2012-02-29' OR "
                             "DIAG_DATE='2012-02-29' OR ST_DATE='2012-02-29'")[0],
-            "4");
+            "3");
 }
 
 TEST_F(PatientsPage, ViewerCannotChangeTheStatus) {
@@ -472,29 +474,33 @@ TEST_F(PatientsPage, RefusedInsertStatusUpdateAndDelete) {
     test::RootExec("REVOKE INSERT ON Kovra.patients FROM '" + clinician + "'@'" + host + "'");
   const std::string doc = Source("a.txt", "kept");
   int32_t provisional = 0;
+  // A refused insert keeps the editor open with everything typed and the
+  // document attached; given up, the new patient leaves no document behind.
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     provisional = static_cast<int32_t>(d.record.ID);
     Type(d.ui.Control(eLName), "Отказов");
     seams::AnswerFile(QString::fromStdString(doc));
     test::Click(d.ui.Get<QPushButton>(eAddDoc));
     test::Click(d.ui.Get<QPushButton>(eOk));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.ui.Get<QLineEdit>(eLName)->text(), "Отказов");
+    EXPECT_EQ(ReadFileBytes(NewPatientDocumentsFolder(data.path(), provisional) + "/a.txt"), "kept");
+    seams::AnswerMessage(IDNO);
+    d.reject();
   });
   Button(pAdd)->click();
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось добавить пациента"});
-  EXPECT_EQ(changes, 1);  // told also after a refused insert
+  EXPECT_EQ(MessageTexts(), (std::vector<QString>{kRefused,
+                                                  "Данные пациента изменены.\nСохранить данные?"}));
+  EXPECT_EQ(changes, 0);  // nothing added: the other pages' lists stay
   EXPECT_EQ(Keys(), std::vector<int64_t>{71});
-  // The document stays where it was put.
-  EXPECT_EQ(ReadFileBytes(NewPatientDocumentsFolder(data.path(), provisional) + "/a.txt"), "kept");
-  Drive<WCD_PatientEdit>([](WCD_PatientEdit& d) { d.reject(); });
-  Button(pAdd)->click();
-  EXPECT_EQ(changes, 2);  // and after Cancel
+  EXPECT_FALSE(fs::exists(NewPatientDocumentsFolder(data.path(), provisional)));
 
   // The patient has no samples, but its samples cannot be read: nothing goes.
   seams::Reset();
   Select(71);
   seams::AnswerMessage(IDYES);
   Button(pDelete)->click();
-  EXPECT_EQ(MessageTexts().back(), "Не удалось убрать пациента из базы данных");
+  EXPECT_EQ(MessageTexts().back(), kRefused);
   EXPECT_EQ(Keys(), std::vector<int64_t>{71});
   EXPECT_EQ(Stored(71).ID, 71u);
 
@@ -508,7 +514,7 @@ TEST_F(PatientsPage, RefusedInsertStatusUpdateAndDelete) {
     test::Click(d.ui.Get<QPushButton>(eOk));
   });
   Button(pEdit)->click();
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается измнеить данные в таблице"});
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{kRefused});
   EXPECT_EQ(Stored(71).CUR_STATUS, 1);
   EXPECT_EQ(list()->ItemText(0, 6), "Ремиссия");
 }
@@ -575,10 +581,12 @@ TEST_F(PatientsPage, TextsTheServerWouldRefuseKeepTheEditorOpen) {
       test::Click(d.ui.Get<QPushButton>(eOk));
       EXPECT_TRUE(d.isVisible());
       EXPECT_EQ(d.ui.Get<QLineEdit>(eFName)->text(), "Ия");
+      seams::AnswerMessage(IDNO);  // the changes are dropped
       d.reject();
     });
     Button(pAdd)->click();
-    ASSERT_EQ(MessageTexts().size(), 1u);
+    ASSERT_EQ(MessageTexts().size(), 2u);
+    EXPECT_EQ(MessageTexts()[1], "Данные пациента изменены.\nСохранить данные?");
     EXPECT_TRUE(MessageTexts()[0].contains(c.said)) << MessageTexts()[0].toStdString();
   }
   EXPECT_EQ(list()->count(), 0);
@@ -662,11 +670,15 @@ TEST_F(PatientsPage, EditorDocumentButtons) {
     test::Click(d.ui.Get<QPushButton>(eDeleteDoc));
     EXPECT_EQ(d.ui.Count(eDocs), 1);
     EXPECT_EQ(d.ui.ItemText(eDocs, 0), "a.txt_1");
-    d.reject();  // documents stay as they are
+    seams::AnswerMessage(IDNO);
+    d.reject();  // a new patient given up takes its documents along
   });
   Button(pAdd)->click();
   const auto& m = seams::Messages();
-  ASSERT_EQ(m.size(), 4u);
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_EQ(m[4].text, "Данные пациента изменены.\nСохранить данные?");
+  EXPECT_EQ(m[4].buttons, MsgButtons::YesNoCancel);
+  EXPECT_TRUE(fs::is_empty(data.file("AddFiles")));
   EXPECT_EQ(m[0].text, "Документ не выбран");
   EXPECT_EQ(m[1].text, "Документ не выбран");
   EXPECT_TRUE(m[2].text.contains("gone.txt")) << m[2].text.toStdString();
@@ -678,7 +690,7 @@ TEST_F(PatientsPage, EditorDocumentButtons) {
   ASSERT_FALSE(f.empty());
   EXPECT_EQ(f[0].filter, "TXT-файлы (*.txt);;Все файлы (*)");
   EXPECT_EQ(f[0].defaultExtension, "txt");
-  EXPECT_EQ(f[0].initialName, "0");
+  EXPECT_EQ(f[0].initialName, "");  // nothing in the name field
 }
 
 // The user's connection killed by another client before the editor's OK:

@@ -23,8 +23,6 @@
 #include "pages/shared/document_store.h"
 #include "support/UiTestEnv.h"
 
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kovra {
 namespace {
@@ -287,14 +285,15 @@ TEST_F(SamplesEdit, AddAttachesTheSampleToThePickedPatientAfterARefill) {
   EXPECT_EQ(MessageTexts().back(), "Не выделен пациент, для которого должны быть созданы новые результаты анализов");
 }
 
-// Mend: a user who sees names but may not edit patients got the ID written
-// where the filter reads a last name, and found nothing.
+// Mend: a user who may view users but not patients' names got names in the
+// list and the ID written where the filter reads a last name, and found
+// nothing. Now the list, the field and the filter all speak of IDs.
 TEST_F(SamplesEdit, PickingWritesWhatTheFilterReadsBack) {
   Open(PRIV_VIEW_USERS | PRIV_EDIT_SAMPLE_LOCATION);
-  EXPECT_EQ(page->ui.Caption(kLNameLabel), "Фамилия:");
-  EXPECT_EQ(Entries(kPatients).front(), "Иванов Сергей Петрович  (1) [12.04.58]");
+  EXPECT_EQ(page->ui.Caption(kLNameLabel), "ID:");
+  EXPECT_EQ(Entries(kPatients).front(), "1");
   Pick(1);
-  EXPECT_EQ(Edit(kLName)->text(), "Иванов");
+  EXPECT_EQ(Edit(kLName)->text(), "1");
   EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -279,10 +281,12 @@ TEST_F(UsersPage, BadInputIsRefusedClearly) {
     Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
       Fill(d, c.id, c.pw, "Имя", 0);
       EXPECT_TRUE(d.isVisible());  // kept open
+      seams::AnswerMessage(IDNO);  // what was typed is dropped
       d.reject();
     });
     Button(1002)->click();
-    ASSERT_EQ(MessageTexts().size(), 1u) << c.expected;
+    ASSERT_EQ(MessageTexts().size(), 2u) << c.expected;
+    EXPECT_EQ(MessageTexts()[1], "Данные пользователя изменены.\nСохранить данные?");
     EXPECT_TRUE(MessageTexts()[0].contains(QString::fromUtf8(c.expected))) << MessageTexts()[0].toStdString();
   }
 }
@@ -307,26 +311,32 @@ TEST_F(UsersPage, AdministratorKeepsItsBitsAfterClearAndOk) {
 
 TEST(UserEditors, BitsInAndOut) {
   seams::Reset();
+  // OK hands the record to the page; here every store succeeds.
+  auto editor = [](const UserRecord& r) {
+    auto e = std::make_unique<WCD_UserEdit>(r, WCD_UserEdit::kEdit, nullptr);
+    e->store.Wire([](const UserRecord&, const std::string&) { return true; });
+    return e;
+  };
   UserRecord super{"boss", "", "", "", "", 0xFFFFFFFFu};
-  WCD_UserEdit e(super, true, nullptr);
-  for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_TRUE(e.ui.Checked(UserEditCheckId(bit)));
-  e.OnOK();
-  EXPECT_EQ(e.record.ROLE, 0xFFFu);
+  auto e = editor(super);
+  for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_TRUE(e->ui.Checked(UserEditCheckId(bit)));
+  e->OnOK();
+  EXPECT_EQ(e->record.ROLE, 0xFFFu);
 
   // Administrator's boxes are hidden: "x" must not clear what it cannot show.
   UserRecord admin{"Administrator", "A", "", "", "", 0x400};
-  WCD_UserEdit a(admin, true, nullptr);
-  a.show();
-  test::Click(a.ui.Get<QPushButton>(1028));
-  test::Click(a.ui.Get<QPushButton>(1));
-  EXPECT_EQ(a.record.ROLE, 0x400u);
+  auto a = editor(admin);
+  a->show();
+  test::Click(a->ui.Get<QPushButton>(1028));
+  test::Click(a->ui.Get<QPushButton>(1));
+  EXPECT_EQ(a->record.ROLE, 0x400u);
 
   UserRecord plain{"u", "L", "F", "M", "P", 0x803};
-  WCD_UserEdit x(plain, true, nullptr);
-  x.OnClearBits();
-  x.OnOK();
-  EXPECT_EQ(x.record.ROLE, 0u);
-  EXPECT_EQ(x.record.LNAME, "L");
+  auto x = editor(plain);
+  x->OnClearBits();
+  x->OnOK();
+  EXPECT_EQ(x->record.ROLE, 0u);
+  EXPECT_EQ(x->record.LNAME, "L");
 
   WCD_UserPrivEdit p(nullptr, 0x801);
   EXPECT_TRUE(p.ui.Checked(1017));

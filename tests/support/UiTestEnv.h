@@ -13,6 +13,9 @@
 #include "frame/Seams.h"
 #include "support/test_env.h"
 
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace kovra::test {
 
 // A data folder with Config.txt for the test server and an owner-only

@@ -19,8 +19,6 @@
 #include "controls/WCEditInt.h"
 #include "support/UiTestEnv.h"
 
-// Failures show texts as text.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kovra {
 namespace {

@@ -1,7 +1,5 @@
 #include "pages/patients/WCDMain_Patients.h"
 
-#include <QScrollBar>
-
 #include <algorithm>
 
 #include "config/configuration.h"
@@ -10,7 +8,9 @@
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "frame/Seams.h"
+#include "frame/ServiceConnection.h"
 #include "frame/UiText.h"
+#include "frame/messages.h"
 #include "pages/patients/WCD_PatientEdit.h"
 #include "pages/shared/document_store.h"
 
@@ -23,50 +23,47 @@ enum : int {
   kComment = 1017, kDaysMin = 1020, kDaysMax = 1030, kDiagNone = 1010, kDiag0 = 1012, kDiag1 = 1013,
   kSexNone = 1014,
 };
-constexpr int32_t kFill = 15, kBottomLeft = 12, kBottomRight = 6;
 constexpr unsigned kH = kHidden;
-
-QWidget* MakeList(QWidget* parent, const ControlSpec&) { return new CWListCtrl(parent); }
 
 // Every control is hidden until the privileges show it. Anchors are
 // captured in this order.
 const ControlSpec kControls[] = {
-    {kList, Kind::Custom, "", {2, 3, 373, 120}, kFill, kH, &MakeList},
-    {kAdd, Kind::Button, "Добавить", {2, 126, 66, 14}, kBottomLeft, kH},
-    {kDelete, Kind::Button, "Удалить", {2, 144, 66, 14}, kBottomLeft, kH},
-    {kEdit, Kind::Button, "Редактировать", {2, 161, 66, 14}, kBottomLeft, kH},
-    {1026, Kind::Group, "Ограничить просматриваемое множество пациентов", {72, 126, 303, 102}, kBottomRight, kH},
-    {1022, Kind::Label, "Фамилия:", {84, 138, 44, 12}, kBottomRight, kH | kAlignRight},
-    {kLName, Kind::Edit, "", {130, 136, 85, 14}, kBottomRight, kH},
-    {1023, Kind::Label, "Имя:", {81, 152, 47, 12}, kBottomRight, kH | kAlignRight},
-    {kFName, Kind::Edit, "", {130, 152, 85, 14}, kBottomRight, kH},
-    {1024, Kind::Label, "Отчество:", {79, 168, 49, 12}, kBottomRight, kH | kAlignRight},
-    {kMName, Kind::Edit, "", {130, 167, 85, 14}, kBottomRight, kH},
-    {1021, Kind::Label, "День Рожд.:", {91, 185, 53, 12}, kBottomRight, kH | kAlignRight},
-    {kBirth, Kind::Custom, "", {146, 182, 104, 14}, kBottomRight, kH, &MakeIntervalField},
-    {1027, Kind::Label, "Д.Диагноза:", {91, 199, 53, 12}, kBottomRight, kH | kAlignRight},
-    {kDiagDate, Kind::Custom, "", {146, 196, 104, 14}, kBottomRight, kH, &MakeIntervalField},
-    {1025, Kind::Label, "Опис.Диагн.: *", {225, 140, 59, 12}, kBottomRight, kH | kAlignRight},
-    {kDescr, Kind::Edit, "", {286, 137, 78, 14}, kBottomRight, kH},
-    {1028, Kind::Label, "Коментарии: *", {226, 156, 58, 12}, kBottomRight, kH | kAlignRight},
-    {kComment, Kind::Edit, "", {286, 153, 78, 14}, kBottomRight, kH},
-    {1146, Kind::Group, "Диагноз", {259, 170, 68, 40}, kBottomRight, kH},
-    {kDiagNone, Kind::Radio, "не использ.", {264, 180, 60, 9}, kBottomRight, kH | kGroupStart},
-    {kDiag0, Kind::Radio, "", {264, 189, 60, 9}, kBottomRight, kH},
-    {kDiag1, Kind::Radio, "", {264, 199, 60, 9}, kBottomRight, kH},
-    {1147, Kind::Group, "Пол", {334, 169, 32, 40}, kBottomRight, kH},
-    {kSexNone, Kind::Radio, "---", {340, 178, 24, 9}, kBottomRight, kH | kGroupStart},
-    {1015, Kind::Radio, "М", {340, 187, 24, 9}, kBottomRight, kH},
-    {1016, Kind::Radio, "Ж", {340, 196, 24, 9}, kBottomRight, kH},
-    {1029, Kind::Label, "Дней между диагн.и статусом от", {76, 214, 124, 12}, kBottomRight, kH | kAlignRight},
-    {kDaysMin, Kind::Edit, "", {202, 212, 46, 14}, kBottomRight, kH},
-    {1031, Kind::Label, "до", {256, 213, 16, 12}, kBottomRight, kH},
-    {kDaysMax, Kind::Edit, "", {274, 212, 46, 14}, kBottomRight, kH},
-    {1151, Kind::Label, "*", {217, 137, 8, 12}, kBottomRight, kH},
-    {1152, Kind::Label, "*", {217, 153, 8, 12}, kBottomRight, kH},
-    {1153, Kind::Label, "*", {217, 168, 8, 12}, kBottomRight, kH},
-    {1154, Kind::Label, "*", {366, 138, 8, 12}, kBottomRight, kH},
-    {1155, Kind::Label, "*", {366, 154, 8, 12}, kBottomRight, kH},
+    {kList, Kind::Custom, "", {2, 3, 373, 120}, kAnchorFill, kH, &CWListCtrl::Make},
+    {kAdd, Kind::Button, "Добавить", {2, 126, 66, 14}, kAnchorBottomLeft, kH},
+    {kDelete, Kind::Button, "Удалить", {2, 144, 66, 14}, kAnchorBottomLeft, kH},
+    {kEdit, Kind::Button, "Редактировать", {2, 161, 66, 14}, kAnchorBottomLeft, kH},
+    {1026, Kind::Group, "Ограничить просматриваемое множество пациентов", {72, 126, 303, 102}, kAnchorBottomRight, kH},
+    {1022, Kind::Label, "Фамилия:", {84, 138, 44, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kLName, Kind::Edit, "", {130, 136, 85, 14}, kAnchorBottomRight, kH},
+    {1023, Kind::Label, "Имя:", {81, 152, 47, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kFName, Kind::Edit, "", {130, 152, 85, 14}, kAnchorBottomRight, kH},
+    {1024, Kind::Label, "Отчество:", {79, 168, 49, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kMName, Kind::Edit, "", {130, 167, 85, 14}, kAnchorBottomRight, kH},
+    {1021, Kind::Label, "День Рожд.:", {91, 185, 53, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kBirth, Kind::Custom, "", {146, 182, 104, 14}, kAnchorBottomRight, kH, &MakeIntervalField},
+    {1027, Kind::Label, "Д.Диагноза:", {91, 199, 53, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kDiagDate, Kind::Custom, "", {146, 196, 104, 14}, kAnchorBottomRight, kH, &MakeIntervalField},
+    {1025, Kind::Label, "Опис.Диагн.: *", {225, 140, 59, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kDescr, Kind::Edit, "", {286, 137, 78, 14}, kAnchorBottomRight, kH},
+    {1028, Kind::Label, "Коментарии: *", {226, 156, 58, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kComment, Kind::Edit, "", {286, 153, 78, 14}, kAnchorBottomRight, kH},
+    {1146, Kind::Group, "Диагноз", {259, 170, 68, 40}, kAnchorBottomRight, kH},
+    {kDiagNone, Kind::Radio, "не использ.", {264, 180, 60, 9}, kAnchorBottomRight, kH | kGroupStart},
+    {kDiag0, Kind::Radio, "", {264, 189, 60, 9}, kAnchorBottomRight, kH},
+    {kDiag1, Kind::Radio, "", {264, 199, 60, 9}, kAnchorBottomRight, kH},
+    {1147, Kind::Group, "Пол", {334, 169, 32, 40}, kAnchorBottomRight, kH},
+    {kSexNone, Kind::Radio, "---", {340, 178, 24, 9}, kAnchorBottomRight, kH | kGroupStart},
+    {1015, Kind::Radio, "М", {340, 187, 24, 9}, kAnchorBottomRight, kH},
+    {1016, Kind::Radio, "Ж", {340, 196, 24, 9}, kAnchorBottomRight, kH},
+    {1029, Kind::Label, "Дней между диагн.и статусом от", {76, 214, 124, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {kDaysMin, Kind::Edit, "", {202, 212, 46, 14}, kAnchorBottomRight, kH},
+    {1031, Kind::Label, "до", {256, 213, 16, 12}, kAnchorBottomRight, kH},
+    {kDaysMax, Kind::Edit, "", {274, 212, 46, 14}, kAnchorBottomRight, kH},
+    {1151, Kind::Label, "*", {217, 137, 8, 12}, kAnchorBottomRight, kH},
+    {1152, Kind::Label, "*", {217, 153, 8, 12}, kAnchorBottomRight, kH},
+    {1153, Kind::Label, "*", {217, 168, 8, 12}, kAnchorBottomRight, kH},
+    {1154, Kind::Label, "*", {366, 138, 8, 12}, kAnchorBottomRight, kH},
+    {1155, Kind::Label, "*", {366, 154, 8, 12}, kAnchorBottomRight, kH},
 };
 const WindowTemplate kTemplate{132, nullptr, 378, 230, kControls};
 
@@ -96,8 +93,7 @@ RoleFlags Role() { return Login().currentUser.ROLE; }
 
 WCDMain_Patients::WCDMain_Patients(QWidget* parent) : Page(parent, kTemplate) {
   CWListCtrl* l = list();
-  for (int c = 0; c < kPatientColumnCount; ++c)
-    l->InsertColumn(c, QString::fromUtf8(kPatientColumns[static_cast<size_t>(c)].heading), 0);
+  l->SetColumns(PatientListColumns());
   l->SetFormatter([this](int64_t shown, int column) {
     const Shown& s = shown_[static_cast<size_t>(shown)];
     return PatientCellText(s.record, s.view, column);
@@ -114,19 +110,16 @@ WCDMain_Patients::WCDMain_Patients(QWidget* parent) : Page(parent, kTemplate) {
   std::vector<PatientRecord> patients;
   switch (Select(all, patients)) {
     case Selected::NoConnection:
-      MessageBox(this, HasFullPatientView(Role()) ? "Не удается получить данные по пользователям"
-                                                  : "Не удается получить данные по пользователю");
+      MessageBox(this, QString::fromUtf8(HasFullPatientView(Role()) ? msg::kNoUsersData : msg::kNoUserData));
       return;  // an empty page: nothing shown
     case Selected::Refused:
-      MessageBox(this, "Не удается получить данные по пользователю");
+      MessageBox(this, QString::fromUtf8(msg::kNoUserData));
       break;
     case Selected::Ok:
       Fill(std::move(patients), RowViewFor(Role()));
       break;
   }
   for (int id : PatientsPageShown(Role())) ui.Show(id, true);
-  opened_ = true;
-  OnSize();
 }
 
 CWListCtrl* WCDMain_Patients::list() const { return ui.Get<CWListCtrl>(kList); }
@@ -137,19 +130,9 @@ const PatientRecord& WCDMain_Patients::RowPatient(int row) const {
   return shown_[static_cast<size_t>(list()->payload(row))].record;
 }
 
-void WCDMain_Patients::OnSize() {
-  if (!opened_) return;
-  CWListCtrl* l = list();
-  // The viewport follows the list's size only once it is shown: measure the list.
-  int w = l->contentsRect().width();
-  if (l->verticalScrollBar()->isVisible()) w -= l->verticalScrollBar()->width();
-  const auto widths = PatientColumnWidths(w);
-  for (int c = 0; c < kPatientColumnCount; ++c) l->setColumnWidth(c, widths[static_cast<size_t>(c)]);
-}
-
 WCDMain_Patients::Selected WCDMain_Patients::Select(const PatientFilter& f, std::vector<PatientRecord>& patients) {
   DbConnection service;
-  if (Connect(service, Login().serviceParams) != 0) return Selected::NoConnection;
+  if (!OpenServiceConnection(service)) return Selected::NoConnection;
   int count = 0;
   const int rc = SelectPatients(f, service.get(), patients, count);
   return rc == 0 ? Selected::Ok : Selected::Refused;
@@ -191,11 +174,11 @@ void WCDMain_Patients::Refresh() {
   std::vector<PatientRecord> patients;
   switch (Select(f, patients)) {
     case Selected::NoConnection:
-      MessageBox(this, "Не удается получить данные по пользователю");
+      MessageBox(this, QString::fromUtf8(msg::kNoUserData));
       return;  // the rows stay as they were
     case Selected::Refused:
       Fill({}, RowViewFor(Role()));
-      MessageBox(this, "Не удается получить данные по пользователю");
+      MessageBox(this, QString::fromUtf8(msg::kNoUserData));
       return;
     case Selected::Ok:
       Fill(std::move(patients), RowViewFor(Role()));
@@ -203,25 +186,35 @@ void WCDMain_Patients::Refresh() {
   }
 }
 
+// The dialog stays open, as typed, until the patient is stored or the user
+// gives up; a new patient given up leaves no documents behind.
 void WCDMain_Patients::OnAdd() {
   PatientRecord fresh;
   const int32_t provisional = ProvisionalID();
   fresh.ID = static_cast<uint64_t>(provisional);
   WCD_PatientEdit dlg(fresh, WCD_PatientEdit::kNew, this);
-  if (RunModal(dlg) == QDialog::Accepted) {
-    PatientRecord added = dlg.record;
-    added.ID = 0;
-    if (InsertPatient(added) != 0) {
-      MessageBox(this, "Не удалось добавить пациента");
-    } else {
-      const std::string& data = AppConfig().dataFolder;
-      const std::string problem =
-          MoveDocuments(NewPatientDocumentsFolder(data, provisional), PatientDocumentsFolder(data, added.ID));
-      InsertPatientRow(0, added, PatientRowView::Full);
-      if (!problem.empty()) MessageBox(this, QString::fromStdString(problem));
-    }
+  dlg.store.Wire([&](PatientRecord& r) { return StoreNew(r, provisional); });
+  if (RunModal(dlg) != QDialog::Accepted) {
+    const std::string folder = NewPatientDocumentsFolder(AppConfig().dataFolder, provisional);
+    if (!DeleteDocumentFolder(folder))
+      MessageBox(this, QStringLiteral("Не удалось удалить документы несохраненного пациента из папки %1.")
+                           .arg(QString::fromStdString(folder)));
   }
+}
+
+bool WCDMain_Patients::StoreNew(PatientRecord& added, int32_t provisional) {
+  added.ID = 0;
+  if (InsertPatient(added) != 0) {
+    MessageBox(this, FailureText("Не удалось добавить пациента"));
+    return false;
+  }
+  const std::string& data = AppConfig().dataFolder;
+  const std::string problem =
+      MoveDocuments(NewPatientDocumentsFolder(data, provisional), PatientDocumentsFolder(data, added.ID));
+  InsertPatientRow(0, added, PatientRowView::Full);
+  if (!problem.empty()) MessageBox(this, QString::fromStdString(problem));
   emit patientsChanged();
+  return true;
 }
 
 int WCDMain_Patients::SelectedRow() {
@@ -238,7 +231,7 @@ void WCDMain_Patients::OnDelete() {
                                .arg(l->ItemText(row, 0), l->ItemText(row, 1), l->ItemText(row, 3));
   if (MessageBox(this, question, MsgButtons::YesNo, QString()) != IDYES) return;
   if (DeletePatient(static_cast<uint64_t>(list()->key(row)), 1) != 0) {
-    MessageBox(this, "Не удалось убрать пациента из базы данных");
+    MessageBox(this, FailureText("Не удалось убрать пациента из базы данных"));
     return;
   }
   list()->DeleteItem(row);
@@ -253,38 +246,52 @@ void WCDMain_Patients::OnEdit() {
   if (row < 0) return;
   const uint64_t id = static_cast<uint64_t>(list()->key(row));
   PatientRecord stored;
-  FetchPatient(stored, id);
-  if (stored.ID == 0) {
-    MessageBox(this, "Не удается получить данные по пользователю");
-    return;
+  switch (LookUpPatient(id, stored)) {
+    case PatientLookup::Found: break;
+    case PatientLookup::NoConnection: return;  // told already
+    case PatientLookup::NotFound:
+    case PatientLookup::Refused: MessageBox(this, QString::fromUtf8(msg::kNoUserData)); return;
   }
   WCD_PatientEdit dlg(stored, WCD_PatientEdit::kEdit, this);
-  if (RunModal(dlg) != QDialog::Accepted) return;
+  dlg.store.Wire([&](PatientRecord& r) { return StoreEdited(r, row); });
+  RunModal(dlg);
+}
 
+bool WCDMain_Patients::StoreEdited(const PatientRecord& r, int row) {
+  auto gone = [&] {
+    MessageBox(this, "Пациент не найден в базе данных: возможно, его удалил другой пользователь.");
+    return false;
+  };
   switch (EditPathFor(Role())) {
     case PatientEditPath::None:
-      return;
-    case PatientEditPath::FullRewrite:
-      if (ReplacePatient(dlg.record) != 0) {
-        MessageBox(this, "Не удается обновить данные в БД");
-        return;
+      return true;
+    case PatientEditPath::FullRewrite: {
+      const int rc = ReplacePatient(r);
+      if (rc == kRowGone) return gone();
+      if (rc != 0) {
+        MessageBox(this, FailureText("Не удается обновить данные в БД"));
+        return false;
       }
       list()->DeleteItem(row);
-      InsertPatientRow(row, dlg.record, RowViewFor(Role()));
+      InsertPatientRow(row, r, RowViewFor(Role()));
       list()->SelectRow(row);
-      return;
+      return true;
+    }
     case PatientEditPath::StatusOnly: {
-      if (UpdatePatientStatus(id, static_cast<uint32_t>(dlg.record.CUR_STATUS), dlg.record.ST_DATE) != 0) {
-        MessageBox(this, "Не удается измнеить данные в таблице");
-        return;
+      const int rc = UpdatePatientStatus(r.ID, static_cast<uint32_t>(r.CUR_STATUS), r.ST_DATE);
+      if (rc == kRowGone) return gone();
+      if (rc != 0) {
+        MessageBox(this, FailureText("Не удается измнеить данные в таблице"));
+        return false;
       }
       PatientRecord& shown = shown_[static_cast<size_t>(list()->payload(row))].record;
-      shown.CUR_STATUS = dlg.record.CUR_STATUS;
-      shown.ST_DATE = dlg.record.ST_DATE;
+      shown.CUR_STATUS = r.CUR_STATUS;
+      shown.ST_DATE = r.ST_DATE;
       list()->RowChanged(row);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 void WCDMain_Patients::OnSortColumn(int column) { list()->SortByColumn(column); }

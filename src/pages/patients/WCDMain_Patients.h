@@ -32,14 +32,15 @@ class WCDMain_Patients : public Page {
   void OnSortColumn(int column);
 
  signals:
-  // A patient was added, or an add was tried: the patient lists of other
-  // pages are to be read again.
+  // A patient was added: the patient lists of other pages are to be read
+  // again.
   void patientsChanged();
 
- protected:
-  void OnSize() override;
-
  private:
+  // What the editor's OK hands over; false after telling the user why it
+  // was not stored (the editor then stays open).
+  bool StoreNew(PatientRecord& added, int32_t provisional);
+  bool StoreEdited(const PatientRecord& edited, int row);
   enum class Selected { Ok, NoConnection, Refused };
   // Selects through a short-lived service connection.
   Selected Select(const PatientFilter& filter, std::vector<PatientRecord>& patients);
@@ -53,7 +54,6 @@ class WCDMain_Patients : public Page {
     PatientRowView view;
   };
   std::vector<Shown> shown_;  // what the rows show; a row's payload indexes it
-  bool opened_ = false;
 };
 
 }  // namespace kovra

@@ -14,12 +14,7 @@
 namespace kovra {
 namespace {
 
-enum : int {
-  kCard = 1035, kLName = 1003, kFName = 1007, kMName = 1008, kMale = 1014, kFemale = 1015,
-  kBirth = 1001, kDiagDate = 1011, kDiag0 = 1010, kDiag1 = 1012, kDiag2 = 1013, kDiag3 = 1016,
-  kDescr = 1009, kStatus0 = 1019, kStatusDate = 1018, kComment = 1017, kDocuments = 1161,
-  kAddDoc = 1005, kDeleteDoc = 1006, kExtractDoc = 1026, kOk = 1002, kCancel = 1004,
-};
+using namespace patient_edit_ids;
 constexpr int kDiagButtons[] = {kDiag0, kDiag1, kDiag2, kDiag3};
 constexpr int kStatusButtons[] = {kStatus0, 1020, 1030, 1031, 1032, 1033, 1034};
 constexpr int kSexButtons[] = {kMale, kFemale};
@@ -80,31 +75,38 @@ const Event<WCD_PatientEdit> kEvents[] = {
     {kExtractDoc, On::Clicked, &WCD_PatientEdit::OnExtractDocument},
 };
 
-const FileFilter kDocumentFilter{"TXT-файлы (*.txt);;Все файлы (*)", "txt"};
-
 RoleFlags Role() { return Login().currentUser.ROLE; }
 
-std::string OnDisk(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// What the user can change, to tell whether anything was.
+constexpr int kWatched[] = {kCard, kLName, kFName, kMName, kMale, kFemale, kBirth, kDiagDate, kDiag0, kDiag1,
+                            kDiag2, kDiag3, kDescr, kStatus0, 1020, 1030, 1031, 1032, 1033, 1034, kStatusDate,
+                            kComment};
 
 }  // namespace
 
 WCD_PatientEdit::WCD_PatientEdit(const PatientRecord& r, int mode_, QWidget* parent)
-    : Dialog(parent, kTemplate), mode(mode_) {
+    : Dialog(parent, kTemplate), mode(mode_),
+      documents_(this, ui, {kDocuments, kAddDoc, kDeleteDoc, kExtractDoc},
+                 {QStringLiteral("Открыть"), QStringLiteral("Сохранить как"), true}) {
   CopyPatientRecord(record, r);
   rules_ = EditRulesFor(Role(), mode == kNew);
   ui.Connect<WCD_PatientEdit>(this, kEvents);
   SetUpRadios();
   WriteControls();
 
-  const std::string& dataFolder = AppConfig().dataFolder;
-  EnsurePatientDocumentsRoot(dataFolder);
-  LoadDocuments(documents, mode == kNew
-                               ? NewPatientDocumentsFolder(dataFolder, static_cast<int32_t>(record.ID))
-                               : PatientDocumentsFolder(dataFolder, record.ID));
-  ListDocuments();
+  // Documents carry personal data: listed for a stored patient only to
+  // those who see it, and for a new one to its author.
+  documentsShown_ = mode == kNew || PatientDocumentsShown(Role());
+  if (documentsShown_) {
+    const std::string& dataFolder = AppConfig().dataFolder;
+    EnsurePatientDocumentsRoot(dataFolder);
+    documents_.Load(mode == kNew ? NewPatientDocumentsFolder(dataFolder, static_cast<int32_t>(record.ID))
+                                 : PatientDocumentsFolder(dataFolder, record.ID));
+  }
 
   setWindowTitle(FromCp(PatientEditTitle(record, Role())));
   ShowByPrivilege();
+  opened_ = ui.State(kWatched);
 }
 
 void WCD_PatientEdit::SetUpRadios() {
@@ -119,9 +121,10 @@ void WCD_PatientEdit::WriteControls() {
   ui.SetText(kLName, record.LNAME);
   ui.SetText(kFName, record.FNAME);
   ui.SetText(kMName, record.MNAME);
-  ui.SetText(kBirth, SetDateFieldText(record.BDATE));
-  ui.SetText(kDiagDate, SetDateFieldText(record.DIAG_DATE));
-  ui.SetText(kStatusDate, SetDateFieldText(record.ST_DATE));
+  for (auto [id, date] : {std::pair{kBirth, &record.BDATE}, {kDiagDate, &record.DIAG_DATE}, {kStatusDate, &record.ST_DATE}}) {
+    ui.SetText(id, SetDateFieldText(*date));
+    writtenDates_[id] = ui.Text(id);
+  }
   // A stored code beyond the buttons shown checks none; OK keeps the code.
   ui.SetRadioIndex(kMale, RadioIndexOfCode(record.SEX, 2));
   ui.SetRadioIndex(kDiag0, RadioIndexOfCode(record.DIAG, diagnosisButtons_));
@@ -149,18 +152,13 @@ void WCD_PatientEdit::ShowByPrivilege() {
   ui.SetReadOnly(kCard, !rules_.storesComment);
 }
 
-void WCD_PatientEdit::ListDocuments() {
-  ui.ResetContent(kDocuments);
-  for (const std::string& name : documents.Names()) ui.AddString(kDocuments, name);
-}
-
-bool WCD_PatientEdit::ReadDate(int id, bool checked, DbDate& date) {
+bool WCD_PatientEdit::ReadDate(int id, bool editable, DbDate& date) {
   const std::string text = ui.Text(id);
-  if (!checked) {
-    ParseDateFieldText(text, date);  // as read, whatever that is
+  const std::optional<DbDate> value = DateFieldValue(text, writtenDates_[id], date);
+  if (!editable || value) {
+    if (value) date = *value;
     return true;
   }
-  if (ReadStorableDate(text, date)) return true;
   const QString label = ui.Caption(id == kBirth ? 1021 : id == kDiagDate ? 1027 : 1029).remove(':');
   MessageBox(this, QStringLiteral("В поле «%1» не дата: «%2».\nВведите дату в виде день.месяц.год, например 5.3.2012.")
                        .arg(label, FromCp(text)));
@@ -168,21 +166,21 @@ bool WCD_PatientEdit::ReadDate(int id, bool checked, DbDate& date) {
   return false;
 }
 
-void WCD_PatientEdit::OnOK() {
-  PatientRecord r = record;
+bool WCD_PatientEdit::ReadRecord(PatientRecord& r) {
+  r = record;
   if (rules_.copiesPersonal) {
     r.LNAME = ui.Text(kLName);
     r.FNAME = ui.Text(kFName);
     r.MNAME = ui.Text(kMName);
-    if (!ReadDate(kBirth, rules_.personalEditable(), r.BDATE)) return;
-    if (!ReadDate(kDiagDate, rules_.personalEditable(), r.DIAG_DATE)) return;
+    if (!ReadDate(kBirth, rules_.personalEditable(), r.BDATE)) return false;
+    if (!ReadDate(kDiagDate, rules_.personalEditable(), r.DIAG_DATE)) return false;
     r.SEX = CodeOfRadio(ui.RadioIndex(kMale), record.SEX);
     r.DIAG = CodeOfRadio(ui.RadioIndex(kDiag0), record.DIAG);
     r.DIAG_DESCR = ui.Text(kDescr);
   }
   const int32_t status = CodeOfRadio(ui.RadioIndex(kStatus0), record.CUR_STATUS);
   if (rules_.copiesStatus) {
-    if (!ReadDate(kStatusDate, rules_.statusDateEditable(), r.ST_DATE)) return;
+    if (!ReadDate(kStatusDate, rules_.statusDateEditable(), r.ST_DATE)) return false;
     r.CUR_STATUS = status;
   } else if (status != record.CUR_STATUS) {
     MessageBox(this, "Данному пользователю запрещено изменять статус пациента.\nСтатус изменен не будет.");
@@ -194,48 +192,27 @@ void WCD_PatientEdit::OnOK() {
   if (problem.empty()) problem = PatientTextsProblem(r);
   if (!problem.empty()) {
     MessageBox(this, QString::fromStdString(problem));
-    return;
+    return false;
   }
+  return true;
+}
+
+void WCD_PatientEdit::OnOK() { SaveUnsavedChanges(); }
+
+// A record the page could not store leaves the dialog open as it is.
+bool WCD_PatientEdit::SaveUnsavedChanges() {
+  PatientRecord r;
+  if (!ReadRecord(r) || !store(r)) return false;
   record = std::move(r);
   accept();
+  return true;
 }
 
-void WCD_PatientEdit::OnAddDocument() {
-  const QString path = OpenFileName(this, "Открыть", kDocumentFilter, "0");
-  if (path.isEmpty()) return;
-  const DocumentResult added = AddDocument(documents, OnDisk(path));
-  if (!added.ok()) {
-    MessageBox(this, QString::fromStdString(added.problem));
-    return;
-  }
-  ui.AddString(kDocuments, added.name);
+bool WCD_PatientEdit::HasUnsavedChanges() const {
+  if (mode == kNew && documents_.store().count() > 0) return true;
+  return ui.State(kWatched) != opened_;
 }
 
-void WCD_PatientEdit::OnDeleteDocument() {
-  const int selected = ui.Selection(kDocuments);
-  if (selected < 0) {
-    MessageBox(this, "Документ не выбран");
-    return;
-  }
-  const std::string name = ui.ItemText(kDocuments, selected);
-  const QString question = "Уничтожить из Базы Данных документ '" + FromCp(name) + "'?";
-  if (MessageBox(this, question, MsgButtons::OkCancel, QString()) != IDOK) return;
-  if (DeleteDocument(documents, name) == DeleteResult::kCannotDelete)
-    MessageBox(this, "Не удается удалить документ '" + FromCp(name) + "' из папки " +
-                         QString::fromStdString(documents.folder) + ".");
-  ListDocuments();
-}
-
-void WCD_PatientEdit::OnExtractDocument() {
-  const int selected = ui.Selection(kDocuments);
-  if (selected < 0) {
-    MessageBox(this, "Документ не выбран");
-    return;
-  }
-  const QString path = SaveFileName(this, "Сохранить как", kDocumentFilter, "0");
-  if (path.isEmpty()) return;
-  const DocumentResult extracted = ExtractDocument(documents, ui.ItemText(kDocuments, selected), OnDisk(path));
-  if (!extracted.ok()) MessageBox(this, QString::fromStdString(extracted.problem));
-}
+QString WCD_PatientEdit::UnsavedQuestion() const { return QStringLiteral("Данные пациента изменены.\nСохранить данные?"); }
 
 }  // namespace kovra

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "config/cp1251.h"
+#include "pages/shared/rights.h"
 #include "controls/date_text.h"
 
 namespace kovra {
@@ -28,7 +29,6 @@ std::string AnywhereMask(const std::string& s) {
   return m.back() == '*' ? m : m + "*";
 }
 
-bool Has(RoleFlags role, RoleFlags bits) { return (role & bits) != 0; }
 
 void Append(std::vector<int>& out, std::initializer_list<int> ids) { out.insert(out.end(), ids); }
 
@@ -38,7 +38,6 @@ std::vector<int> Unique(std::vector<int> ids) {
   return ids;
 }
 
-constexpr int kShares = 209;
 
 }  // namespace
 
@@ -83,38 +82,19 @@ PatientFilter BuildPatientFilter(PatientFilterTexts& t) {
 
 // ---- Rows ----
 
-const std::array<PatientColumn, kPatientColumnCount> kPatientColumns = {{
-    {"ФИО", 50},
-    {"#Карты", 30},
-    {"ДР", 20},
-    {"Пол", 9},
-    {"Тип", 20},
-    {"Дата диагн.", 20},
-    {"Статус", 20},
-    {"Дата стат.", 20},
-    {"ID", 20},
-}};
-
-// Each column ends where its share of the width so far ends, so rounding
-// never leaves a gap at the right.
-std::array<int, kPatientColumnCount> PatientColumnWidths(int clientWidth) {
-  std::array<int, kPatientColumnCount> widths{};
-  const int64_t w = std::max(clientWidth, 0);
-  int64_t shares = 0, left = 0;
-  for (size_t c = 0; c < widths.size(); ++c) {
-    shares += kPatientColumns[c].share;
-    const int64_t right = w * shares / kShares;
-    widths[c] = static_cast<int>(right - left);
-    left = right;
-  }
-  return widths;
+const std::vector<ListColumn>& PatientListColumns() {
+  static const std::vector<ListColumn> columns = {
+      {"ФИО", 50},         {"#Карты", 30}, {"ДР", 20},         {"Пол", 9}, {"Тип", 20},
+      {"Дата диагн.", 20}, {"Статус", 20}, {"Дата стат.", 20}, {"ID", 20},
+  };
+  return columns;
 }
 
-bool HasFullPatientView(RoleFlags role) { return Has(role, PRIV_EDIT_PATIENT_ANY | PRIV_SUPERUSER); }
+bool HasFullPatientView(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
 PatientRowView RowViewFor(RoleFlags role) {
   if (HasFullPatientView(role)) return PatientRowView::Full;
-  if (Has(role, PRIV_VIEW_ALL_NONPERSONAL)) return PatientRowView::NonPersonal;
+  if (May(role, Right::SeePatientDetails)) return PatientRowView::NonPersonal;
   return PatientRowView::Restricted;
 }
 
@@ -163,22 +143,20 @@ const std::vector<int>& PatientsPageControls() {
 
 std::vector<int> PatientsPageShown(RoleFlags role) {
   std::vector<int> shown;
-  if (Has(role, PRIV_ADD_PATIENTS)) Append(shown, {1002});
-  if (Has(role, PRIV_EDIT_PATIENT_STATUS)) Append(shown, {1006, 1004});
+  if (May(role, Right::AddPatient)) Append(shown, {1002});
+  if (May(role, Right::EditPatientStatus)) Append(shown, {1006, 1004});
   if (HasFullPatientView(role)) shown.insert(shown.end(), PatientsPageControls().begin(), PatientsPageControls().end());
-  if (Has(role, PRIV_VIEW_ALL_NONPERSONAL))
+  if (May(role, Right::SeePatientDetails))
     Append(shown, {1004, 1026, 1027, 1011, 1029, 1020, 1031, 1030, 1025, 1009, 1028, 1017, 1146, 1010, 1012,
                    1013, 1147, 1014, 1015, 1016, 1154, 1155});
   return Unique(std::move(shown));
 }
 
-bool EditsOnDoubleClick(RoleFlags role) {
-  return Has(role, PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY | PRIV_VIEW_ALL_NONPERSONAL);
-}
+bool EditsOnDoubleClick(RoleFlags role) { return May(role, Right::OpenPatient); }
 
 PatientEditPath EditPathFor(RoleFlags role) {
-  if (HasFullPatientView(role)) return PatientEditPath::FullRewrite;
-  if (Has(role, PRIV_EDIT_PATIENT_STATUS)) return PatientEditPath::StatusOnly;
+  if (May(role, Right::RewritePatient)) return PatientEditPath::FullRewrite;
+  if (May(role, Right::EditPatientStatus)) return PatientEditPath::StatusOnly;
   return PatientEditPath::None;
 }
 
@@ -193,14 +171,16 @@ const std::vector<int>& PatientEditControls() {
 std::vector<int> PatientEditShown(RoleFlags role, bool newMode) {
   if (newMode || HasFullPatientView(role)) return Unique(PatientEditControls());
   std::vector<int> shown = {1036, 1035};  // the card number always
-  const bool nonPersonal = Has(role, PRIV_VIEW_ALL_NONPERSONAL);
-  if (Has(role, PRIV_EDIT_PATIENT_STATUS) || nonPersonal)
+  const bool nonPersonal = May(role, Right::SeePatientDetails);
+  if (May(role, Right::EditPatientStatus) || nonPersonal)
     Append(shown, {1002, 1004, 1148, 1019, 1020, 1030, 1031, 1032, 1033, 1034, 1029, 1018});
   if (nonPersonal)
-    Append(shown, {1147, 1014, 1015, 1146, 1010, 1012, 1013, 1016, 1027, 1011, 1025, 1009, 1028, 1017, 1162,
-                   1161, 1026});
+    // Documents carry personal data: never for this view.
+    Append(shown, {1147, 1014, 1015, 1146, 1010, 1012, 1013, 1016, 1027, 1011, 1025, 1009, 1028, 1017});
   return Unique(std::move(shown));
 }
+
+bool PatientDocumentsShown(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
 int DiagnosisButtonsShown(int count) { return std::clamp(count, 2, 4); }
 int StatusButtonsShown(int count) { return std::clamp(count, 2, 7); }
@@ -211,8 +191,8 @@ int32_t CodeOfRadio(int radioIndex, int32_t storedCode) { return radioIndex >= 0
 
 PatientEditRules EditRulesFor(RoleFlags role, bool newMode) {
   PatientEditRules r;
-  r.copiesPersonal = Has(role, PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_ANY);
-  r.copiesStatus = Has(role, PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY);
+  r.copiesPersonal = May(role, Right::EnterPatientData);
+  r.copiesStatus = May(role, Right::EnterPatientStatus);
   const PatientEditPath path = newMode ? PatientEditPath::FullRewrite : EditPathFor(role);
   r.storesPersonal = r.storesComment = path == PatientEditPath::FullRewrite;
   r.storesStatus = path != PatientEditPath::None;
@@ -221,7 +201,7 @@ PatientEditRules EditRulesFor(RoleFlags role, bool newMode) {
 
 std::string PatientEditTitle(const PatientRecord& p, RoleFlags role) {
   const std::string id = "[ID=" + std::to_string(p.ID) + "]";
-  if (Has(role, PRIV_SUPERUSER | PRIV_EDIT_PATIENT_ANY))
+  if (May(role, Right::SeePersonalData))
     return Cp("Пациент ") + p.LNAME + " " + p.FNAME + " " + p.MNAME + " " + id;
   return Cp("Пациент ") + id;
 }
@@ -233,6 +213,14 @@ bool IsStorableDate(const DbDate& d) {
   const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
   const int days = d.month == 2 && leap ? 29 : kDays[d.month - 1];
   return d.day <= days;
+}
+
+std::optional<DbDate> DateFieldValue(std::string_view text, std::string_view written, const DbDate& stored) {
+  if (text == written) return stored;
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return DbDate{};
+  DbDate d;
+  if (!ReadStorableDate(text, d)) return std::nullopt;
+  return d;
 }
 
 bool ReadStorableDate(std::string_view text, DbDate& date) {

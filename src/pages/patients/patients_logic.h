@@ -5,11 +5,13 @@
 // then stores, and the comment and card number that share COMMENT.
 // Texts are cp1251 unless said otherwise.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "controls/column_sort.h"
 #include "db/filters.h"
 #include "db/records.h"
 #include "db/users.h"
@@ -40,14 +42,8 @@ bool ReadDayCount(std::string_view text, uint32_t& days);
 
 constexpr int kPatientColumnCount = 9;
 
-struct PatientColumn {
-  const char* heading;  // UTF-8
-  int share;            // of 209: the shares fill the list's width
-};
-extern const std::array<PatientColumn, kPatientColumnCount> kPatientColumns;
-
-// Column widths in pixels for a list's client width.
-std::array<int, kPatientColumnCount> PatientColumnWidths(int clientWidth);
+// The list's columns with their shares of its width.
+const std::vector<ListColumn>& PatientListColumns();
 
 // What a row shows: everything, "---" for the name and birth date, or "---"
 // also for sex, diagnosis and diagnosis date.
@@ -92,6 +88,10 @@ PatientEditPath EditPathFor(RoleFlags role);
 std::vector<int> PatientEditShown(RoleFlags role, bool newMode);
 const std::vector<int>& PatientEditControls();
 
+// A stored patient's documents carry personal data: listed, added, deleted
+// and extracted only by those who see it.
+bool PatientDocumentsShown(RoleFlags role);
+
 // Radio buttons shown for a code list's count: the first two always.
 int DiagnosisButtonsShown(int diagnosisCount);  // 2 … 4
 int StatusButtonsShown(int statusCount);        // 2 … 7
@@ -121,6 +121,12 @@ PatientEditRules EditRulesFor(RoleFlags role, bool newMode);
 // "Пациент %s %s %s [ID=%d]" with the names for full rights, else
 // "Пациент [ID=%d]".
 std::string PatientEditTitle(const PatientRecord& patient, RoleFlags role);
+
+// What OK stores of a date field: the stored date while the field still
+// shows the text the editor wrote for it (an unknown date shows as
+// 1.1.1900 and stays unknown), 0-0-0 for an emptied field, else the date
+// typed; nullopt when that is no date the server would store.
+std::optional<DbDate> DateFieldValue(std::string_view text, std::string_view written, const DbDate& stored);
 
 // A date the server stores as typed: a real calendar day of the years
 // 1000 … 9999, or 0.0.0 (no date). Typed in any form ParseDateFieldText reads.

@@ -1,23 +1,18 @@
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 
-#include <QClipboard>
-#include <QFile>
-#include <QGuiApplication>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "config/configuration.h"
-#include "config/cp1251.h"
 #include "controls/WCEditInt.h"
 #include "controls/date_text.h"
 #include "db/login_context.h"
 #include "db/samples.h"
 #include "frame/Seams.h"
+#include "frame/ServiceConnection.h"
 #include "frame/UiText.h"
+#include "frame/WriteGuard.h"
+#include "frame/messages.h"
 #include "pages/samples/analysis_edit_logic.h"
-#include "pages/shared/plural_text.h"
 #include "pages/samples/samples_edit_logic.h"
 #include "pages/shared/value_import.h"
 
@@ -27,7 +22,6 @@ namespace {
 using namespace analysis_edit;
 using P = WCDMain2_AnalysisEdit;
 
-constexpr int32_t kFill = 15, kAcross = 10, kBottomLeft = 12, kBottomRight = 6;
 constexpr int kGridTop = 104, kRowStep = 14;
 
 const std::vector<ControlSpec>& Controls() {
@@ -38,7 +32,7 @@ const std::vector<ControlSpec>& Controls() {
         {kSampleId, Kind::Edit, "", {60, 14, 70, 12}},
         {kLoad, Kind::Button, "=>", {134, 14, 22, 12}, kNoAnchor, kHidden},
         {kSampleInfo, Kind::ReadOnlyEdit, "", {162, 14, 88, 12}},
-        {kGroup, Kind::Group, "Анализы", {7, 38, 586, 238}, kFill},
+        {kGroup, Kind::Group, "Анализы", {7, 38, 586, 238}, kAnchorFill},
         {kTypeLabel, Kind::Label, "Тип:", {14, 52, 20, 9}},
         {kType, Kind::ComboList, "", {36, 50, 170, 13}},
         {kDateLabel, Kind::Label, "Дата", {214, 52, 20, 9}},
@@ -49,7 +43,7 @@ const std::vector<ControlSpec>& Controls() {
         {kNavigator, Kind::ComboList, "", {492, 50, 74, 13}, kNoAnchor, kHidden},
         {kNext, Kind::Button, "->", {568, 50, 18, 13}, kNoAnchor, kHidden},
         {kDescrLabel, Kind::Label, "Описание:", {14, 70, 40, 9}},
-        {kDescr, Kind::MultiEdit, "", {56, 68, 530, 30}, kAcross},
+        {kDescr, Kind::MultiEdit, "", {56, 68, 530, 30}, kAnchorAcross},
     };
     for (int i = 0; i < kVisibleRows; ++i) {
       const int y = kGridTop + kRowStep * i;
@@ -60,14 +54,14 @@ const std::vector<ControlSpec>& Controls() {
     const std::vector<ControlSpec> rest = {
         {kScroll, Kind::VScroll, "", {204, kGridTop, 10, kRowStep * kVisibleRows - 2}},
         {kFilesLabel, Kind::Label, "Файлы:", {224, kGridTop, 40, 9}},
-        {kFiles, Kind::ListBox, "", {224, 114, 362, 138}, kFill},
-        {kAddFile, Kind::Button, "+", {224, 256, 20, 14}, kBottomLeft},
-        {kDeleteFile, Kind::Button, "x", {248, 256, 20, 14}, kBottomLeft},
-        {kExtract, Kind::Button, "Извлечь", {272, 256, 50, 14}, kBottomLeft},
-        {kAnalyse, Kind::Button, "Анализировать", {330, 282, 70, 14}, kBottomRight},
-        {kDelete, Kind::Button, "Удалить", {404, 282, 58, 14}, kBottomRight, kHidden},
-        {kAdd, Kind::Button, "Добавить", {466, 282, 60, 14}, kBottomRight},
-        {kSave, Kind::Button, "Сохранить", {530, 282, 62, 14}, kBottomRight},
+        {kFiles, Kind::ListBox, "", {224, 114, 362, 138}, kAnchorFill},
+        {kAddFile, Kind::Button, "+", {224, 256, 20, 14}, kAnchorBottomLeft},
+        {kDeleteFile, Kind::Button, "x", {248, 256, 20, 14}, kAnchorBottomLeft},
+        {kExtract, Kind::Button, "Извлечь", {272, 256, 50, 14}, kAnchorBottomLeft},
+        {kAnalyse, Kind::Button, "Анализировать", {330, 282, 70, 14}, kAnchorBottomRight},
+        {kDelete, Kind::Button, "Удалить", {404, 282, 58, 14}, kAnchorBottomRight, kHidden},
+        {kAdd, Kind::Button, "Добавить", {466, 282, 60, 14}, kAnchorBottomRight},
+        {kSave, Kind::Button, "Сохранить", {530, 282, 62, 14}, kAnchorBottomRight},
     };
     c.insert(c.end(), rest.begin(), rest.end());
     return c;
@@ -102,32 +96,16 @@ const Event<P> kEvents[] = {
     {kFromFile, On::Clicked, &P::ImportFromFile},
 };
 
-const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*)"), QStringLiteral("txt")};
-const char kChanged[] = "Данные анализов изменены.\nСохранить данные?";
 const char kNoSampleId[] = "Не задан ID образца";
-const char kNoAnalyses[] = "Не удается получить данные по анализам";
 const char kNoSample[] = "Не найдено образца с данным ID";
-const char kNoDocument[] = "Документ не выбран";
-const char kAnalyseText[] = "Анализ не реализован";
 
 RoleFlags Role() { return Login().currentUser.ROLE; }
 const Configuration& Config() { return AppConfig(); }
-std::string OnDisk(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-// Sets a flag for as long as the page writes its own controls.
-class Updating {
- public:
-  explicit Updating(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-  ~Updating() { flag_ = was_; }
-
- private:
-  bool& flag_;
-  bool was_;
-};
 
 }  // namespace
 
-WCDMain2_AnalysisEdit::WCDMain2_AnalysisEdit(QWidget* parent) : Page(parent, Template()) {
+WCDMain2_AnalysisEdit::WCDMain2_AnalysisEdit(QWidget* parent)
+    : Page(parent, Template()), documents_(this, ui, {kFiles, kAddFile, kDeleteFile, kExtract}, {}) {
   const CodeList& types = Config().list(AnalysisType);
   for (int i = 0; i < types.count; ++i) ui.AddString(kType, types[i], i);
   ui.SetScrollRange(kScroll, 0, kLastFirstRow);
@@ -141,24 +119,33 @@ void WCDMain2_AnalysisEdit::OpenSample(uint64_t sampleId) {
   LoadSampleAnalyses();
 }
 
+QString WCDMain2_AnalysisEdit::UnsavedQuestion() const { return QString::fromUtf8(msg::kAnalysesChanged); }
+
 // ---- showing ----
 
 void WCDMain2_AnalysisEdit::SetCaption(bool newRecord) {
   ui.SetCaption(kGroup, newRecord ? QStringLiteral("Анализы [новая запись]") : QStringLiteral("Анализы"));
 }
 
+void WCDMain2_AnalysisEdit::EndNewRecord() {
+  newRecord_ = false;
+  justAdded_ = false;
+  SetCaption(false);
+}
+
 void WCDMain2_AnalysisEdit::WriteRows(const AnalysisRecord& a, int type, bool withinCount) {
-  Updating busy(updating_);
+  WriteGuard guard(updating_);
   const auto rows = ResultRows(Config(), a, type, firstRow_, withinCount);
   for (int i = 0; i < kVisibleRows; ++i) {
     ui.SetText(ResultLabelId(i), rows[static_cast<size_t>(i)].label);
     ui.SetText(kFirstValue + i, rows[static_cast<size_t>(i)].value);
+    ui.SetAccessibleName(kFirstValue + i, FromCp(rows[static_cast<size_t>(i)].label));
   }
 }
 
 void WCDMain2_AnalysisEdit::DrawResultRows(bool withinCount) {
   if (!DrawsResultRows(Role(), newRecord_)) return;
-  Updating busy(updating_);
+  WriteGuard guard(updating_);
   WriteRows(edit_, edit_.TYPE, withinCount);
   ui.SetSelection(kType, edit_.TYPE);
   dateWritten_ = SetDateFieldText(edit_.ADATE);
@@ -166,23 +153,17 @@ void WCDMain2_AnalysisEdit::DrawResultRows(bool withinCount) {
 }
 
 void WCDMain2_AnalysisEdit::FillNavigator() {
-  Updating busy(updating_);
+  WriteGuard guard(updating_);
   ui.ResetContent(kNavigator);
   const int n = static_cast<int>(analyses_.size());
   for (int i = 0; i < n; ++i) ui.AddString(kNavigator, NavigatorEntry(i, n, analyses_[static_cast<size_t>(i)].ID), i);
   ui.SetSelection(kNavigator, n ? current_ : -1);
 }
 
-void WCDMain2_AnalysisEdit::FillDocuments() {
-  Updating busy(updating_);
-  ui.ResetContent(kFiles);
-  for (const std::string& name : documents_.Names()) ui.AddString(kFiles, name);
-}
-
 void WCDMain2_AnalysisEdit::ClearAnalysisFields() {
-  Updating busy(updating_);
+  WriteGuard guard(updating_);
   ui.SetSelection(kType, -1);
-  ui.ResetContent(kFiles);
+  documents_.Clear();
   ui.ResetContent(kNavigator);
   dateWritten_.clear();
   ui.SetText(kDate, "");
@@ -192,20 +173,18 @@ void WCDMain2_AnalysisEdit::ClearAnalysisFields() {
 
 void WCDMain2_AnalysisEdit::ShowCurrentAnalysis() {
   if (analyses_.empty()) {
-    documents_ = DocumentStore{};
     ClearAnalysisFields();
     return;
   }
   current_ = std::clamp(current_, 0, static_cast<int>(analyses_.size()) - 1);
   {
-    Updating busy(updating_);
+    WriteGuard guard(updating_);
     ui.SetSelection(kNavigator, current_);
     ui.SetText(kDescr, edit_.DESCR);
   }
   const std::string& data = Config().dataFolder;
   EnsureAnalysisDocumentsRoot(data);
-  LoadDocuments(documents_, AnalysisDocumentsFolder(data, edit_.ID));
-  FillDocuments();
+  documents_.Load(AnalysisDocumentsFolder(data, edit_.ID));
   DrawResultRows(true);
   modified_ = false;
 }
@@ -219,12 +198,6 @@ void WCDMain2_AnalysisEdit::UpdateAnalysisControlsVisibility() {
 
 // ---- loading and moving ----
 
-bool WCDMain2_AnalysisEdit::OpenService(DbConnection& service, const char* failureMessage) {
-  if (Connect(service, Login().serviceParams) == 0) return true;
-  MessageBox(this, QString::fromUtf8(failureMessage));
-  return false;
-}
-
 void WCDMain2_AnalysisEdit::LoadSampleAnalyses() {
   const std::optional<uint64_t> id = ParseSampleId(ui.Text(kSampleId));
   if (!id) {
@@ -232,9 +205,7 @@ void WCDMain2_AnalysisEdit::LoadSampleAnalyses() {
     return;
   }
   if (!SettleChanges()) return;
-  justAdded_ = false;
-  newRecord_ = false;
-  SetCaption(false);
+  EndNewRecord();
   ClearAnalysisFields();
   analyses_.clear();
   current_ = 0;
@@ -251,10 +222,10 @@ void WCDMain2_AnalysisEdit::LoadSampleAnalyses() {
 
 bool WCDMain2_AnalysisEdit::SampleStillThere(uint64_t id) {
   DbConnection service;
-  if (!OpenService(service, kNoAnalyses)) return false;
+  if (!OpenService(this, service, msg::kNoAnalysisData)) return false;
   bool exists = false;
   if (SampleExists(service.get(), id, exists) != 0) {
-    MessageBox(this, kNoAnalyses);
+    MessageBox(this, QString::fromUtf8(msg::kNoAnalysisData));
     return false;
   }
   if (!exists) MessageBox(this, kNoSample);
@@ -266,10 +237,10 @@ bool WCDMain2_AnalysisEdit::LoadFrom(uint64_t id) {
   // they will add to exists.
   if (!MayReadAnalyses(Role())) return SampleStillThere(id);
   DbConnection service;
-  if (!OpenService(service, kNoAnalyses)) return false;
+  if (!OpenService(this, service, msg::kNoAnalysisData)) return false;
   int samples = 0;
   if (SelectSampleAnalyses(service.get(), id, analyses_, samples) != 0) {
-    MessageBox(this, kNoAnalyses);
+    MessageBox(this, QString::fromUtf8(msg::kNoAnalysisData));
     return false;
   }
   if (samples == 0) {
@@ -280,27 +251,18 @@ bool WCDMain2_AnalysisEdit::LoadFrom(uint64_t id) {
   return true;
 }
 
-bool WCDMain2_AnalysisEdit::SettleChanges() {
-  if (!modified_) return true;
-  const int answer = MessageBox(this, kChanged, MsgButtons::YesNoCancel, QString());
-  if (answer == IDYES) return Save();
-  if (answer != IDNO) return false;
-  // The changes are dropped: the shown analysis is the stored one again.
+// The shown analysis is the stored one again.
+void WCDMain2_AnalysisEdit::DropUnsavedChanges() {
   if (current_ >= 0 && current_ < static_cast<int>(analyses_.size())) edit_ = analyses_[static_cast<size_t>(current_)];
   modified_ = false;
-  return true;
 }
 
 void WCDMain2_AnalysisEdit::MoveTo(int index) {
   const int last = static_cast<int>(analyses_.size()) - 1;
   const int target = std::clamp(index, 0, std::max(last, 0));
-  if (target != current_) {
-    // Leaving the analysis added ends the work on it: a later save writes
-    // the shown analysis as any stored one, never as the new one.
-    newRecord_ = false;
-    justAdded_ = false;
-    SetCaption(false);
-  }
+  // Leaving the analysis added ends the work on it: a later save writes
+  // the shown analysis as any stored one, never as the new one.
+  if (target != current_) EndNewRecord();
   current_ = target;
   if (last >= 0) edit_ = analyses_[static_cast<size_t>(current_)];
   ShowCurrentAnalysis();
@@ -317,7 +279,7 @@ void WCDMain2_AnalysisEdit::OnNext() {
 
 void WCDMain2_AnalysisEdit::OnNavigator(int index) {
   if (!SettleChanges()) {
-    Updating busy(updating_);
+    WriteGuard guard(updating_);
     ui.SetSelection(kNavigator, current_);
     return;
   }
@@ -355,7 +317,7 @@ void WCDMain2_AnalysisEdit::OnTypeSelected(int index) {
   if (updating_ || index < 0) return;
   if (IsRestricted(Role(), justAdded_) && index != edit_.TYPE) {
     MessageBox(this, "Данному пользователю запрещено изменять тип анализов.\nТип анализов изменен не будет.");
-    Updating busy(updating_);
+    WriteGuard guard(updating_);
     ui.SetSelection(kType, edit_.TYPE);
     return;
   }
@@ -370,7 +332,7 @@ void WCDMain2_AnalysisEdit::OnDateChanged() {
   if (!typed) return;
   if (IsRestricted(Role(), justAdded_) && *typed != edit_.ADATE) {
     MessageBox(this, "Данному пользователю запрещено изменять дату анализов.\nДата анализов изменена не будет.");
-    Updating busy(updating_);
+    WriteGuard guard(updating_);
     dateWritten_ = SetDateFieldText(edit_.ADATE);
     ui.SetText(kDate, dateWritten_);
     return;
@@ -398,12 +360,7 @@ std::optional<uint64_t> WCDMain2_AnalysisEdit::SampleForAdd() {
 WCDMain2_AnalysisEdit::AddResult WCDMain2_AnalysisEdit::Add() {
   const std::optional<uint64_t> sample = SampleForAdd();
   if (!sample) return AddResult::kStopped;
-  if (newRecord_) {
-    MessageBox(this,
-               "Вы находитесь в режиме создания новой записи\nДля создания еще одной новой  записи надо "
-               "сохранить текущую");
-    return AddResult::kAlreadyNew;
-  }
+  if (newRecord_) return AddResult::kAlreadyNew;
   if (!SettleChanges()) return AddResult::kStopped;
   // Never an analysis of a sample that is gone (deleted by another client).
   if (!SampleStillThere(*sample)) return AddResult::kStopped;
@@ -411,8 +368,9 @@ WCDMain2_AnalysisEdit::AddResult WCDMain2_AnalysisEdit::Add() {
   InitAnalysisRecord(a);
   a.SID = *sample;
   a.ID = 0;
-  if (!Login().connection.IsOpen() || InsertAnalysis(Login().connection.get(), a) != 0) {
-    MessageBox(this, "Не удалось добавить запись");
+  MYSQL* c = UserConnection();
+  if (!c || InsertAnalysis(c, a) != 0) {
+    MessageBox(this, FailureText("Не удалось добавить запись"));
     return AddResult::kStopped;
   }
   if (sampleId_ != sample) {  // a user who cannot read analyses named another sample
@@ -431,8 +389,15 @@ WCDMain2_AnalysisEdit::AddResult WCDMain2_AnalysisEdit::Add() {
   return AddResult::kAdded;
 }
 
-void WCDMain2_AnalysisEdit::OnAdd() { Add(); }
+void WCDMain2_AnalysisEdit::OnAdd() {
+  if (newRecord_ && SampleForAdd()) {
+    MessageBox(this, QString::fromUtf8(msg::kNewRecordMode));
+    return;
+  }
+  Add();
+}
 
+// What failed to be written stays on screen, still to be saved.
 bool WCDMain2_AnalysisEdit::Save() {
   if (analyses_.empty()) return true;  // nothing shown, nothing to write
   if (const std::string problem = DescriptionProblem(edit_.DESCR); !problem.empty()) {
@@ -441,26 +406,26 @@ bool WCDMain2_AnalysisEdit::Save() {
   }
   current_ = std::clamp(current_, 0, static_cast<int>(analyses_.size()) - 1);
   const RoleFlags role = Role();
-  ReplaceOutcome outcome = ReplaceOutcome::kRefused;
+  int rc = -1;
   if (newRecord_) {
     if (!MaySaveNewAnalysis(role)) {
-      MessageBox(this, "Недостаточно прав для создания нового образца");
+      MessageBox(this, QString::fromUtf8(msg::kNoRightToCreate));
       return false;
     }
     // Users who may only add analyses cannot delete rows: the service account does.
     DbConnection service;
-    if (!OpenService(service, "Не удается получить данные по пациенту")) return false;
-    outcome = ReplaceStoredAnalysis(service.get(), edit_);
+    if (!OpenService(this, service, msg::kNoPatientData)) return false;
+    rc = ReplaceAnalysisOn(service.get(), edit_);
   } else {
     if (!MaySaveAnalysis(role)) return false;
-    if (Login().connection.IsOpen()) outcome = ReplaceStoredAnalysis(Login().connection.get(), edit_);
+    if (MYSQL* c = UserConnection()) rc = ReplaceAnalysisOn(c, edit_);
   }
-  if (outcome == ReplaceOutcome::kGone) {
+  if (rc == kRowGone) {
     MessageBox(this, "Запись анализа удалена из БД другим пользователем.\nИзменения не записаны.");
     return false;
   }
-  if (outcome == ReplaceOutcome::kRefused) {
-    MessageBox(this, "Не удается записать изменения в БД");
+  if (rc != 0) {
+    MessageBox(this, FailureText(msg::kNotWritten));
     return false;
   }
   analyses_[static_cast<size_t>(current_)] = edit_;
@@ -476,11 +441,10 @@ void WCDMain2_AnalysisEdit::OnSave() { Save(); }
 void WCDMain2_AnalysisEdit::RemoveCurrentFromList() {
   analyses_.erase(analyses_.begin() + current_);
   current_ = std::clamp(current_, 0, std::max(0, static_cast<int>(analyses_.size()) - 1));
-  justAdded_ = false;
-  if (analyses_.empty()) {
-    edit_ = AnalysisRecord{};
-    modified_ = false;
-  }
+  // The analysis deleted was the one being made, if any: that work is over.
+  EndNewRecord();
+  modified_ = false;
+  if (analyses_.empty()) edit_ = AnalysisRecord{};
   MoveTo(current_);
 }
 
@@ -491,8 +455,9 @@ void WCDMain2_AnalysisEdit::OnDelete() {
   }
   if (MessageBox(this, "Удалить текущую запись анализов?\n", MsgButtons::YesNo, QString()) == IDYES) {
     const uint64_t id = analyses_[static_cast<size_t>(current_)].ID;
-    if (!Login().connection.IsOpen() || DeleteAnalysis(Login().connection.get(), id) != 0) {
-      MessageBox(this, "Не удается удалить запись");
+    MYSQL* c = UserConnection();
+    if (!c || DeleteAnalysis(c, id) != 0) {
+      MessageBox(this, FailureText(msg::kNotDeleted));
     } else {
       const std::string folder = AnalysisDocumentsFolder(Config().dataFolder, id);
       if (!DeleteDocumentFolder(folder))
@@ -503,109 +468,6 @@ void WCDMain2_AnalysisEdit::OnDelete() {
   }
   UpdateAnalysisControlsVisibility();
   FillNavigator();
-}
-
-// ---- documents ----
-
-void WCDMain2_AnalysisEdit::OnAddDocument() {
-  if (analyses_.empty()) return;
-  const QString path = OpenFileName(this, QString(), kTextFiles, QStringLiteral("0"));
-  if (path.isEmpty()) return;
-  const DocumentResult r = AddDocument(documents_, OnDisk(path));
-  if (!r.ok()) MessageBox(this, QString::fromStdString(r.problem));
-  FillDocuments();
-}
-
-void WCDMain2_AnalysisEdit::OnDeleteDocument() {
-  const int sel = ui.Selection(kFiles);
-  if (sel < 0) {
-    MessageBox(this, kNoDocument);
-    return;
-  }
-  const std::string name = ui.ItemText(kFiles, sel);
-  const QString question = QStringLiteral("Уничтожить из Базы Данных документ '%1'?").arg(FromCp(name));
-  if (MessageBox(this, question, MsgButtons::OkCancel, QString()) == IDOK &&
-      DeleteDocument(documents_, name) == DeleteResult::kCannotDelete)
-    MessageBox(this, QStringLiteral("Не удается удалить документ '%1'").arg(FromCp(name)));
-  FillDocuments();
-}
-
-void WCDMain2_AnalysisEdit::OnExtractDocument() {
-  const int sel = ui.Selection(kFiles);
-  if (sel < 0) {
-    MessageBox(this, kNoDocument);
-    return;
-  }
-  const QString target = SaveFileName(this, QString(), kTextFiles, QStringLiteral("0"));
-  if (target.isEmpty()) return;
-  const DocumentResult r = ExtractDocument(documents_, ui.ItemText(kFiles, sel), OnDisk(target));
-  if (!r.ok()) MessageBox(this, QString::fromStdString(r.problem));
-}
-
-// ---- clipboard and imports ----
-
-std::string WCDMain2_AnalysisEdit::ReadClipboardText() {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) {
-    MessageBox(this, "Cannot open the Clipboard");
-    return {};
-  }
-  return clipboard->text().toStdString();  // whole, as UTF-8
-}
-
-void WCDMain2_AnalysisEdit::PutAnalyseText() {
-  // The file is written only where no one else's file or link stands.
-  WriteClipFile(TempFolder(), Cp(kAnalyseText));
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromUtf8(kAnalyseText));
-  else MessageBox(this, "Cannot open the Clipboard");
-}
-
-void WCDMain2_AnalysisEdit::OnAnalyse() {
-  PutAnalyseText();
-  MessageBox(this, "Анализ не реализован\n(соотв.запись помещена в буфер обмена)");
-}
-
-bool WCDMain2_AnalysisEdit::StartImport() {
-  if (!MayImport(Role(), justAdded_)) {
-    MessageBox(this, "Данному пользователю запрещено редактировать данные анализов.\nДанные анализов введены не будут.");
-    return false;
-  }
-  // The values go into a new analysis, or into the one just added; never
-  // into the analysis shown when the Add did not happen.
-  return Add() != AddResult::kStopped;
-}
-
-void WCDMain2_AnalysisEdit::FinishImport() {
-  const int selected = ui.Selection(kType);
-  WriteRows(edit_, selected < 0 ? 0 : selected, false);
-  modified_ = true;
-}
-
-void WCDMain2_AnalysisEdit::ImportFromClipboard() {
-  if (!StartImport()) return;
-  std::array<double, kResultCount> values;
-  values.fill(kEmptiedValue);
-  const int n = ParseClipboardValues(ReadClipboardText(), values);
-  if (n < kResultCount)
-    MessageBox(this, QString::fromUtf8("Из буфера обмена считано только " +
-                                       PluralText(n, "значение", "значения", "значений")));
-  edit_.RES = values;
-  FinishImport();
-}
-
-void WCDMain2_AnalysisEdit::ImportFromFile() {
-  if (!StartImport()) return;
-  const QString path = OpenFileName(this, QString(), kTextFiles, QStringLiteral("0"));
-  if (path.isEmpty()) return;
-  std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(OnDisk(path), ec)) in.open(OnDisk(path), std::ios::binary);
-  if (!in.is_open()) {
-    MessageBox(this, "Не удается открыть файл");
-    return;
-  }
-  if (ReadValueFile(in, edit_.RES) < kResultCount) MessageBox(this, "Не удается считать все значения");
-  FinishImport();
 }
 
 }  // namespace kovra

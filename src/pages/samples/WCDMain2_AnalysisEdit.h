@@ -11,11 +11,11 @@
 
 #include "db/records.h"
 #include "frame/Windows.h"
-#include "pages/shared/document_store.h"
+#include "pages/shared/DocumentsList.h"
 
 namespace kovra {
 
-class WCDMain2_AnalysisEdit : public Page {
+class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   Q_OBJECT
  public:
   explicit WCDMain2_AnalysisEdit(QWidget* parent);
@@ -38,9 +38,9 @@ class WCDMain2_AnalysisEdit : public Page {
   void OnAdd();
   void OnSave();
   void OnDelete();
-  void OnAddDocument();
-  void OnDeleteDocument();
-  void OnExtractDocument();
+  void OnAddDocument() { documents_.OnAdd(); }
+  void OnDeleteDocument() { documents_.OnDelete(); }
+  void OnExtractDocument() { documents_.OnExtract(); }
   void OnAnalyse();
   void ImportFromClipboard();
   void ImportFromFile();
@@ -53,7 +53,12 @@ class WCDMain2_AnalysisEdit : public Page {
   bool modified() const { return modified_; }
   bool newRecordMode() const { return newRecord_; }
   std::optional<uint64_t> loadedSample() const { return sampleId_; }
-  const DocumentStore& documents() const { return documents_; }
+  const DocumentStore& documents() const { return documents_.store(); }
+
+  bool HasUnsavedChanges() const override { return modified_ && !analyses_.empty(); }
+  QString UnsavedQuestion() const override;
+  bool SaveUnsavedChanges() override { return Save(); }
+  void DropUnsavedChanges() override;
 
  private:
   enum class AddResult { kAdded, kAlreadyNew, kStopped };
@@ -67,7 +72,7 @@ class WCDMain2_AnalysisEdit : public Page {
   bool SampleStillThere(uint64_t sampleId);
   // Asks the save question when something changed: false when the user
   // cancels or the save fails, so nothing moves on.
-  bool SettleChanges();
+  bool SettleChanges() { return MayEnd(SettleUnsavedWork(this, *this)); }
   // Leaves the shown analysis for analyses_[index].
   void MoveTo(int index);
   // Checks the privilege and adds the analysis the import goes into; false
@@ -78,19 +83,17 @@ class WCDMain2_AnalysisEdit : public Page {
   std::string ReadClipboardText();
   // "Анализ не реализован" onto the clipboard and into clip.txt.
   void PutAnalyseText();
+  // Leaves new-record mode: the shown analysis is a stored one again.
+  void EndNewRecord();
 
   void ShowCurrentAnalysis();
   void ClearAnalysisFields();
   void DrawResultRows(bool withinCount);
   void WriteRows(const AnalysisRecord& a, int type, bool withinCount);
   void FillNavigator();
-  void FillDocuments();
   void UpdateAnalysisControlsVisibility();
   void SetCaption(bool newRecord);
   std::optional<uint64_t> SampleForAdd();
-  // Opens a short-lived connection of the service account; false after
-  // telling the user it could not be opened.
-  bool OpenService(DbConnection& service, const char* failureMessage);
   void RemoveCurrentFromList();
 
   std::optional<uint64_t> sampleId_;  // the sample whose analyses the list holds
@@ -104,7 +107,7 @@ class WCDMain2_AnalysisEdit : public Page {
   bool warningArmed_ = true;
   bool updating_ = false;
   std::string dateWritten_;  // the date text the page wrote last
-  DocumentStore documents_;
+  DocumentsList documents_;
 };
 
 }  // namespace kovra

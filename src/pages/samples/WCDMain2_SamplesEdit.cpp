@@ -1,28 +1,25 @@
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "config/configuration.h"
-#include "config/cp1251.h"
-#include "config/numbers.h"
 #include "controls/CWLocationTree.h"
 #include "controls/WCEditInt.h"
 #include "controls/location_paths.h"
 #include "db/combined.h"
-#include "db/criteria_sql.h"
 #include "db/login_context.h"
-#include "db/patients.h"
 #include "db/samples.h"
 #include "frame/Seams.h"
+#include "frame/ServiceConnection.h"
 #include "frame/UiText.h"
+#include "frame/WriteGuard.h"
+#include "frame/messages.h"
 #include "pages/shared/document_store.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 namespace {
 using namespace samples_ids;
-
-constexpr int32_t kAnchorFill = 15, kBottomLeft = 12, kBottomWide = 14, kBottomRight = 6;
 
 // Everything but the patient group's frame, the last-name field and its
 // label, the sample group's frame and the two "x" buttons starts hidden.
@@ -78,11 +75,11 @@ const ControlSpec kControls[] = {
 
     {kTreeLabel, Kind::Label, "Место хранения:", {434, 4, 100, 9}, kNoAnchor, kHidden},
     {kTree, Kind::Custom, "", {434, 14, 122, 188}, kAnchorFill, kHidden, &MakeLocationTree},
-    {kDescrLabel, Kind::Label, "Описание", {4, 208, 60, 9}, kBottomLeft, kHidden},
-    {kDescr, Kind::MultiEdit, "", {4, 218, 484, 98}, kBottomWide, kHidden},
-    {kDelete, Kind::Button, "Удалить", {494, 302, 62, 14}, kBottomRight, kHidden},
-    {kAdd, Kind::Button, "Добавить", {494, 218, 62, 14}, kBottomRight, kHidden},
-    {kSave, Kind::Button, "Сохранить", {494, 236, 62, 14}, kBottomRight, kHidden},
+    {kDescrLabel, Kind::Label, "Описание", {4, 208, 60, 9}, kAnchorBottomLeft, kHidden},
+    {kDescr, Kind::MultiEdit, "", {4, 218, 484, 98}, kAnchorBottomAcross, kHidden},
+    {kDelete, Kind::Button, "Удалить", {494, 302, 62, 14}, kAnchorBottomRight, kHidden},
+    {kAdd, Kind::Button, "Добавить", {494, 218, 62, 14}, kAnchorBottomRight, kHidden},
+    {kSave, Kind::Button, "Сохранить", {494, 236, 62, 14}, kAnchorBottomRight, kHidden},
 };
 const WindowTemplate kTemplate{145, nullptr, 560, 320, kControls};
 
@@ -140,52 +137,19 @@ constexpr TextField kTextFields[] = {{kSDate, &SampleFieldTexts::SDATE},
 
 constexpr int kSelectionFields[] = {kBirth, kLName, kFName, kMName, kDiagDescr, kDiagDate, kComment};
 
-const char* const kSaveQuestion = "Данные анализов изменены.\nСохранить данные?";
-const char* const kNotWritten = "Не удается записать изменения в БД";
-
-// Sets a flag for as long as it lives.
-class Busy {
- public:
-  explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-  ~Busy() { flag_ = was_; }
-
- private:
-  bool& flag_;
-  bool was_;
-};
-
-// The patient, read through a service connection; false after telling the
-// user why not.
-bool ReadPatient(QWidget* parent, uint64_t id, PatientRecord& out) {
-  switch (LookUpPatient(id, out)) {
-    case PatientLookup::Found: return true;
-    case PatientLookup::NoConnection: return false;  // told already
-    case PatientLookup::Refused: MessageBox(parent, "Не удается получить данные по пациенту"); return false;
-    case PatientLookup::NotFound: break;
-  }
-  MessageBox(parent, "Пациент не найден в базе данных: возможно, его удалил другой пользователь.");
-  return false;
-}
-
-// "Rows matched: N" of the last UPDATE; without that information the row is
-// taken as found.
-bool UpdateMatchedARow(MYSQL* c) {
-  const char* info = mysql_info(c);
-  const char* at = info ? std::strstr(info, "Rows matched:") : nullptr;
-  if (!at) return true;
-  return IntOrZero(at + std::strlen("Rows matched:")) > 0;
-}
-
 }  // namespace
 
 WCDMain2_SamplesEdit::WCDMain2_SamplesEdit(QWidget* parent)
-    : Page(parent, kTemplate), role_(Login().currentUser.ROLE), personal_(SeesPersonalData(role_)) {
+    : Page(parent, kTemplate), role_(Login().currentUser.ROLE),
+      picker_(this, ui, updating_, [](const PatientRecord& p, bool personal, bool fullList) {
+        return PatientEntryText(p, personal, fullList);
+      }) {
   ResetSampleRecord(edit_);
   FillCodeCombos();
   tree()->LoadLocations(AppConfig().dataFolder);
   FillPatientList();
   {
-    Busy busy(updating_);
+    WriteGuard guard(updating_);
     tree()->setCurrentItem(tree()->root());
   }
   UpdateVisibility();
@@ -206,61 +170,21 @@ void WCDMain2_SamplesEdit::FillCodeCombos() {
   for (int id : {kType, kSource, kLocType, kForm}) ui.SetSelection(id, -1);
 }
 
+QString WCDMain2_SamplesEdit::UnsavedQuestion() const { return QString::fromUtf8(msg::kAnalysesChanged); }
+
 // ---- the patient selection ----
 
 void WCDMain2_SamplesEdit::FillPatientList() {
   PatientFilter all;
   InitPatientFilter(all);
-  Refill(all, true);
-  SelectPickedOr(-1);
-}
-
-// Users who may read the patients table themselves read it on their own
-// connection, the others through a service connection; names are listed only
-// for those who see personal data.
-void WCDMain2_SamplesEdit::Refill(const PatientFilter& filter, bool fullList) {
-  ui.ResetContent(kPatients);
-  lastListed_.reset();
-  std::vector<PatientRecord> patients;
-  int count = 0;
-  int rc = 0;
-  if (role_ & (PRIV_EDIT_PATIENT_ANY | PRIV_SUPERUSER)) {
-    if (!Login().connection.IsOpen()) return;
-    rc = SelectPatients(filter, Login().connection.get(), patients, count);
-  } else {
-    DbConnection service;
-    if (Connect(service, Login().serviceParams) != 0) {
-      MessageBox(this, "Не удается получить данные по пользователю");
-      return;
-    }
-    rc = SelectPatients(filter, service.get(), patients, count);
-  }
-  if (rc != 0) {
-    MessageBox(this, "Не удается получить данные по пользователю");
-    return;
-  }
-  for (const PatientRecord& p : patients)
-    ui.AddString(kPatients, PatientEntryText(p, personal_, fullList), static_cast<int64_t>(p.ID));
-  lastListed_ = patients.empty() ? std::nullopt : std::optional<uint64_t>(patients.back().ID);
-}
-
-// The entry of the picked patient, else of the given one; none when neither is listed.
-void WCDMain2_SamplesEdit::SelectPickedOr(int64_t fallbackId) {
-  int picked = -1, fallback = -1;
-  for (int i = 0; i < ui.Count(kPatients); ++i) {
-    const int64_t key = ui.ItemKey(kPatients, i);
-    if (picked_ && key == static_cast<int64_t>(*picked_)) picked = i;
-    if (key == fallbackId) fallback = i;
-  }
-  ui.SetSelection(kPatients, picked >= 0 ? picked : fallback);
+  picker_.Fill(all, true);
+  picker_.SelectPickedOr(-1);
 }
 
 PatientSelection WCDMain2_SamplesEdit::ReadSelection() const {
   auto field = [&](int id) {
-    PatientField f{ui.Text(id), std::nullopt};
-    auto it = pickedTexts_.find(id);
-    if (it != pickedTexts_.end() && it->second.stored && f.text == it->second.text) f.picked = it->second.stored;
-    return f;
+    const std::string text = ui.Text(id);
+    return PatientField{text, picker_.pick().StoredIfHeld(id, text)};
   };
   return {field(kLName), field(kFName), field(kMName), ui.Text(kBirth), ui.Text(kDiagDate),
           field(kDiagDescr), field(kComment)};
@@ -268,51 +192,35 @@ PatientSelection WCDMain2_SamplesEdit::ReadSelection() const {
 
 void WCDMain2_SamplesEdit::OnPatientFilterChanged() {
   if (updating_) return;
-  Refill(BuildSamplesPatientFilter(ReadSelection(), personal_), false);
-  SelectPickedOr(lastListed_ ? static_cast<int64_t>(*lastListed_) : -1);
+  picker_.Fill(BuildSamplesPatientFilter(ReadSelection(), picker_.personal()), false);
+  picker_.SelectPickedOr(picker_.lastListed() ? static_cast<int64_t>(*picker_.lastListed()) : -1);
 }
 
-bool WCDMain2_SamplesEdit::WritePickedPatient(uint64_t id) {
-  PatientRecord p;
-  if (!ReadPatient(this, id, p)) {
-    OnPatientFilterChanged();
-    return false;
-  }
-  picked_ = id;
-  pickedTexts_.clear();
-  {
-    Busy busy(updating_);
-    for (PickedText& t : PickedPatientTexts(p, personal_)) {
-      ui.SetText(t.id, t.text);
-      t.text = ui.Text(t.id);  // as the field holds it
-      pickedTexts_.emplace(t.id, std::move(t));
-    }
-  }
-  p = PatientRecord{};
+// False when the patient is gone (the list is read again).
+bool WCDMain2_SamplesEdit::PickPatient(uint64_t id) {
+  const bool picked = picker_.Pick(id).has_value();
   OnPatientFilterChanged();
-  return true;
+  return picked;
 }
 
 void WCDMain2_SamplesEdit::OnPatientSelected(int index) {
   if (selectingPatient_) return;
-  Busy busy(selectingPatient_);
+  WriteGuard guard(selectingPatient_);
   const int64_t chosen = ui.ItemKey(kPatients, index);
   if (!SettleChanges()) {
-    SelectPickedOr(-1);
+    picker_.SelectPickedOr(-1);
     return;
   }
   justAdded_ = false;
   SetSampleCaption(false);
-  if (!WritePickedPatient(static_cast<uint64_t>(chosen))) return;
-  LoadPatientSamples();
+  if (PickPatient(static_cast<uint64_t>(chosen))) LoadPatientSamples();
 }
 
 void WCDMain2_SamplesEdit::OnLoadSamples() {
   if (!SettleChanges()) return;
   justAdded_ = false;
   SetSampleCaption(false);
-  if (const int sel = ui.Selection(kPatients); sel >= 0)
-    if (!WritePickedPatient(static_cast<uint64_t>(ui.ItemKey(kPatients, sel)))) return;
+  if (const auto selected = picker_.Selected(); selected && !PickPatient(*selected)) return;
   LoadPatientSamples();
 }
 
@@ -320,24 +228,19 @@ void WCDMain2_SamplesEdit::LoadPatientSamples() {
   justAdded_ = false;
   newRecord_ = false;
   samples_.clear();
-  const PatientFilter pf = BuildSamplesPatientFilter(ReadSelection(), personal_);
-  if (role_ & (PRIV_SUPERUSER | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
-               PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_VIEW_ALL_NONPERSONAL)) {
+  const PatientFilter pf = BuildSamplesPatientFilter(ReadSelection(), picker_.personal());
+  DbConnection service;
+  if (May(role_, Right::ReadSamples) && OpenService(this, service, msg::kNoAnalysisData)) {
     SampleFilter sf;
     ClearSampleFilter(sf);
     sf.LOCDESCRMask = sf.DESCRMask = "*";
-    DbConnection service;
-    if (Connect(service, Login().serviceParams) != 0) {
-      MessageBox(this, "Не удается получить данные по анализам");
-    } else {
-      std::vector<SampleRecord> found;
-      std::vector<PatientRecord> patients;
-      int sampleCount = 0, patientCount = 0;
-      if (SelectCombined(service.get(), pf, sf, found, sampleCount, patients, patientCount) != 0)
-        MessageBox(this, "Не удается получить данные по анализам");
-      else
-        samples_ = std::move(found);  // the patients' names are not kept
-    }
+    std::vector<SampleRecord> found;
+    std::vector<PatientRecord> patients;
+    int sampleCount = 0, patientCount = 0;
+    if (SelectCombined(service.get(), pf, sf, found, sampleCount, patients, patientCount) != 0)
+      MessageBox(this, QString::fromUtf8(msg::kNoAnalysisData));
+    else
+      samples_ = std::move(found);  // the patients' names are not kept
   }
   current_ = 0;
   RefillNavigator();
@@ -349,31 +252,21 @@ void WCDMain2_SamplesEdit::LoadPatientSamples() {
 void WCDMain2_SamplesEdit::OnClearPatient() {
   if (!SettleChanges()) return;
   {
-    Busy busy(updating_);
+    WriteGuard guard(updating_);
     for (int id : kSelectionFields) ui.SetText(id, "");
   }
-  picked_.reset();
-  pickedTexts_.clear();
+  picker_.Forget();
   FillPatientList();
   ui.SetSelection(kPatients, -1);
-  ui.ResetContent(kNavigator);
-  ClearSampleFields();
-  samples_.clear();
-  newRecord_ = justAdded_ = modified_ = false;
-  SetSampleCaption(false);
-  UpdateVisibility();
+  UnloadSamples();
 }
 
 // ---- showing and stepping ----
 
-bool WCDMain2_SamplesEdit::SettleChanges() {
-  if (!modified_) return true;
-  const int answer = MessageBox(this, kSaveQuestion, MsgButtons::YesNoCancel, QString());
-  if (answer == IDCANCEL) return false;
-  if (answer == IDYES && !Save()) return false;
+void WCDMain2_SamplesEdit::DropUnsavedChanges() {
+  if (hasSample()) edit_ = samples_[static_cast<size_t>(current_)];
   newRecord_ = false;
   modified_ = false;
-  return true;
 }
 
 void WCDMain2_SamplesEdit::OnNext() { Navigate(current_ + 1, true); }
@@ -391,7 +284,7 @@ void WCDMain2_SamplesEdit::Navigate(int index, bool clearJustAddedFirst) {
   if (!SettleChanges()) {
     justAdded_ = wasJustAdded;
     ui.SetCaption(kSampleGroup, caption);
-    Busy busy(updating_);
+    WriteGuard guard(updating_);
     if (hasSample()) ui.SetSelection(kNavigator, current_);
     return;
   }
@@ -409,7 +302,7 @@ void WCDMain2_SamplesEdit::ShowCurrentSample() {
     return;
   }
   current_ = std::clamp(current_, 0, static_cast<int>(samples_.size()) - 1);
-  Busy busy(updating_);
+  WriteGuard guard(updating_);
   ui.SetSelection(kNavigator, current_);
   edit_ = samples_[static_cast<size_t>(current_)];
   WriteFieldTexts(SampleFieldsOf(edit_, {ui.Count(kType), ui.Count(kSource), ui.Count(kLocType), ui.Count(kForm)}));
@@ -420,14 +313,32 @@ void WCDMain2_SamplesEdit::ShowCurrentSample() {
 }
 
 void WCDMain2_SamplesEdit::ClearSampleFields() {
-  Busy busy(updating_);
+  WriteGuard guard(updating_);
   for (int id : {kType, kLocType, kSource, kForm}) ui.SetSelection(id, -1);
   for (int id : {kSDate, kRDate, kStorDate, kRnaq, kRin, kDescr}) ui.SetText(id, "");
   ui.SetSelection(kNavigator, 0);
   tree()->ShowLocationPath(LocationPathOf({kLocationRootText}));
 }
 
-void WCDMain2_SamplesEdit::OnClearSampleFields() { ClearSampleFields(); }
+void WCDMain2_SamplesEdit::UnloadSamples() {
+  samples_.clear();
+  current_ = 0;
+  ResetSampleRecord(edit_);
+  {
+    WriteGuard guard(updating_);
+    ui.ResetContent(kNavigator);
+  }
+  ClearSampleFields();
+  newRecord_ = justAdded_ = modified_ = false;
+  SetSampleCaption(false);
+  UpdateVisibility();
+}
+
+// The fields go blank, and with them the sample: a later save has nothing
+// to write over the stored one.
+void WCDMain2_SamplesEdit::OnClearSampleFields() {
+  if (SettleChanges()) UnloadSamples();
+}
 
 SampleFieldTexts WCDMain2_SamplesEdit::FieldTexts() const {
   SampleFieldTexts t;
@@ -437,13 +348,13 @@ SampleFieldTexts WCDMain2_SamplesEdit::FieldTexts() const {
 }
 
 void WCDMain2_SamplesEdit::WriteFieldTexts(const SampleFieldTexts& t) {
-  Busy busy(updating_);
+  WriteGuard guard(updating_);
   for (const CodeField& f : kCodeFields) ui.SetSelection(f.id, t.*f.member);
   for (const TextField& f : kTextFields) ui.SetText(f.id, t.*f.member);
 }
 
 void WCDMain2_SamplesEdit::RefillNavigator() {
-  Busy busy(updating_);
+  WriteGuard guard(updating_);
   ui.ResetContent(kNavigator);
   const int n = static_cast<int>(samples_.size());
   for (int i = 0; i < n; ++i) ui.AddString(kNavigator, NavigatorText(i, n, samples_[static_cast<size_t>(i)].ID));
@@ -451,7 +362,7 @@ void WCDMain2_SamplesEdit::RefillNavigator() {
 }
 
 void WCDMain2_SamplesEdit::UpdateVisibility() {
-  if (!personal_) ui.SetCaption(kLNameLabel, "ID:");
+  if (!picker_.personal()) ui.SetCaption(kLNameLabel, "ID:");
   for (const auto& [id, shown] : SampleControlsShown(role_, hasSample(), newRecord_)) ui.Show(id, shown);
 }
 
@@ -474,7 +385,7 @@ void WCDMain2_SamplesEdit::OnSampleFieldChanged() {
                        ? "Данному пользователю запрещено изменять дату анализов.\nДата анализов изменена не будет."
                        : "Данному пользователю запрещено изменять тип анализов.\nТип анализов изменен не будет.");
   // The refused field shows its stored value again.
-  Busy busy(updating_);
+  WriteGuard guard(updating_);
   const size_t field = static_cast<size_t>(read.refused);
   if (field < std::size(kCodeFields)) {
     ui.SetSelection(kCodeFields[field].id, shown_.*kCodeFields[field].member);
@@ -485,14 +396,11 @@ void WCDMain2_SamplesEdit::OnSampleFieldChanged() {
 }
 
 void WCDMain2_SamplesEdit::OnLocationChosen() {
-  if (updating_ || !hasSample()) return;
-  if (!(role_ & (PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_SAMPLE_ANALYSIS_ANY |
-                 PRIV_VIEW_ALL_NONPERSONAL | PRIV_SUPERUSER)))
-    return;
+  if (updating_ || !hasSample() || !May(role_, Right::ChooseLocation)) return;
   modified_ = true;
   const std::string path = tree()->SelectedLocationPath();
-  Busy busy(updating_);
-  if ((role_ & (PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_SAMPLE_ANALYSIS_ANY)) || justAdded_) {
+  WriteGuard guard(updating_);
+  if (May(role_, Right::MoveSample) || justAdded_) {
     edit_.LOCDESCR = path;
     tree()->ShowLocationPath(path);
     return;
@@ -508,28 +416,25 @@ void WCDMain2_SamplesEdit::OnLocationChosen() {
 
 void WCDMain2_SamplesEdit::OnAdd() {
   if (newRecord_) {
-    MessageBox(this, "Вы находитесь в режиме создания новой записи\n"
-                     "Для создания еще одной новой  записи надо сохранить текущую");
+    MessageBox(this, QString::fromUtf8(msg::kNewRecordMode));
     return;
   }
-  const int sel = ui.Selection(kPatients);
-  if (sel < 0) {
+  const std::optional<uint64_t> patient = picker_.Selected();
+  if (!patient) {
     MessageBox(this, "Не выделен пациент, для которого должны быть созданы новые результаты анализов");
     return;
   }
-  const uint64_t patient = static_cast<uint64_t>(ui.ItemKey(kPatients, sel));
   if (!SettleChanges()) return;
-  PatientRecord p;
-  if (!ReadPatient(this, patient, p)) {
+  if (!picker_.StillThere(*patient)) {  // never a sample of a patient that is gone
     OnPatientFilterChanged();
     return;
   }
-  p = PatientRecord{};
   SampleRecord s;
   ResetSampleRecord(s);
-  s.PATID = patient;
-  if (InsertSample(s, Login().connection.get(), 1) != 0) {
-    MessageBox(this, "Не удается добавить запись");
+  s.PATID = *patient;
+  MYSQL* c = UserConnection();
+  if (!c || InsertSample(s, c, 1) != 0) {
+    MessageBox(this, FailureText("Не удается добавить запись"));
     return;
   }
   samples_.push_back(s);
@@ -545,6 +450,7 @@ void WCDMain2_SamplesEdit::OnAdd() {
 
 void WCDMain2_SamplesEdit::OnSave() { Save(); }
 
+// What failed to be written stays on screen, still to be saved.
 bool WCDMain2_SamplesEdit::Save() {
   if (!hasSample()) return true;  // nothing shown, nothing to write
   std::string problem = SampleFieldsProblem(FieldTexts(), shown_);
@@ -554,20 +460,20 @@ bool WCDMain2_SamplesEdit::Save() {
     return false;
   }
   current_ = std::clamp(current_, 0, static_cast<int>(samples_.size()) - 1);
-  samples_[static_cast<size_t>(current_)] = edit_;
   if (newRecord_) {
-    if (role_ & (PRIV_SUPERUSER | PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_ANALYSIS_ANY)) {
-      SampleRecord s = edit_;
-      if (ReplaceSample(s) != 0) {
-        MessageBox(this, kNotWritten);
-        return false;
-      }
-    } else {
-      MessageBox(this, "Недостаточно прав для создания нового образца");
+    if (!May(role_, Right::SaveNewSample)) {
+      MessageBox(this, QString::fromUtf8(msg::kNoRightToCreate));
+      return false;
+    }
+    SampleRecord s = edit_;
+    if (ReplaceSample(s) != 0) {
+      MessageBox(this, FailureText(msg::kNotWritten));
+      return false;
     }
   } else if (!SaveExisting(edit_)) {
     return false;
   }
+  samples_[static_cast<size_t>(current_)] = edit_;
   SetSampleCaption(false);
   modified_ = false;
   newRecord_ = false;
@@ -579,28 +485,23 @@ bool WCDMain2_SamplesEdit::Save() {
 // change of the row, for those who may edit them. A row that another client
 // deleted is not written back.
 bool WCDMain2_SamplesEdit::SaveExisting(SampleRecord& s) {
-  MYSQL* c = Login().connection.get();
-  auto gone = [&] {
-    MessageBox(this, QStringLiteral("Образец %1 не найден в базе данных: возможно, его удалил другой "
-                                    "пользователь.\nИзменения не записаны.")
-                         .arg(s.ID));
+  auto failed = [&](int rc) {
+    if (rc == kRowGone)
+      MessageBox(this, QStringLiteral("Образец %1 не найден в базе данных: возможно, его удалил другой "
+                                      "пользователь.\nИзменения не записаны.")
+                           .arg(s.ID));
+    else
+      MessageBox(this, FailureText(msg::kNotWritten));
     return false;
   };
-  if (role_ & (PRIV_SUPERUSER | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_SAMPLE_ANALYSIS_ANY)) {
-    if (UpdateSampleLocation(s.LOCDESCR, s.ID, s.LOCATION, s.LOCTYPE, s.SFORM, s.STORDATE) != 0) {
-      MessageBox(this, kNotWritten);
-      return false;
-    }
-    if (!UpdateMatchedARow(c)) return gone();
+  if (May(role_, Right::MoveSample)) {
+    if (const int rc = UpdateSampleLocation(s.LOCDESCR, s.ID, s.LOCATION, s.LOCTYPE, s.SFORM, s.STORDATE); rc != 0)
+      return failed(rc);
   }
-  if (role_ & (PRIV_SUPERUSER | PRIV_EDIT_SAMPLE_ANALYSIS_ANY)) {
+  if (May(role_, Right::EditSample)) {
     SampleRecord row = s;
-    const int rc = ReplaceSampleOn(c, row);
-    if (rc == kRowGone) return gone();
-    if (rc != 0) {
-      MessageBox(this, kNotWritten);
-      return false;
-    }
+    MYSQL* c = UserConnection();
+    if (const int rc = c ? ReplaceSampleOn(c, row) : -1; rc != 0) return failed(rc);
   }
   return true;
 }
@@ -611,39 +512,26 @@ void WCDMain2_SamplesEdit::OnDelete() {
     return;
   }
   if (MessageBox(this, "Удалить текущую запись образца?\n", MsgButtons::YesNo, QString()) != IDYES) return;
-  modified_ = false;
   // The analyses go with the sample in one transaction; their document
   // folders only once it has committed.
-  MYSQL* c = Login().connection.get();
   std::vector<uint64_t> analyses;
-  const int rc = InTransaction(c, [&] {
-    analyses.clear();
-    Result ids;
-    int r = Select(c, SqlFormat("SELECT ID FROM analysis WHERE SID = %llu;", {edit_.ID}), "Error in sample deletion",
-                   1, ids);
-    if (r == 0) r = ForEachRow(ids, [&](MYSQL_ROW row) {
-      analyses.push_back(U64OrZero(row[0]));
-      return 0;
-    });
-    return r != 0 ? r : DeleteSampleStrict(c, edit_.ID);
-  });
-  if (rc != 0) {
-    MessageBox(this, "Не удается удалить запись");
-  } else {
-    std::string kept;
-    for (uint64_t a : analyses)
-      if (!DeleteDocumentFolder(AnalysisDocumentsFolder(AppConfig().dataFolder, a)))
-        kept += (kept.empty() ? "" : ", ") + std::to_string(a);
-    if (!kept.empty())
-      MessageBox(this, QString::fromStdString("Образец удален, но не удалось удалить документы анализов " + kept +
-                                              " в папке AddFilesA."));
-    samples_.erase(samples_.begin() + current_);
-    current_ = std::clamp(current_, 0, std::max(0, static_cast<int>(samples_.size()) - 1));
-    ShowCurrentSample();
-    justAdded_ = false;
-    newRecord_ = false;
-    SetSampleCaption(false);
+  MYSQL* c = UserConnection();
+  if (!c || DeleteSampleWithAnalyses(c, edit_.ID, analyses) != 0) {
+    MessageBox(this, FailureText(msg::kNotDeleted));
+    return;
   }
+  std::string kept;
+  for (uint64_t a : analyses)
+    if (!DeleteDocumentFolder(AnalysisDocumentsFolder(AppConfig().dataFolder, a)))
+      kept += (kept.empty() ? "" : ", ") + std::to_string(a);
+  if (!kept.empty())
+    MessageBox(this, QString::fromStdString("Образец удален, но не удалось удалить документы анализов " + kept +
+                                            " в папке AddFilesA."));
+  samples_.erase(samples_.begin() + current_);
+  current_ = std::clamp(current_, 0, std::max(0, static_cast<int>(samples_.size()) - 1));
+  modified_ = justAdded_ = newRecord_ = false;
+  ShowCurrentSample();
+  SetSampleCaption(false);
   UpdateVisibility();
   RefillNavigator();
 }

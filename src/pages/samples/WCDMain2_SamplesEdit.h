@@ -3,20 +3,19 @@
 // samples' analyses, and shows one sample at a time for stepping, adding,
 // saving, deleting and placing it in the storage-location tree.
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/records.h"
 #include "frame/Windows.h"
 #include "pages/samples/samples_edit_logic.h"
+#include "pages/shared/PatientPicker.h"
 
 namespace kovra {
 
 class CWLocationTree;
 
-class WCDMain2_SamplesEdit : public Page {
+class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   Q_OBJECT
  public:
   explicit WCDMain2_SamplesEdit(QWidget* parent);
@@ -48,25 +47,28 @@ class WCDMain2_SamplesEdit : public Page {
   void OnClearSampleFields();
   void OnOpenAnalyses();
 
+  bool HasUnsavedChanges() const override { return modified_ && hasSample(); }
+  QString UnsavedQuestion() const override;
+  bool SaveUnsavedChanges() override { return Save(); }
+  void DropUnsavedChanges() override;
+
  signals:
   // "Перейти к анализам": the analyses editor is to show this sample.
   void analysesRequested(uint64_t sampleId);
 
  private:
   void FillCodeCombos();
-  void Refill(const PatientFilter& filter, bool fullList);
-  void SelectPickedOr(int64_t fallbackId);
   PatientSelection ReadSelection() const;
-  // Writes the picked patient into the selection group; false when the
-  // patient is gone.
-  bool WritePickedPatient(uint64_t id);
+  bool PickPatient(uint64_t id);
   void LoadPatientSamples();
-  // Asks whether to save changes before they are dropped; false on Cancel
-  // or when the save was refused.
-  bool SettleChanges();
+  // The save question when something changed; false when the user cancels
+  // or the save failed, so nothing moves on.
+  bool SettleChanges() { return MayEnd(SettleUnsavedWork(this, *this)); }
   void Navigate(int index, bool clearJustAddedFirst);
   void ShowCurrentSample();
   void ClearSampleFields();
+  // No sample shown: nothing a save could write.
+  void UnloadSamples();
   void RefillNavigator();
   void UpdateVisibility();
   SampleFieldTexts FieldTexts() const;
@@ -78,7 +80,6 @@ class WCDMain2_SamplesEdit : public Page {
   bool hasSample() const { return !samples_.empty(); }
 
   RoleFlags role_;
-  bool personal_;
   std::vector<SampleRecord> samples_;
   int current_ = 0;
   SampleRecord edit_;
@@ -89,9 +90,7 @@ class WCDMain2_SamplesEdit : public Page {
   bool warnLocation_ = true;
   bool updating_ = false;
   bool selectingPatient_ = false;
-  std::optional<uint64_t> picked_;          // the patient the user chose
-  std::optional<uint64_t> lastListed_;      // the last patient the latest refill returned
-  std::map<int, PickedText> pickedTexts_;   // what choosing wrote, by field
+  PatientPicker picker_;
 };
 
 }  // namespace kovra

@@ -10,9 +10,7 @@
 
 #include "config/numbers.h"
 #include "controls/date_text.h"
-#include "db/filters.h"
-#include "db/samples.h"
-#include "db/statement.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 namespace {
@@ -62,8 +60,6 @@ constexpr IdRanges kAddNewShows = {kLabel0, kGridRest, kClears, {kScroll, kScrol
                                    {kAddFile, kDeleteFile}, {kAdd, kSave}, {kDescrLabel, kDescrLabel},
                                    {kDescr, kDescr}};
 
-bool Has(RoleFlags role, RoleFlags any) { return (role & any) != 0; }
-
 }  // namespace
 
 int ResultLabelId(int row) { return row == 0 ? kFirstLabel : kMoreLabels + row - 1; }
@@ -73,9 +69,9 @@ std::vector<ControlShown> AnalysisControlsVisibility(RoleFlags role, bool newRec
   Add(all, kHiddenFirst);
   Add(all, kStartHidden);
   Add(fields, kAnalysisFields);
-  if (Has(role, PRIV_SUPERUSER | PRIV_EDIT_SAMPLE_ANALYSIS_ANY)) Add(shown, kEditAnyShows);
-  if (Has(role, PRIV_EDIT_ANALYSIS_RESULTS)) Add(shown, kResultsShows);
-  if (Has(role, PRIV_ADD_ANALYSES)) {
+  if (May(role, Right::EditAnalysis)) Add(shown, kEditAnyShows);
+  if (May(role, Right::EditResults)) Add(shown, kResultsShows);
+  if (May(role, Right::AddAnalysis)) {
     if (newRecordMode) Add(shown, kAddNewShows);
     else shown.insert(kAdd);
   }
@@ -84,43 +80,27 @@ std::vector<ControlShown> AnalysisControlsVisibility(RoleFlags role, bool newRec
   return out;
 }
 
-const char* SampleLabelText(RoleFlags role) {
-  return Has(role, PRIV_VIEW_USERS | PRIV_EDIT_USERS | PRIV_SUPERUSER) ? "ID образца:" : "ID:";
-}
+// The label names the sample for those who see personal data, as the
+// samples editor's selection group does.
+const char* SampleLabelText(RoleFlags role) { return May(role, Right::SeePersonalData) ? "ID образца:" : "ID:"; }
 
-bool MayReadAnalyses(RoleFlags role) {
-  return Has(role, PRIV_SUPERUSER | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS |
-                       PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_VIEW_ALL_NONPERSONAL);
-}
+bool MayReadAnalyses(RoleFlags role) { return May(role, Right::ReadSamples); }
 
-bool DrawsResultRows(RoleFlags role, bool newRecordMode) {
-  return newRecordMode || Has(role, PRIV_SUPERUSER | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY |
-                                        PRIV_VIEW_ALL_NONPERSONAL);
-}
+bool DrawsResultRows(RoleFlags role, bool newRecordMode) { return newRecordMode || May(role, Right::SeeResults); }
 
-bool MayStoreResults(RoleFlags role, bool justAdded) {
-  return Has(role, PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY) ||
-         (justAdded && Has(role, PRIV_ADD_ANALYSES));
-}
+bool MayStoreResults(RoleFlags role, bool justAdded) { return MayChangeResults(role, justAdded); }
 
-bool IsRestricted(RoleFlags role, bool justAdded) {
-  return !justAdded && !Has(role, PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER);
-}
+bool IsRestricted(RoleFlags role, bool justAdded) { return !MayChangeAnalysisFields(role, justAdded); }
 
 // Whoever may type results may import them.
-bool MayImport(RoleFlags role, bool justAdded) { return MayStoreResults(role, justAdded); }
+bool MayImport(RoleFlags role, bool justAdded) { return MayChangeResults(role, justAdded); }
 
-bool MaySaveNewAnalysis(RoleFlags role) {
-  return Has(role, PRIV_SUPERUSER | PRIV_ADD_ANALYSES | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_EDIT_ANALYSIS_RESULTS);
-}
+bool MaySaveNewAnalysis(RoleFlags role) { return May(role, Right::SaveNewAnalysis); }
 
-bool MaySaveAnalysis(RoleFlags role) {
-  return Has(role, PRIV_EDIT_ANALYSIS_RESULTS | PRIV_SUPERUSER | PRIV_EDIT_SAMPLE_ANALYSIS_ANY);
-}
+bool MaySaveAnalysis(RoleFlags role) { return May(role, Right::EditResults); }
 
 const char* ManySamplesMessage(RoleFlags role) {
-  return Has(role, PRIV_SUPERUSER | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY |
-                       PRIV_VIEW_ALL_NONPERSONAL)
+  return May(role, Right::SeeResults)
              ? "(28238)Внутренняя ошибка: num_recordsS>1"
              : "(28237)Внутренняя ошибка: num_recordsS>1";
 }
@@ -161,45 +141,6 @@ std::optional<DbDate> TypedDate(std::string_view text, std::string_view written)
   DbDate d;
   if (!ParseDateFieldText(text, d)) return std::nullopt;
   return d;
-}
-
-int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord>& analyses, int& samples) {
-  SampleFilter f;
-  ClearSampleFilter(f);
-  f.LOCDESCRMask = f.DESCRMask = "*";
-  f.useID = 1;
-  f.ID = sampleId;
-  std::vector<SampleRecord> found;
-  int count = 0;
-  analyses.clear();
-  samples = 0;
-  const int rc = SelectSamples(f, c, found, count);
-  if (rc != 0) return rc;
-  samples = count;
-  if (count > 0) {
-    analyses = std::move(found.front().analyses);
-    // The join gives them in no fixed order; the navigator numbers them.
-    std::stable_sort(analyses.begin(), analyses.end(),
-                     [](const AnalysisRecord& a, const AnalysisRecord& b) { return a.ID < b.ID; });
-    SelectSamples(f, c, found, count);  // release
-  }
-  return 0;
-}
-
-int SampleExists(MYSQL* c, uint64_t sampleId, bool& exists) {
-  exists = false;
-  Result r;
-  const int rc = Select(c, SqlFormat("SELECT ID FROM samples WHERE ID = %llu;", {sampleId}),
-                        "Failed to select samples", 1, r);
-  if (rc != 0) return rc;
-  exists = r.Rows() > 0;
-  return 0;
-}
-
-ReplaceOutcome ReplaceStoredAnalysis(MYSQL* c, AnalysisRecord& a) {
-  const int rc = ReplaceAnalysisOn(c, a);
-  if (rc == 0) return ReplaceOutcome::kReplaced;
-  return rc == kRowGone ? ReplaceOutcome::kGone : ReplaceOutcome::kRefused;
 }
 
 }  // namespace kovra

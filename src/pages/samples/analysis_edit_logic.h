@@ -1,11 +1,7 @@
 #pragma once
 // What the analyses editor decides without widgets: which controls a
 // privilege set shows, who may change what, the texts of the result rows and
-// of the navigator, where the grid scrolls, what a typed date means, and the
-// statements with which the page reads a sample's analyses and writes one
-// back.
-#include <mysql.h>
-
+// of the navigator, where the grid scrolls and what a typed date means.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -100,20 +96,5 @@ std::optional<uint64_t> ParseSampleId(std::string_view text);
 // nullopt when the text is still the one the page wrote (an unknown date
 // shown as 1.1.1900 stays unknown) or reads as no date.
 std::optional<DbDate> TypedDate(std::string_view text, std::string_view written);
-
-// Statements of the page.
-
-// The sample's analyses in the order of their IDs; `samples` receives how
-// many samples have the ID (0: none). The statement's result, 0 on success.
-int SelectSampleAnalyses(MYSQL* connection, uint64_t sampleId, std::vector<AnalysisRecord>& analyses,
-                         int& samples);
-// 0 and `exists`, or the statement's failure.
-int SampleExists(MYSQL* connection, uint64_t sampleId, bool& exists);
-
-enum class ReplaceOutcome { kReplaced, kRefused, kGone };
-// Deletes the analysis row and inserts it again under its ID, as one
-// transaction. A row that is no longer there (deleted by another client,
-// with its sample or alone) is not brought back: kGone, and nothing changes.
-ReplaceOutcome ReplaceStoredAnalysis(MYSQL* connection, AnalysisRecord& analysis);
 
 }  // namespace kovra

@@ -9,17 +9,14 @@
 #include "config/cp1251.h"
 #include "config/numbers.h"
 #include "controls/date_text.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 namespace ids = samples_ids;
 
-bool SeesPersonalData(RoleFlags role) {
-  return (role & (PRIV_VIEW_USERS | PRIV_EDIT_USERS | PRIV_EDIT_PATIENT_ANY | PRIV_SUPERUSER)) != 0;
-}
+bool SeesPersonalData(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
-bool RestrictedSampleUser(RoleFlags role, bool justAdded) {
-  return !(role & (PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER)) && !justAdded;
-}
+bool RestrictedSampleUser(RoleFlags role, bool justAdded) { return !MayChangeSampleFields(role, justAdded); }
 
 namespace {
 
@@ -86,25 +83,6 @@ PatientFilter BuildSamplesPatientFilter(const PatientSelection& s, bool personal
   return f;
 }
 
-bool DateKnown(const DbDate& d) { return d.year != 0 && d.month != 0 && d.day != 0; }
-
-std::vector<PickedText> PickedPatientTexts(const PatientRecord& p, bool personal) {
-  auto interval = [](const DbDate& d) { return DateKnown(d) ? SetIntervalFieldText(d, d) : std::string(); };
-  std::vector<PickedText> out;
-  if (personal) {
-    out.push_back({ids::kLName, p.LNAME, p.LNAME});
-    out.push_back({ids::kFName, p.FNAME, p.FNAME});
-    out.push_back({ids::kMName, p.MNAME, p.MNAME});
-  } else {
-    out.push_back({ids::kLName, std::to_string(p.ID), std::nullopt});
-  }
-  out.push_back({ids::kDiagDescr, p.DIAG_DESCR, p.DIAG_DESCR});
-  out.push_back({ids::kComment, p.COMMENT, p.COMMENT});
-  if (personal) out.push_back({ids::kBirth, interval(p.BDATE), std::nullopt});
-  out.push_back({ids::kDiagDate, interval(p.DIAG_DATE), std::nullopt});
-  return out;
-}
-
 std::string PatientEntryText(const PatientRecord& p, bool personal, bool fullList) {
   if (!personal) return std::to_string(p.ID);
   char date[64];
@@ -160,36 +138,25 @@ std::map<int, bool> SampleControlsShown(RoleFlags role, bool hasSample, bool new
   auto showAll = [&](const auto& list) {
     for (int id : list) shown[id] = !sampleFields.count(id) || hasSample;
   };
-  if (role & PRIV_SUPERUSER) {
+  // The names, dates, descriptions and comment of the selection group, with
+  // the patients combo, go with personal data.
+  if (May(role, Right::SeePersonalData)) {
+    show({ids::kPatients, ids::kLoad, ids::kMark1, ids::kMark2, ids::kMark3, ids::kMark4, ids::kMark5});
     showAll(personalFields);
-    show({ids::kSampleGroup, ids::kSDateLabel, ids::kSDate, ids::kDescrLabel, ids::kDescr, ids::kTree,
-          ids::kTreeLabel, ids::kPatients, ids::kClearPatient, ids::kNext, ids::kDelete, ids::kAdd, ids::kSave,
-          ids::kPatientGroup, ids::kLoad, ids::kPrevious, ids::kMark1, ids::kMark2, ids::kMark3, ids::kMark4,
-          ids::kMark5, ids::kNavigator});
-    showAll(sampleFields);
   }
-  if (role & (PRIV_VIEW_USERS | PRIV_EDIT_USERS)) {
-    show({ids::kPatients});
-    showAll(personalFields);
-    show({ids::kMark1, ids::kMark2, ids::kMark3, ids::kMark4, ids::kMark5});
-  }
-  if (role & PRIV_ADD_SAMPLES) {
+  if (May(role, Right::AddSample)) {
     if (newRecordMode) showAll(hidden);
     else show({ids::kAdd, ids::kPatients}, false);
   }
-  if (role & PRIV_EDIT_SAMPLE_LOCATION)
+  if (May(role, Right::MoveSample))
     show({ids::kPrevious, ids::kNavigator, ids::kNext, ids::kTreeLabel, ids::kTree, ids::kSave, ids::kLoad});
-  if (role & PRIV_EDIT_ANALYSIS_RESULTS) show({ids::kPrevious, ids::kNavigator, ids::kNext, ids::kAnalyses, ids::kLoad});
-  if (role & PRIV_EDIT_SAMPLE_ANALYSIS_ANY) {
+  if (May(role, Right::OpenAnalysisEditor))
+    show({ids::kPrevious, ids::kNavigator, ids::kNext, ids::kAnalyses, ids::kLoad});
+  if (May(role, Right::EditSample)) {
     show({ids::kLNameLabel, ids::kLName, ids::kSampleGroup, ids::kSDateLabel, ids::kSDate, ids::kDescrLabel,
           ids::kDescr, ids::kTree, ids::kTreeLabel, ids::kPatients, ids::kClearPatient, ids::kNext, ids::kDelete,
           ids::kAdd, ids::kSave, ids::kPatientGroup, ids::kLoad, ids::kPrevious, ids::kMark1, ids::kNavigator});
     showAll(sampleFields);
-  }
-  if (role & PRIV_ADD_ANALYSES) show({ids::kPrevious, ids::kNavigator, ids::kNext, ids::kAnalyses, ids::kLoad});
-  if (role & PRIV_EDIT_PATIENT_ANY) {
-    showAll(personalFields);
-    show({ids::kLoad});
   }
   return shown;
 }

@@ -14,6 +14,7 @@
 #include "db/filters.h"
 #include "db/records.h"
 #include "db/users.h"
+#include "pages/shared/patient_pick.h"
 
 namespace kovra {
 
@@ -70,20 +71,6 @@ PatientFilter BuildSamplesPatientFilter(const PatientSelection& s, bool personal
 // A mask that matches exactly the text (and, where the text holds "*", "?"
 // or "+", any character in their place).
 std::string LiteralMask(std::string_view text);
-
-// What picking a patient writes into the selection group: control id, text,
-// and the stored text it came from when that text is to match literally.
-// Names and the birth date only for those who see personal data; an unknown
-// date leaves its interval empty.
-struct PickedText {
-  int id;
-  std::string text;
-  std::optional<std::string> stored;
-};
-std::vector<PickedText> PickedPatientTexts(const PatientRecord& p, bool personal);
-
-// A date whose parts are all set (0-0-0 and 0-0-2012 are unknown).
-bool DateKnown(const DbDate& d);
 
 // The patient combo's entry: names, ID and birth date (two blanks before the
 // parenthesis in the full list, one in a filtered one), or the ID alone.

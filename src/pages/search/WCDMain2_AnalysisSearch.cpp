@@ -10,7 +10,7 @@
 #include "db/samples.h"
 #include "frame/Seams.h"
 #include "frame/scroll_rules.h"
-#include "pages/search/results_reads.h"
+#include "pages/search/ResultsReads.h"
 #include "pages/search/search_logic.h"
 
 namespace kovra {
@@ -188,7 +188,7 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
   }
   std::vector<SampleRecord> kept = KeepMatchingAnalyses(found, c);
   if (kept.empty()) MessageBox(this, QStringLiteral("Подходящих анализов не найдено"));
-  else if (ui.Checked(kAllAnalyses)) ReloadSampleAnalyses(kept);
+  else if (ui.Checked(kAllAnalyses)) ReloadAnalyses(this, kept);
   return kept;
 }
 

@@ -9,6 +9,9 @@
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "frame/Seams.h"
+#include "frame/ServiceConnection.h"
+#include "frame/WriteGuard.h"
+#include "frame/messages.h"
 
 namespace kovra {
 namespace {
@@ -33,8 +36,10 @@ enum : int {
   kClearAll = 1018, kSearch = 1019,
 };
 
-constexpr int32_t kFill = ANCHOR_LEFT | ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM;
-constexpr int32_t kCorner = ANCHOR_RIGHT | ANCHOR_BOTTOM;
+// Besides the tree (1150) and the two buttons at the bottom (1018, 1019),
+// the group around the tree (1200) grows with it and the group's "x" (1080)
+// follows its corner: otherwise a larger page leaves the tree outside its
+// group and the "x" in the middle of it.
 
 constexpr DlgRect Label(int y) { return {12, y + 2, 50, 9}; }
 constexpr DlgRect Field(int y, int w = 150) { return {64, y, w, 12}; }
@@ -75,7 +80,7 @@ const ControlSpec kControls[] = {
     {kDaysMax, Kind::Edit, "", {190, 204, 40, 12}},
     {kClearPatient, Kind::Button, "x", {240, 220, 26, 13}},
 
-    {kSampleGroup, Kind::Group, "Ограничение на образцы", {280, 4, 276, 292}, kFill},
+    {kSampleGroup, Kind::Group, "Ограничение на образцы", {280, 4, 276, 292}, kAnchorFill},
     {-1, Kind::Label, "Тип", SLabel(16)},
     {kType, Kind::ComboList, "", {394, 16, 150, 13}},
     {-1, Kind::Label, "Источник", SLabel(32)},
@@ -102,11 +107,11 @@ const ControlSpec kControls[] = {
     {kSampleDescr, Kind::Edit, "", SField(160)},
     {kStar4, Kind::Label, "*", {546, 162, 8, 9}},
     {kTreeLabel, Kind::Label, "Место хранения:", SLabel(176)},
-    {kTree, Kind::Custom, "", {288, 188, 260, 84}, kFill, kNone, &MakeLocationTree},
-    {kClearSample, Kind::Button, "x", {518, 276, 30, 14}, kCorner},
+    {kTree, Kind::Custom, "", {288, 188, 260, 84}, kAnchorFill, kNone, &MakeLocationTree},
+    {kClearSample, Kind::Button, "x", {518, 276, 30, 14}, kAnchorBottomRight},
 
-    {kClearAll, Kind::Button, "x", {444, 302, 26, 14}, kCorner},
-    {kSearch, Kind::Button, ">>>", {474, 302, 82, 14}, kCorner},
+    {kClearAll, Kind::Button, "x", {444, 302, 26, 14}, kAnchorBottomRight},
+    {kSearch, Kind::Button, ">>>", {474, 302, 82, 14}, kAnchorBottomRight},
 };
 const WindowTemplate kTemplate{147, nullptr, 560, 320, kControls};
 
@@ -147,11 +152,11 @@ void FillCodes(WindowFrame& ui, int id, CodeListId list, CodeListId countList) {
   ui.SetSelection(id, 0);
 }
 
-RoleFlags Role() { return Login().currentUser.ROLE; }
-
 }  // namespace
 
-WCDMain2_SamplesSearch::WCDMain2_SamplesSearch(QWidget* parent) : Page(parent, kTemplate) {
+WCDMain2_SamplesSearch::WCDMain2_SamplesSearch(QWidget* parent)
+    : Page(parent, kTemplate),
+      picker_(this, ui, busy_, [](const PatientRecord& p, bool personal, bool) { return PatientListEntry(p, personal); }) {
   FillCodes(ui, kStatus, PatientStatus, PatientStatus);
   FillCodes(ui, kDiag, Diagnosis, Diagnosis);
   FillCodes(ui, kType, SampleTypeShort, SampleType);
@@ -162,7 +167,7 @@ WCDMain2_SamplesSearch::WCDMain2_SamplesSearch(QWidget* parent) : Page(parent, k
   tree()->LoadLocations(AppConfig().dataFolder);
   tree()->setCurrentItem(tree()->root());
 
-  if (!ShowsPersonalFields(Role())) {
+  if (!picker_.personal()) {
     ui.SetCaption(kLNameLabel, "ID:");
     for (int id : kPersonal) ui.Show(id, false);
   }
@@ -179,7 +184,7 @@ PatientFilter WCDMain2_SamplesSearch::ReadPatientCriteria() const {
   t.daysMin = ui.Text(kDaysMin), t.daysMax = ui.Text(kDaysMax);
   t.birth = ui.Text(kBirth), t.diagDate = ui.Text(kDiagDate);
   t.diag = ui.Selection(kDiag), t.sex = ui.RadioIndex(kSexNone), t.status = ui.Selection(kStatus);
-  return kovra::ReadPatientCriteria(t, ShowsPersonalFields(Role()), picked_);
+  return kovra::ReadPatientCriteria(t, picker_.personal(), PickedFrom(picker_.pick()));
 }
 
 SampleFilter WCDMain2_SamplesSearch::ReadSampleCriteria() const {
@@ -194,28 +199,11 @@ SampleFilter WCDMain2_SamplesSearch::ReadSampleCriteria() const {
   return kovra::ReadSampleCriteria(t);
 }
 
+// The picked patient stays picked while it is still listed.
 bool WCDMain2_SamplesSearch::FillPatientList(const PatientFilter& filter) {
-  ui.ResetContent(kPatients);
-  const bool names = SeesPatientNames(Role());
-  std::vector<PatientRecord> found;
-  int count = 0, rc = 0;
-  if (names) {
-    rc = SelectPatients(filter, Login().connection.get(), found, count);
-  } else {
-    DbConnection service;
-    if (Connect(service, Login().serviceParams) != 0) {
-      MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
-      return false;
-    }
-    rc = SelectPatients(filter, service.get(), found, count);
-  }
-  if (rc != 0) MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
-  for (const PatientRecord& p : found) ui.AddString(kPatients, PatientListEntry(p, names), static_cast<int64_t>(p.ID));
-  // The picked patient stays picked when it is still listed.
-  ui.SetSelection(kPatients, -1);
-  for (int i = 0; picked_.active && i < ui.Count(kPatients); ++i)
-    if (static_cast<uint64_t>(ui.ItemKey(kPatients, i)) == picked_.id) ui.SetSelection(kPatients, i);
-  return rc == 0;
+  const bool read = picker_.Fill(filter, false);
+  picker_.SelectPickedOr(-1);
+  return read;
 }
 
 bool WCDMain2_SamplesSearch::RefreshPatientList() { return FillPatientList(ReadPatientCriteria()); }
@@ -237,39 +225,28 @@ void WCDMain2_SamplesSearch::OnPatientFieldChanged() {
 }
 
 void WCDMain2_SamplesSearch::OnPatientPicked(int index) {
-  const uint64_t id = static_cast<uint64_t>(ui.ItemKey(kPatients, index));
-  PatientRecord p;
-  if (FetchPatient(p, id) != 0) {
-    MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
-    return;
+  const std::optional<PatientRecord> p = picker_.Pick(static_cast<uint64_t>(ui.ItemKey(kPatients, index)));
+  if (!p) return;
+  {
+    WriteGuard guard(busy_);
+    ui.SetText(kDaysMin, "");
+    ui.SetText(kDaysMax, "");
+    ui.SetSelection(kDiag, p->DIAG + 1);
+    ui.SetRadioIndex(kSexNone, p->SEX + 1);
+    ui.SetSelection(kStatus, p->CUR_STATUS + 1);
   }
-  const PickFields fields = PickedPatientFields(p, SeesPatientNames(Role()));
-  busy_ = true;
-  ui.SetText(kLName, fields.lname);
-  ui.SetText(kFName, fields.fname);
-  ui.SetText(kMName, fields.mname);
-  ui.SetText(kDescr, fields.diagDescr);
-  ui.SetText(kComment, fields.comment);
-  ui.SetText(kDaysMin, "");
-  ui.SetText(kDaysMax, "");
-  ui.SetSelection(kDiag, fields.diag);
-  ui.SetRadioIndex(kSexNone, fields.sex);
-  ui.SetSelection(kStatus, fields.status);
-  ui.SetText(kBirth, fields.birth);
-  ui.SetText(kDiagDate, fields.diagDate);
-  busy_ = false;
-  picked_ = fields.picked;
   RefreshPatientList();
 }
 
 void WCDMain2_SamplesSearch::ClearPatientFields() {
-  busy_ = true;
-  for (int id : kPatientTexts) ui.SetText(id, "");
-  ui.SetSelection(kStatus, 0);
-  ui.SetSelection(kDiag, 0);
-  ui.SetRadioIndex(kSexNone, 0);
-  busy_ = false;
-  picked_ = {};
+  {
+    WriteGuard guard(busy_);
+    for (int id : kPatientTexts) ui.SetText(id, "");
+    ui.SetSelection(kStatus, 0);
+    ui.SetSelection(kDiag, 0);
+    ui.SetRadioIndex(kSexNone, 0);
+  }
+  picker_.Forget();
   FillWithAllPatients();
 }
 
@@ -296,15 +273,12 @@ WCDMain2_SamplesSearch::Found WCDMain2_SamplesSearch::Search(std::vector<SampleR
   const PatientFilter pf = ReadPatientCriteria();
   const SampleFilter sf = ReadSampleCriteria();
   DbConnection service;
-  if (Connect(service, Login().serviceParams) != 0) {
-    MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
-    return Found::kFailed;
-  }
+  if (!OpenService(this, service, msg::kNoUserData)) return Found::kFailed;
   std::vector<PatientRecord> patients;
   int sampleCount = 0, patientCount = 0;
   if (SelectCombined(service.get(), pf, sf, samples, sampleCount, patients, patientCount) != 0) {
     // A refused or failed select is no empty result.
-    MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
+    MessageBox(this, QString::fromUtf8(msg::kNoUserData));
     return Found::kFailed;
   }
   return samples.empty() ? Found::kNone : Found::kSamples;

@@ -12,6 +12,7 @@
 #include "frame/Windows.h"
 #include "pages/search/WCDSamplesShow.h"
 #include "pages/search/search_logic.h"
+#include "pages/shared/PatientPicker.h"
 
 namespace kovra {
 
@@ -58,7 +59,7 @@ class WCDMain2_SamplesSearch : public Page {
   void ClearSampleFields();
 
   bool busy_ = false;  // set while the page writes its own fields
-  PickedPatient picked_;
+  PatientPicker picker_;
 };
 
 }  // namespace kovra

@@ -16,7 +16,8 @@
 #include "pages/shared/plural_text.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/report.h"
-#include "pages/search/results_reads.h"
+#include "pages/search/ResultsReads.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 namespace {
@@ -49,8 +50,6 @@ const Event<WCDSamplesShow> kEvents[] = {
     {kToFile, On::Clicked, &WCDSamplesShow::OnWriteReport},
 };
 
-bool SeesNames(RoleFlags role) { return (role & (PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER)) != 0; }
-
 const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*.*)"), QStringLiteral("txt")};
 
 }  // namespace
@@ -71,8 +70,8 @@ WCDSamplesShow::WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& 
   std::vector<uint64_t> ids;
   for (const SampleRecord& s : samples_) ids.push_back(s.PATID);
   std::map<uint64_t, PatientRecord> read;
-  FetchPatients(ids, read);
-  const bool names = SeesNames(Login().currentUser.ROLE);
+  ReadPatients(this, ids, read);
+  const bool names = May(Login().currentUser.ROLE, Right::SeePersonalData);
   patients_.reserve(samples_.size());
   for (const SampleRecord& s : samples_) {
     auto it = read.find(s.PATID);
@@ -83,6 +82,7 @@ WCDSamplesShow::WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& 
 
   for (int i = 0; i < 2; ++i) cards_.push_back(new WCDSample(this, this));
   ui.CaptureAnchors();
+  setMinimumSize(ui.TemplateSize());
   setWindowTitle(QStringLiteral("Образцы/Анализы (%1)").arg(samples_.size()));
   LayoutCards();
 }
@@ -149,7 +149,7 @@ void WCDSamplesShow::OnNarrowBySamples() {
   const std::optional<SampleNarrowing> by = links_.samples2();
   if (!by) return;
   std::vector<uint64_t> patientIds;
-  if (ReadSamplePatientIds(samples_, patientIds) != 0) return;
+  if (!ReadSamplePatientIds(this, samples_, patientIds)) return;
   std::vector<SampleRecord> kept;
   for (size_t i = 0; i < samples_.size(); ++i) {
     const bool listed = std::find(by->patientIds.begin(), by->patientIds.end(), patientIds[i]) != by->patientIds.end();
@@ -167,12 +167,12 @@ void WCDSamplesShow::OnNarrowByAnalyses() {
     std::erase_if(copy.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(by->criteria, a); });
     if (!copy.analyses.empty()) kept.push_back(std::move(copy));
   }
-  if (!kept.empty() && by->allAnalyses) ReloadSampleAnalyses(kept);
+  if (!kept.empty() && by->allAnalyses) ReloadAnalyses(this, kept);
   OpenNarrowed(kept);
 }
 
 void WCDSamplesShow::OnWriteReport() {
-  const QString chosen = SaveFileName(this, QStringLiteral("Отчет"), kTextFiles, QStringLiteral("0"));
+  const QString chosen = SaveFileName(this, QStringLiteral("Отчет"), kTextFiles);
   if (chosen.isEmpty()) return;
   const std::string path = chosen.toStdString();
   // The file first: a report that cannot be written makes no folders.
@@ -181,9 +181,9 @@ void WCDSamplesShow::OnWriteReport() {
     return;
   }
   std::vector<uint64_t> patientIds;
-  ReadSamplePatientIds(samples_, patientIds);
+  ReadSamplePatientIds(this, samples_, patientIds);
   std::map<uint64_t, PatientRecord> patients;
-  FetchPatients(patientIds, patients);
+  ReadPatients(this, patientIds, patients);
 
   ReportContext ctx;
   ctx.config = &AppConfig();

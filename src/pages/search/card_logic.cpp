@@ -1,4 +1,5 @@
 #include "pages/search/card_logic.h"
+#include "pages/shared/rights.h"
 
 #include "config/cp1251.h"
 #include "config/numbers.h"
@@ -9,7 +10,7 @@ namespace {
 // dd.mm.yyyy, as the lists write dates.
 std::string Date(const DbDate& d) { return FormatListDate(d); }
 
-bool SeesNames(RoleFlags role) { return (role & (PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER)) != 0; }
+bool SeesNames(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
 }  // namespace
 
@@ -30,7 +31,7 @@ CardSampleText CardSampleLines(int mode, RoleFlags role, const SampleRecord& s, 
                                const Configuration& cfg) {
   CardSampleText out;
   auto line = [&](int k, std::string text) { out.lines.push_back({k, std::move(text)}); };
-  if (!(role & (PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER | PRIV_VIEW_ALL_NONPERSONAL))) {
+  if (!May(role, Right::SeeSampleDetails)) {
     line(1, "ID=" + std::to_string(p.ID));
     out.b = 1;
     out.idOnly = true;

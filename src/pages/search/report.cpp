@@ -1,4 +1,5 @@
 #include "pages/search/report.h"
+#include "pages/shared/rights.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,7 +43,7 @@ std::string CommentText(const std::string& comment) {
   return comment.substr(0, sep) + " " + comment.substr(sep + 1);
 }
 
-bool ShowsNames(RoleFlags role) { return (role & (PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_SUPERUSER)) != 0; }
+bool ShowsNames(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
 const std::string kDashes(67, '-');
 

@@ -1,4 +1,5 @@
 #include "pages/search/search_logic.h"
+#include "pages/shared/rights.h"
 
 #include <algorithm>
 
@@ -42,15 +43,11 @@ std::string Pad2(int v) {
 }
 
 // The single day of a known date as an interval; empty for 0-0-0.
-std::string DayInterval(const DbDate& d) { return d == DbDate{} ? std::string() : SetIntervalFieldText(d, d); }
-
 }  // namespace
 
-bool ShowsPersonalFields(RoleFlags role) {
-  return (role & (PRIV_VIEW_USERS | PRIV_EDIT_USERS | PRIV_SUPERUSER)) != 0;
-}
+bool ShowsPersonalFields(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
-bool SeesPatientNames(RoleFlags role) { return (role & (PRIV_EDIT_PATIENT_ANY | PRIV_SUPERUSER)) != 0; }
+bool SeesPatientNames(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
 std::optional<double> ReadTypedNumber(std::string_view text) { return ReadValueText(text); }
 
@@ -124,20 +121,16 @@ std::string PatientListEntry(const PatientRecord& p, bool withNames) {
          Pad2(p.BDATE.month) + "." + Pad2(p.BDATE.year % 100) + "]";
 }
 
-PickFields PickedPatientFields(const PatientRecord& p, bool withNames) {
-  PickFields out;
-  if (withNames) {
-    out.lname = p.LNAME, out.fname = p.FNAME, out.mname = p.MNAME;
-    out.birth = DayInterval(p.BDATE);
-  } else {
-    out.lname = std::to_string(p.ID);
-  }
-  out.diagDescr = p.DIAG_DESCR;
-  out.comment = p.COMMENT;
-  out.diagDate = DayInterval(p.DIAG_DATE);
-  out.diag = p.DIAG + 1, out.sex = p.SEX + 1, out.status = p.CUR_STATUS + 1;
-  out.picked = {true, p.ID, out.lname, out.fname, out.mname, out.diagDescr, out.comment};
-  return out;
+PickedPatient PickedFrom(const PatientPick& pick) {
+  namespace ids = patient_fields;
+  if (!pick.id) return {};
+  return {true,
+          *pick.id,
+          pick.Written(ids::kLName),
+          pick.Written(ids::kFName),
+          pick.Written(ids::kMName),
+          pick.Written(ids::kDiagDescr),
+          pick.Written(ids::kComment)};
 }
 
 void ReadAnalysisFields(const AnalysisCriteriaTexts& t, AnalysisCriteria& c) {

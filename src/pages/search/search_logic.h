@@ -12,6 +12,7 @@
 #include "db/filters.h"
 #include "db/records.h"
 #include "db/users.h"
+#include "pages/shared/patient_pick.h"
 
 namespace kovra {
 
@@ -63,14 +64,8 @@ SampleFilter ReadSampleCriteria(const SampleCriteriaTexts& texts);
 // names, else the ID alone.
 std::string PatientListEntry(const PatientRecord& p, bool withNames);
 
-// The fields a pick fills from the patient's record, and what they then
-// mean. An unknown date (0-0-0) leaves its interval empty.
-struct PickFields {
-  std::string lname, fname, mname, diagDescr, comment, birth, diagDate;
-  int diag = 0, sex = 0, status = 0;
-  PickedPatient picked;
-};
-PickFields PickedPatientFields(const PatientRecord& p, bool withNames);
+// What the pick left in the fields, for ReadPatientCriteria.
+PickedPatient PickedFrom(const PatientPick& pick);
 
 // The analysis group's fields.
 struct AnalysisCriteriaTexts {

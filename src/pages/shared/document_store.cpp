@@ -127,6 +127,8 @@ DocumentResult AddDocument(DocumentStore& store, const std::string& sourcePath) 
   const std::string unique = UniqueDocumentName(store, *name);
   const std::string file = *name == unique ? onDisk : Cp1251ToFileName(unique);
   const fs::path target = kovra::PathOf(store.folder, file);
+  // A record's folder exists only once it holds a document.
+  EnsureFolder(store.folder);
   // A unique name is free, so nothing is overwritten here.
   if (!fs::copy_file(sourcePath, target, fs::copy_options::none, ec)) {
     std::error_code ignore;

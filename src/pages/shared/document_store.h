@@ -59,7 +59,8 @@ struct DocumentResult {
 };
 
 // Copies the file at sourcePath (its name is the part after the last "/")
-// into the folder under a unique name and lists it. A name cp1251 cannot
+// into the folder (made when missing; its parent must exist) under a unique
+// name and lists it. A name cp1251 cannot
 // hold, a missing source or a failed copy is refused and nothing is listed.
 DocumentResult AddDocument(DocumentStore& store, const std::string& sourcePath);
 

@@ -10,8 +10,7 @@
 namespace kovra {
 namespace {
 
-enum : int { kId = 1001, kLName = 1002, kFName = 1003, kMName = 1004, kPosition = 1005,
-             kPassword = 1006, kClear = 1028, kBit11 = 1029 };
+using namespace user_edit_ids;
 
 // Checks in screen order: bits 0, 1, then bit 11, then 2 … 10.
 constexpr int kScreenBits[kRoleBits] = {0, 1, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -98,15 +97,30 @@ std::string UserRecordProblem(const UserRecord& r, const std::string& password, 
   return {};
 }
 
-WCD_UserEdit::WCD_UserEdit(const UserRecord& r, bool editing_, QWidget* parent,
-                           std::vector<std::string> existingIds)
-    : Dialog(parent, kUserEditTemplate), editing(editing_), existingIds_(std::move(existingIds)) {
+// What the user can change, to tell whether anything was.
+std::vector<int> Watched() {
+  std::vector<int> ids = {kId, kLName, kFName, kMName, kPosition, kPassword};
+  for (int bit = 0; bit < kRoleBits; ++bit) ids.push_back(UserEditCheckId(bit));
+  return ids;
+}
+
+WCD_UserEdit::WCD_UserEdit(const UserRecord& r, Mode mode_, QWidget* parent, std::vector<std::string> existingIds)
+    : Dialog(parent, kUserEditTemplate), mode(mode_), existingIds_(std::move(existingIds)) {
   ui.Connect<WCD_UserEdit>(this, kUserEditEvents);
   CopyUserRecord(record, r);
   WriteControls();
   // Administrator's privileges cannot be changed here; its bits are kept.
   if (IsAdministratorId(record.ID))
     for (int bit = 0; bit < kRoleBits; ++bit) ui.Show(UserEditCheckId(bit), false);
+  if (mode == kView) MakeReadOnly();
+  opened_ = ui.State(Watched());
+}
+
+void WCD_UserEdit::MakeReadOnly() {
+  for (int id : {kId, kLName, kFName, kMName, kPosition, kPassword}) ui.SetReadOnly(id, true);
+  for (int bit = 0; bit < kRoleBits; ++bit) ui.Enable(UserEditCheckId(bit), false);
+  ui.Enable(kClear, false);
+  ui.Show(kCancel, false);
 }
 
 void WCD_UserEdit::WriteControls() {
@@ -119,6 +133,18 @@ void WCD_UserEdit::WriteControls() {
 }
 
 void WCD_UserEdit::OnOK() {
+  if (mode == kView) {
+    accept();
+    return;
+  }
+  SaveUnsavedChanges();
+}
+
+bool WCD_UserEdit::HasUnsavedChanges() const { return mode != kView && ui.State(Watched()) != opened_; }
+
+QString WCD_UserEdit::UnsavedQuestion() const { return QStringLiteral("Данные пользователя изменены.\nСохранить данные?"); }
+
+bool WCD_UserEdit::SaveUnsavedChanges() {
   UserRecord r;
   r.ID = ui.Text(kId);
   r.LNAME = ui.Text(kLName);
@@ -127,22 +153,23 @@ void WCD_UserEdit::OnOK() {
   r.POSITION = ui.Text(kPosition);
   for (int bit = 0; bit < kRoleBits; ++bit)
     if (ui.Checked(UserEditCheckId(bit))) r.ROLE |= 1u << bit;
-  std::string pw = ui.Text(kPassword);
-  if (!editing) {
+  const std::string pw = ui.Text(kPassword);
+  if (!editing()) {
     for (const std::string& id : existingIds_) {
       if (SameLoginIgnoringCase(id, r.ID)) {
         MessageBox(this, QStringLiteral("Пользователь с именем '%1' уже существует").arg(FromCp(r.ID)));
-        return;
+        return false;
       }
     }
   }
-  if (std::string problem = UserRecordProblem(r, pw, !editing); !problem.empty()) {
+  if (std::string problem = UserRecordProblem(r, pw, !editing()); !problem.empty()) {
     MessageBox(this, QString::fromStdString(problem));
-    return;
+    return false;
   }
+  if (!store(r, pw)) return false;
   record = r;
-  password = pw;
   accept();
+  return true;
 }
 
 // Only the boxes shown: Administrator's are hidden, and its bits must stay.

@@ -5,26 +5,45 @@
 
 #include "frame/Windows.h"
 #include "db/users.h"
+#include "frame/Wiring.h"
 
 namespace kovra {
 
-class WCD_UserEdit : public Dialog {
+namespace user_edit_ids {
+enum : int { kId = 1001, kLName = 1002, kFName = 1003, kMName = 1004, kPosition = 1005,
+             kPassword = 1006, kClear = 1028, kBit11 = 1029, kOk = 1, kCancel = 2 };
+}  // namespace user_edit_ids
+
+// Adding, editing, or only looking (a user who may view users but not
+// change them: every field read-only, OK closes).
+class WCD_UserEdit : public Dialog, public UnsavedWork {
   Q_OBJECT
  public:
+  enum Mode { kAdd, kEdit, kView };
   // existingIds: the login names already taken (cp1251), refused for a new user.
-  WCD_UserEdit(const UserRecord& record, bool editing, QWidget* parent,
-               std::vector<std::string> existingIds = {});
+  WCD_UserEdit(const UserRecord& record, Mode mode, QWidget* parent, std::vector<std::string> existingIds = {});
 
-  UserRecord record;     // the edited values after OK
-  bool editing;
-  std::string password;  // cp1251; empty when none was typed
+  // Stores what OK read (the password cp1251, empty when none was typed);
+  // false after the page told the user why not: the dialog stays open.
+  Ask<bool(const UserRecord&, const std::string& password)> store{"store the user"};
+
+  UserRecord record;  // the stored values after OK
+  const Mode mode;
+  bool editing() const { return mode != kAdd; }
 
   void OnOK();
   void OnClearBits();
 
+  bool HasUnsavedChanges() const override;
+  QString UnsavedQuestion() const override;
+  bool SaveUnsavedChanges() override;
+  void DropUnsavedChanges() override {}
+
  private:
   void WriteControls();
+  void MakeReadOnly();
   std::vector<std::string> existingIds_;
+  std::vector<QString> opened_;
 };
 
 class WCD_UserPrivEdit : public Dialog {

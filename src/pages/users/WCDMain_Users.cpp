@@ -1,13 +1,14 @@
 #include "pages/users/WCDMain_Users.h"
 
-#include <QScrollBar>
-
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "controls/CWListCtrl.h"
 #include "db/login_context.h"
 #include "pages/users/UserEditors.h"
 #include "pages/users/users_logic.h"
+#include "pages/shared/rights.h"
+#include "frame/ServiceConnection.h"
+#include "frame/messages.h"
 
 namespace kovra {
 namespace {
@@ -17,31 +18,28 @@ enum : int {
   kLogin = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kPosition = 1009, kPrivileges = 1010,
   kClear = 1018, kApply = 1019, kChoose = 1020,
 };
-constexpr int32_t kFill = 15, kBottomLeft = 12, kBottomRight = 6;
-
-QWidget* MakeList(QWidget* parent, const ControlSpec&) { return new CWListCtrl(parent); }
 
 // Captured as anchors in this order.
 const ControlSpec kControls[] = {
-    {kList, Kind::Custom, "", {7, 7, 546, 196}, kFill, kNone, &MakeList},
-    {kAdd, Kind::Button, "Добавить", {7, 212, 62, 14}, kBottomLeft},
-    {kDelete, Kind::Button, "Удалить", {74, 212, 62, 14}, kBottomLeft},
-    {kEdit, Kind::Button, "Редактировать", {141, 212, 72, 14}, kBottomLeft},
-    {kGroup, Kind::Group, "Ограничить просматриваемое множество пользователей", {282, 208, 271, 106}, kBottomRight},
-    {1021, Kind::Label, "Login:", {290, 224, 48, 9}, kBottomRight},
-    {kLogin, Kind::Edit, "", {340, 222, 96, 12}, kBottomRight},
-    {1022, Kind::Label, "Фамилия:", {290, 241, 48, 9}, kBottomRight},
-    {kLName, Kind::Edit, "", {340, 239, 96, 12}, kBottomRight},
-    {1023, Kind::Label, "Имя:", {290, 258, 48, 9}, kBottomRight},
-    {kFName, Kind::Edit, "", {340, 256, 96, 12}, kBottomRight},
-    {1024, Kind::Label, "Отчество:", {290, 275, 48, 9}, kBottomRight},
-    {kMName, Kind::Edit, "", {340, 273, 96, 12}, kBottomRight},
-    {1025, Kind::Label, "Должность:", {290, 292, 48, 9}, kBottomRight},
-    {kPosition, Kind::Edit, "", {340, 290, 96, 12}, kBottomRight},
-    {kPrivileges, Kind::ReadOnlyEdit, "", {444, 239, 102, 12}, kBottomRight},
-    {kClear, Kind::Button, "x", {444, 289, 22, 14}, kBottomRight},
-    {kApply, Kind::Button, ">>>", {472, 289, 74, 14}, kBottomRight},
-    {kChoose, Kind::Button, "Привилегии:", {444, 222, 102, 13}, kBottomRight},
+    {kList, Kind::Custom, "", {7, 7, 546, 196}, kAnchorFill, kNone, &CWListCtrl::Make},
+    {kAdd, Kind::Button, "Добавить", {7, 212, 62, 14}, kAnchorBottomLeft},
+    {kDelete, Kind::Button, "Удалить", {74, 212, 62, 14}, kAnchorBottomLeft},
+    {kEdit, Kind::Button, "Редактировать", {141, 212, 72, 14}, kAnchorBottomLeft},
+    {kGroup, Kind::Group, "Ограничить просматриваемое множество пользователей", {282, 208, 271, 106}, kAnchorBottomRight},
+    {1021, Kind::Label, "Login:", {290, 224, 48, 9}, kAnchorBottomRight},
+    {kLogin, Kind::Edit, "", {340, 222, 96, 12}, kAnchorBottomRight},
+    {1022, Kind::Label, "Фамилия:", {290, 241, 48, 9}, kAnchorBottomRight},
+    {kLName, Kind::Edit, "", {340, 239, 96, 12}, kAnchorBottomRight},
+    {1023, Kind::Label, "Имя:", {290, 258, 48, 9}, kAnchorBottomRight},
+    {kFName, Kind::Edit, "", {340, 256, 96, 12}, kAnchorBottomRight},
+    {1024, Kind::Label, "Отчество:", {290, 275, 48, 9}, kAnchorBottomRight},
+    {kMName, Kind::Edit, "", {340, 273, 96, 12}, kAnchorBottomRight},
+    {1025, Kind::Label, "Должность:", {290, 292, 48, 9}, kAnchorBottomRight},
+    {kPosition, Kind::Edit, "", {340, 290, 96, 12}, kAnchorBottomRight},
+    {kPrivileges, Kind::ReadOnlyEdit, "", {444, 239, 102, 12}, kAnchorBottomRight},
+    {kClear, Kind::Button, "x", {444, 289, 22, 14}, kAnchorBottomRight},
+    {kApply, Kind::Button, ">>>", {472, 289, 74, 14}, kAnchorBottomRight},
+    {kChoose, Kind::Button, "Привилегии:", {444, 222, 102, 13}, kAnchorBottomRight},
 };
 const WindowTemplate kTemplate{130, nullptr, 560, 320, kControls};
 
@@ -67,14 +65,10 @@ constexpr int kFilterFields[] = {kLogin, kLName, kFName, kMName, kPosition, kPri
 
 WCDMain_Users::WCDMain_Users(QWidget* parent) : Page(parent, kTemplate) {
   CWListCtrl* l = list();
-  l->InsertColumn(0, "Login", 0);
-  l->InsertColumn(1, "ФИО", 0);
-  l->InsertColumn(2, "Должность", 0);
-  l->InsertColumn(3, "Права", 0);
+  l->SetColumns({{"Login", 1}, {"ФИО", 3}, {"Должность", 1}, {"Права", 1}});
   l->SetFormatter([this](int64_t shown, int column) {
     return UserRowTexts(shown_[static_cast<size_t>(shown)])[static_cast<size_t>(column)];
   });
-  OnSize();
   LoadAllUsers();
 
   const UserButtons b = UserButtonsFor(Login().currentUser.ROLE);
@@ -87,30 +81,18 @@ WCDMain_Users::WCDMain_Users(QWidget* parent) : Page(parent, kTemplate) {
 
 CWListCtrl* WCDMain_Users::list() const { return ui.Get<CWListCtrl>(kList); }
 
-void WCDMain_Users::OnSize() {
-  CWListCtrl* l = list();
-  // The viewport follows the list's size only once it is shown: measure the list.
-  int w = l->contentsRect().width();
-  if (l->verticalScrollBar()->isVisible()) w -= l->verticalScrollBar()->width();
-  const int widths[] = {w / 6, w / 2, w / 6, w / 6};
-  for (int c = 0; c < 4; ++c) l->setColumnWidth(c, widths[c]);
-}
-
 // Users with rights on the users table read it through a service connection;
 // the others through their own, as far as their grants go.
 void WCDMain_Users::LoadAllUsers() {
   UserFilter f;
   InitUserFilter(f);
   std::vector<UserRecord> users;
-  if (Login().currentUser.ROLE & (PRIV_VIEW_USERS | PRIV_EDIT_USERS)) {
+  if (May(Login().currentUser.ROLE, Right::ViewUsers)) {
     DbConnection service;
-    if (Connect(service, Login().serviceParams) != 0) {
-      MessageBox(this, "Не удается получить данные по пользователю");
-      return;
-    }
+    if (!OpenService(this, service, msg::kNoUserData)) return;
     ListUsers(service.get(), f, users);
-  } else if (Login().connection.IsOpen()) {
-    ListUsers(Login().connection.get(), f, users);
+  } else if (MYSQL* c = UserConnection()) {
+    ListUsers(c, f, users);
   }
   Fill(users);
 }
@@ -147,7 +129,7 @@ void WCDMain_Users::Refresh(bool writeBack) {
                     ui.Text(kMName), ui.Text(kPosition), ui.Text(kPrivileges)};
   UserFilter f = BuildUserFilter(t);
   std::vector<UserRecord> users;
-  if (Login().connection.IsOpen()) ListUsers(Login().connection.get(), f, users);
+  if (MYSQL* c = UserConnection()) ListUsers(c, f, users);
   Fill(users);
   if (!writeBack) return;
   updating_ = true;
@@ -172,28 +154,35 @@ void WCDMain_Users::OnChoosePrivileges() {
 
 void WCDMain_Users::RefillLoginList() { emit usersChanged(); }
 
-// An addition cut short is finished by adding the same login again.
+// An addition cut short is finished by adding the same login again. The
+// editor stays open, as typed, until the user is stored or given up.
 void WCDMain_Users::OnAddUser() {
   std::vector<UserRecord> unfinished;
-  if (Login().connection.IsOpen()) {
+  if (MYSQL* c = UserConnection()) {
     UserFilter f;
     InitUserFilter(f);
     f.useROLE = 1;
     f.ROLEMask = MarkedRole(0, UnfinishedChange::Add);
-    ListUsers(Login().connection.get(), f, unfinished);
+    ListUsers(c, f, unfinished);
   }
-  WCD_UserEdit dlg(UserRecord{}, false, this, NamesTakenForAdding(loginNames(), unfinished));
-  if (RunModal(dlg) == QDialog::Accepted) {
-    if (InsertUser(dlg.record, dlg.password, 1) != 0) {
-      MessageBox(this, "Не удалось добавить пользователя");
-      ShowAsStored({dlg.record.ID});
-    } else {
-      if (int row = RowOf(dlg.record.ID); row >= 0) list()->DeleteItem(row);
-      InsertRow(0, dlg.record, 0);
-      RenumberKeys();
-    }
+  WCD_UserEdit dlg(UserRecord{}, WCD_UserEdit::kAdd, this, NamesTakenForAdding(loginNames(), unfinished));
+  dlg.store.Wire([this](const UserRecord& r, const std::string& password) { return StoreNewUser(r, password); });
+  RunModal(dlg);
+}
+
+bool WCDMain_Users::StoreNewUser(const UserRecord& added, const std::string& password) {
+  UserRecord r = added;
+  if (InsertUser(r, password, 1) != 0) {
+    MessageBox(this, FailureText("Не удалось добавить пользователя"));
+    ShowAsStored({r.ID});
+    RefillLoginList();
+    return false;
   }
+  if (int row = RowOf(r.ID); row >= 0) list()->DeleteItem(row);
+  InsertRow(0, r, 0);
+  RenumberKeys();
   RefillLoginList();
+  return true;
 }
 
 int WCDMain_Users::RowOf(const std::string& id) const {
@@ -239,7 +228,7 @@ void WCDMain_Users::OnDeleteUser() {
   QString question = QStringLiteral("Удалить пользователя %1\n(%2)\n?").arg(list()->ItemText(row, 0), list()->ItemText(row, 1));
   if (MessageBox(this, question, MsgButtons::YesNo, QString()) == IDYES) {
     if (DeleteUser(id, 1) != 0) {
-      MessageBox(this, "Не удалось удалить пользователя");
+      MessageBox(this, FailureText("Не удалось удалить пользователя"));
       ShowAsStored({id});  // part of it may have gone: show what the server holds
     } else {
       list()->DeleteItem(row);
@@ -262,20 +251,30 @@ void WCDMain_Users::OnEditUser() {
       Refresh(false);
       return;
   }
-  WCD_UserEdit dlg(record, true, this);
-  if (RunModal(dlg) == QDialog::Accepted) {
-    if (ReplaceUser(id, dlg.record) != 0) {
-      MessageBox(this, "Не удалось изменить данные пользователя");
-      ShowAsStored({id, dlg.record.ID});
-    } else {
-      if (!dlg.password.empty() && SetUserPassword(dlg.record.ID, dlg.password) != 0)
-        MessageBox(this, "Не удалось изменить пароль пользователя");
-      const int64_t key = list()->key(row);
-      list()->DeleteItem(row);
-      InsertRow(0, dlg.record, key);
-    }
+  const bool mayEdit = May(Login().currentUser.ROLE, Right::EditUsers);
+  WCD_UserEdit dlg(record, mayEdit ? WCD_UserEdit::kEdit : WCD_UserEdit::kView, this);
+  dlg.store.Wire([this, id, row](const UserRecord& r, const std::string& password) {
+    return StoreEditedUser(id, row, r, password);
+  });
+  RunModal(dlg);
+}
+
+bool WCDMain_Users::StoreEditedUser(const std::string& id, int row, const UserRecord& edited,
+                                    const std::string& password) {
+  UserRecord r = edited;
+  if (ReplaceUser(id, r) != 0) {
+    MessageBox(this, FailureText("Не удалось изменить данные пользователя"));
+    ShowAsStored({id, r.ID});
+    RefillLoginList();
+    return false;
   }
+  if (!password.empty() && SetUserPassword(r.ID, password) != 0)
+    MessageBox(this, FailureText("Не удалось изменить пароль пользователя"));
+  const int64_t key = list()->key(row);
+  list()->DeleteItem(row);
+  InsertRow(0, r, key);
   RefillLoginList();
+  return true;
 }
 
 // Rows move whole: their texts and their keys.

@@ -36,10 +36,12 @@ class WCDMain_Users : public Page {
   // Users were added, changed or deleted: the login window's list is stale.
   void usersChanged();
 
- protected:
-  void OnSize() override;
-
  private:
+  // What the editor's OK hands over; false after telling the user why it
+  // was not stored (the editor then stays open).
+  bool StoreNewUser(const UserRecord& added, const std::string& password);
+  bool StoreEditedUser(const std::string& id, int row, const UserRecord& edited, const std::string& password);
+
   void LoadAllUsers();
   void Refresh(bool writeBack);
   void Fill(const std::vector<UserRecord>& users);

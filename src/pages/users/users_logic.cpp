@@ -1,4 +1,5 @@
 #include "pages/users/users_logic.h"
+#include "pages/shared/rights.h"
 
 #include "config/cp1251.h"
 
@@ -65,9 +66,9 @@ std::vector<std::string> NamesTakenForAdding(const std::vector<std::string>& log
 
 UserButtons UserButtonsFor(RoleFlags role) {
   UserButtons b;
-  b.add = b.remove = (role & PRIV_EDIT_USERS) != 0;
-  b.edit = (role & (PRIV_EDIT_USERS | PRIV_VIEW_USERS)) != 0;
-  b.viewOnly = !(role & PRIV_EDIT_USERS) && (role & PRIV_VIEW_USERS);
+  b.add = b.remove = May(role, Right::EditUsers);
+  b.edit = May(role, Right::ViewUsers);
+  b.viewOnly = b.edit && !b.add;
   return b;
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+// Reads that must see every row run on a short-lived connection of the
+// service account, opened for one operation. Opening it, or telling the user
+// that it could not be opened, is written once here.
+#include <QString>
+
+#include "db/connection.h"
+
+class QWidget;
+
+namespace kovra {
+
+// False after showing `failure` (UTF-8); the database log has the reason.
+bool OpenService(QWidget* parent, DbConnection& service, const char* failure);
+
+// What the user is told of a write that failed: `failure` (UTF-8), unless
+// the server refused the last statement for want of a right, which is said
+// as a refusal.
+QString FailureText(const char* failure);
+
+}  // namespace kovra

@@ -1,0 +1,109 @@
+#include "support/Hands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "controls/CWLocationTree.h"
+#include "frame/Seams.h"
+
+namespace kovra::test {
+
+// Key presses carrying the text, as a keyboard sends them in any layout.
+void Keys(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    const int key = c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode()) : static_cast<int>(Qt::Key_unknown);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+
+void Click(QAbstractButton* button) {
+  ASSERT_NE(button, nullptr);
+  const QPoint where = qobject_cast<QPushButton*>(button) ? button->rect().center() : QPoint(7, button->height() / 2);
+  QTest::mouseClick(button, Qt::LeftButton, {}, where);
+}
+
+void DoubleClick(QWidget* widget, QPoint at) {
+  const QPointF local(at), global(widget->mapToGlobal(at));
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                            QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+  }
+}
+
+void Press(WindowFrame& ui, int id) {
+  auto* button = ui.Get<QAbstractButton>(id);
+  ASSERT_TRUE(ui.IsShown(id)) << "button " << id << " is hidden";
+  ASSERT_TRUE(button->isEnabled()) << "button " << id << " is disabled";
+  Click(button);
+}
+
+void Type(QLineEdit* field, const QString& text) {
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  Keys(field, text);
+  ASSERT_EQ(field->text(), text);
+}
+
+void Paste(QLineEdit* field, const QString& text) {
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->selectAll();
+  field->insert(text);
+}
+
+void Type(WindowFrame& ui, int id, const QString& text) {
+  ASSERT_TRUE(ui.IsShown(id)) << "field " << id << " is hidden";
+  Type(ui.Get<QLineEdit>(id), text);
+}
+
+void Choose(WindowFrame& ui, int id, int index) {
+  auto* combo = ui.Get<QComboBox>(id);
+  ASSERT_TRUE(ui.IsShown(id)) << "combo " << id << " is hidden";
+  ASSERT_LT(index, combo->count());
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+bool ChooseKey(WindowFrame& ui, int id, int64_t key) {
+  for (int i = 0; i < ui.Count(id); ++i)
+    if (ui.ItemKey(id, i) == key) {
+      Choose(ui, id, i);
+      return true;
+    }
+  ADD_FAILURE() << "no entry with key " << key << " in combo " << id;
+  return false;
+}
+
+void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
+  QTreeWidgetItem* item = tree->root();
+  for (const char* name : names) {
+    tree->expandItem(item);
+    QTreeWidgetItem* next = nullptr;
+    for (int i = 0; i < item->childCount() && !next; ++i)
+      if (item->child(i)->text(0) == QString::fromUtf8(name)) next = item->child(i);
+    ASSERT_NE(next, nullptr) << "no place " << name;
+    item = next;
+  }
+  tree->scrollToItem(item);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  ASSERT_EQ(tree->currentItem(), item);
+}
+
+void Answer(int answer) { seams::AnswerMessage(answer); }
+
+}  // namespace kovra::test
