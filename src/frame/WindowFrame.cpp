@@ -95,7 +95,7 @@ int LabelFor(std::span<const ControlSpec> controls, const ControlSpec& field) {
   int best = -1, bestGap = 0;
   for (size_t i = 0; i < controls.size(); ++i) {
     const ControlSpec& l = controls[i];
-    if (l.kind != Kind::Label || !l.text || !*l.text) continue;
+    if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty()) continue;
     const DlgRect& r = l.rect;
     if (!Overlap(r.y, r.y + r.h, f.y, f.y + f.h) || r.x >= f.x) continue;
     const int gap = f.x - (r.x + r.w);
@@ -105,7 +105,7 @@ int LabelFor(std::span<const ControlSpec> controls, const ControlSpec& field) {
   if (best >= 0) return best;
   for (size_t i = 0; i < controls.size(); ++i) {
     const ControlSpec& l = controls[i];
-    if (l.kind != Kind::Label || !l.text || !*l.text) continue;
+    if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty()) continue;
     const DlgRect& r = l.rect;
     const int gap = f.y - (r.y + r.h);
     if (gap < -2 || gap > 8 || !Overlap(r.x, r.x + r.w, f.x, f.x + f.w)) continue;
@@ -247,15 +247,20 @@ void WindowFrame::NameControls(const std::vector<QWidget*>& created) {
   for (size_t i = 0; i < specs.size(); ++i) {
     const ControlSpec& s = specs[i];
     QWidget* w = created[i];
+    // A control without a caption of its own (a radio button the code
+    // lists name later) keeps its group's name until it has one.
+    const int group = GroupAround(specs, s);
+    if (group >= 0) groupNames_[s.id] = NameOf(Utf8(specs[static_cast<size_t>(group)].text));
     if (!IsField(s.kind)) {
-      w->setAccessibleName(NameOf(Utf8(s.text)));
+      const QString own = NameOf(Utf8(s.text));
+      w->setAccessibleName(own.isEmpty() && group >= 0 ? groupNames_[s.id] : own);
       continue;
     }
     if (const int label = LabelFor(specs, s); label >= 0) {
       if (auto* l = qobject_cast<QLabel*>(created[static_cast<size_t>(label)]); l && !l->buddy()) l->setBuddy(w);
       w->setAccessibleName(NameOf(Utf8(specs[static_cast<size_t>(label)].text)));
-    } else if (const int group = GroupAround(specs, s); group >= 0) {
-      w->setAccessibleName(NameOf(Utf8(specs[static_cast<size_t>(group)].text)));
+    } else if (group >= 0) {
+      w->setAccessibleName(groupNames_[s.id]);
     }
   }
 }
@@ -335,7 +340,9 @@ void WindowFrame::SetCaption(int id, const QString& text) {
     if (QWidget* field = l->buddy()) field->setAccessibleName(NameOf(text));
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
   else Fail(id, "has no caption");
-  w->setAccessibleName(NameOf(text));
+  const QString name = NameOf(text);
+  auto group = groupNames_.find(id);
+  w->setAccessibleName(name.isEmpty() && group != groupNames_.end() ? group->second : name);
 }
 
 bool WindowFrame::Checked(int id) const { return Get<QAbstractButton>(id)->isChecked(); }

@@ -261,6 +261,7 @@ class WindowFrame {
   const WindowTemplate& tmpl_;
   std::map<int, QWidget*> byId_;
   std::map<int, QButtonGroup*> groupOf_;
+  std::map<int, QString> groupNames_;  // the caption of the group box around a control
   QButtonGroup* openGroup_ = nullptr;
   bool lastWasRadio_ = false;
   std::vector<ControlAnchor> anchors_;

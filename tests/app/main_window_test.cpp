@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,9 @@
 #include "controls/CWDateInterval.h"
 #include "pages/users/UserEditors.h"
 #include "pages/patients/WCD_PatientEdit.h"
+#include "pages/patients/WCDMain_Patients.h"
+#include "pages/samples/WCDMain2_AnalysisEdit.h"
+#include "pages/samples/analysis_edit_logic.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
 
@@ -163,6 +167,74 @@ TEST_F(MainWindow, AnotherUserNeverSeesThePreviousUsersTabs) {
   test::RootExec("DELETE FROM Kovra.users WHERE ID='" + boss + "'");
   login(boss, first);
   EXPECT_TRUE(first.empty());
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// The controls of a window that the user sees, with their rectangles; group
+// boxes frame others and are left out.
+std::vector<std::pair<QString, QRect>> ShownControls(QWidget* window) {
+  std::vector<std::pair<QString, QRect>> out;
+  for (QObject* o : window->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isHidden() || w->property("kovraId").isNull() || qobject_cast<QGroupBox*>(w)) continue;
+    out.push_back({QString::number(w->property("kovraId").toInt()) + " " + w->accessibleName(), w->geometry()});
+  }
+  return out;
+}
+
+void ExpectLaidOutWithoutOverlap(QWidget* window, const QString& name) {
+  const auto shown = ShownControls(window);
+  EXPECT_FALSE(shown.empty()) << name.toStdString();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(window->rect().contains(shown[i].second))
+        << name.toStdString() << ": " << shown[i].first.toStdString() << " is outside";
+    for (size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
+          << name.toStdString() << ": " << shown[i].first.toStdString() << " overlaps "
+          << shown[j].first.toStdString();
+  }
+}
+
+// However small the user makes the main window, every control of every
+// page stays inside its page and none covers another.
+TEST_F(MainWindow, EveryPageAtTheMinimumSizeShowsEveryControlApart) {
+  test::LogInAsAdministrator();
+  WCDMain m(nullptr);
+  m.show();
+  m.resize(800, 520);  // smaller than allowed: the window stops at its minimum
+  EXPECT_EQ(m.size(), m.minimumSize());
+  for (int i = 0; i < m.tabs()->bar()->count(); ++i) {
+    m.tabs()->bar()->setCurrentIndex(i);
+    for (QObject* o : m.children())
+      if (auto* p = dynamic_cast<Page*>(o); p && !p->isHidden())
+        ExpectLaidOutWithoutOverlap(p, m.tabs()->bar()->tabText(i));
+  }
+  ExpectLaidOutWithoutOverlap(&m, "WCDMain");
+}
+
+// Screen readers and UI automation find every control of every page by
+// name: a caption, or the label beside a field.
+TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
+  test::LogInAsAdministrator();
+  WCDMain m(nullptr);
+  for (QObject* o : m.children()) {
+    auto* p = dynamic_cast<Page*>(o);
+    if (!p) continue;
+    for (const ControlSpec& c : p->ui.tmpl().controls) {
+      if (c.id == -1 || c.kind == Kind::Label || c.kind == Kind::Group) continue;
+      EXPECT_FALSE(p->ui.AccessibleName(c.id).isEmpty())
+          << p->metaObject()->className() << " control " << c.id;
+    }
+  }
+  auto* analyses = m.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
+  EXPECT_EQ(analyses->ui.AccessibleName(analysis_edit::kSampleId), "ID образца");
+  auto* patients = m.PageAs<WCDMain_Patients>(PageId::Patients);
+  EXPECT_EQ(patients->ui.AccessibleName(1003), "Фамилия");
 }
 
 }  // namespace

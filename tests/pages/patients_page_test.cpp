@@ -417,6 +417,29 @@ TEST_F(PatientsPage, ADateThatIsNoDateKeepsTheEditorOpen) {
             "3");
 }
 
+// A patient's documents carry personal data: a laboratory user, who sees
+// no names, gets neither the list nor "Извлечь", and nothing is read.
+TEST_F(PatientsPage, DocumentsStayWithThoseWhoSeePersonalData) {
+  Store(Patient(91, "Гусева"));
+  const std::string folder = PatientDocumentsFolder(data.path(), 91);
+  fs::create_directories(folder);
+  WriteFileBytes(folder + "/выписка.txt", "Гусева Анна Петровна, 17.05.1970");
+  for (RoleFlags role : {kLab, kStatusViewer, kSuper}) {
+    SCOPED_TRACE(role);
+    LogInAs(role);
+    Select(91);
+    const bool sees = role == kSuper;
+    Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+      for (int id : {eDocs, eAddDoc, eDeleteDoc, eExtractDoc}) EXPECT_EQ(d.ui.IsShown(id), sees) << id;
+      EXPECT_EQ(d.ui.Count(eDocs), sees ? 1 : 0);
+      EXPECT_EQ(d.documents().count(), sees ? 1 : 0);
+      d.reject();
+    });
+    Button(pEdit)->click();
+  }
+  EXPECT_TRUE(fs::exists(folder + "/выписка.txt"));
+}
+
 TEST_F(PatientsPage, ViewerCannotChangeTheStatus) {
   const PatientRecord p = Patient(51, "Егорова");
   Store(p);

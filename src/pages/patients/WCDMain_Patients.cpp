@@ -94,6 +94,7 @@ RoleFlags Role() { return Login().currentUser.ROLE; }
 WCDMain_Patients::WCDMain_Patients(QWidget* parent) : Page(parent, kTemplate) {
   CWListCtrl* l = list();
   l->SetColumns(PatientListColumns());
+  ui.SetAccessibleName(kList, QStringLiteral("Пациенты"));
   l->SetFormatter([this](int64_t shown, int column) {
     const Shown& s = shown_[static_cast<size_t>(shown)];
     return PatientCellText(s.record, s.view, column);

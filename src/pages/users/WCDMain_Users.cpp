@@ -66,6 +66,7 @@ constexpr int kFilterFields[] = {kLogin, kLName, kFName, kMName, kPosition, kPri
 WCDMain_Users::WCDMain_Users(QWidget* parent) : Page(parent, kTemplate) {
   CWListCtrl* l = list();
   l->SetColumns({{"Login", 1}, {"ФИО", 3}, {"Должность", 1}, {"Права", 1}});
+  ui.SetAccessibleName(kList, QStringLiteral("Пользователи"));
   l->SetFormatter([this](int64_t shown, int column) {
     return UserRowTexts(shown_[static_cast<size_t>(shown)])[static_cast<size_t>(column)];
   });
