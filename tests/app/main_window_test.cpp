@@ -239,3 +239,37 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+const ControlSpec* SpecOf(const WindowFrame& ui, int id) {
+  for (const ControlSpec& c : ui.tmpl().controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+// Places in dialog units that a reading of the pages against their tables
+// found one unit off.
+TEST_F(MainWindow, ControlsSitWhereTheirTablesPutThem) {
+  test::LogInAsAdministrator();
+  WCDMain m(nullptr);
+  WCD_PatientEdit editor(PatientRecord{}, WCD_PatientEdit::kNew, nullptr);
+  const WindowFrame& patients = m.PageAs<WCDMain_Patients>(PageId::Patients)->ui;
+  struct Case {
+    const WindowFrame* ui;
+    int id, x, y;
+  } cases[] = {
+      {&patients, 1029, 76, 215}, {&patients, 1031, 256, 214}, {&patients, 1154, 365, 138},
+      {&patients, 1155, 365, 154}, {&editor.ui, 1023, 17, 34},  {&editor.ui, 1024, 17, 50},
+  };
+  for (const Case& c : cases) {
+    const ControlSpec* s = SpecOf(*c.ui, c.id);
+    ASSERT_NE(s, nullptr) << c.id;
+    EXPECT_EQ(s->rect.x, c.x) << c.id;
+    EXPECT_EQ(s->rect.y, c.y) << c.id;
+  }
+}
+
+}  // namespace
+}  // namespace kovra

@@ -98,6 +98,22 @@ TEST_F(Report, PersonalDataOnlyForThoseWhoMaySeeIt) {
   EXPECT_EQ(text.find('\x01'), std::string::npos);  // the card separator never shows
 }
 
+// A patient whose record could not be read: the sample keeps its patient's
+// ID, its folder and every analysis; only the patient's own lines are out.
+TEST_F(Report, APatientThatCannotBeReadLosesOnlyItsOwnLines) {
+  const std::string path = out.file("r.txt");
+  CopyTally tally;
+  std::string text;
+  WriteSampleReport(ctx, path, first, 7, nullptr, text, tally);
+  EXPECT_EQ(text.substr(0, text.find(Cp("----------"))),
+            Cp("Образец ID=101\r\n   Пациент ID=7\r\n2 анализа\r\n"));
+  EXPECT_NE(text.find(Cp("Анализ ID=1001\r\n")), std::string::npos);
+  EXPECT_NE(text.find(Cp("Анализ ID=1002\r\n")), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(out.file("r/7/101/1001/кровь.txt")), "document 1001");
+  EXPECT_FALSE(fs::exists(out.file("r/0")));
+  EXPECT_EQ(tally.copied, 1);
+}
+
 TEST_F(Report, BaseFolderComesFromTheReportsOwnName) {
   struct Case {
     const char* path;

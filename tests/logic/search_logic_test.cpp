@@ -163,7 +163,8 @@ TEST(SearchCriteria, BoundsDecideWhichSamplesComeBack) {
   };
   AnalysisCriteria c = InitialAnalysisCriteria();
   DeriveAnalysisFlags(c);
-  EXPECT_EQ(ids(KeepMatchingAnalyses(found, c)), (std::vector<std::pair<uint64_t, int>>{{1, 0}, {2, 1}, {3, 2}}));
+  // No criterion: every sample with at least one analysis, none without.
+  EXPECT_EQ(ids(KeepMatchingAnalyses(found, c)), (std::vector<std::pair<uint64_t, int>>{{2, 1}, {3, 2}}));
   c.RESMin[37] = 0.5, c.RESMax[37] = 2;
   DeriveAnalysisFlags(c);
   EXPECT_EQ(ids(KeepMatchingAnalyses(found, c)), (std::vector<std::pair<uint64_t, int>>{{3, 1}}));

@@ -355,6 +355,29 @@ TEST_F(AnalysisPage, SaveAfterTheLastDeleteWritesNothing) {
   EXPECT_EQ(AnalysisRows(), 0);  // the last deleted row is not written back
 }
 
+// Deleting the analysis just added ends new-record mode: the caption says
+// "Анализы", "Добавить" adds again, and the next save writes the analysis
+// shown as a stored one.
+TEST_F(AnalysisPage, DeletingTheNewAnalysisEndsNewRecordMode) {
+  LogInAs(PRIV_SUPERUSER);
+  Load(withTwo.ID);
+  Press(kAdd);
+  ASSERT_TRUE(page->newRecordMode());
+  const uint64_t added = page->editRecord().ID;
+  seams::AnswerMessage(IDYES);
+  Press(kDelete);
+  ExpectMessages({"Удалить текущую запись анализов?\n"}, "delete the new analysis");
+  EXPECT_FALSE(page->newRecordMode());
+  EXPECT_EQ(page->ui.Caption(kGroup), "Анализы");
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.analysis WHERE ID = " + std::to_string(added)).at(0), "0");
+
+  Press(kAdd);  // no word of a new record still being made
+  ExpectMessages({}, "add again");
+  EXPECT_TRUE(page->newRecordMode());
+  EXPECT_EQ(page->ui.Caption(kGroup), "Анализы [новая запись]");
+  EXPECT_EQ(page->analyses().size(), 3u);
+}
+
 TEST_F(AnalysisPage, StepsThroughAnalysesAskingBeforeChangesAreLost) {
   LogInAs(PRIV_SUPERUSER);
   Load(withTwo.ID);

@@ -440,6 +440,72 @@ TEST_F(PatientsPage, DocumentsStayWithThoseWhoSeePersonalData) {
   EXPECT_TRUE(fs::exists(folder + "/выписка.txt"));
 }
 
+// An unknown date shows as 1.1.1900 and stays unknown through any OK; an
+// emptied date field makes a known date unknown again.
+TEST_F(PatientsPage, UnknownDatesStayUnknownAndAnEmptyFieldMakesOne) {
+  PatientRecord p = Patient(95, "Орлова");
+  p.BDATE = {}, p.DIAG_DATE = {}, p.ST_DATE = {};
+  Store(p);
+  for (RoleFlags role : {kSuper, kStatus}) {
+    SCOPED_TRACE(role);
+    LogInAs(role);
+    Select(95);
+    Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+      EXPECT_EQ(d.ui.Get<QLineEdit>(eBirth)->text(), "1.1.1900");
+      if (role == kSuper) Type(d.ui.Control(eFName), "Вера");
+      test::Click(d.ui.Get<QPushButton>(eOk));
+    });
+    Button(pEdit)->click();
+    EXPECT_TRUE(MessageTexts().empty());
+    const PatientRecord stored = Stored(95);
+    EXPECT_EQ(stored.BDATE, DbDate{});
+    EXPECT_EQ(stored.DIAG_DATE, DbDate{});
+    EXPECT_EQ(stored.ST_DATE, DbDate{});
+  }
+  EXPECT_EQ(Stored(95).FNAME, Cp("Вера"));
+
+  test::RootExec("UPDATE Kovra.patients SET BDATE = '1970-05-17' WHERE ID = 95");
+  LogInAs(kSuper);
+  Select(95);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    Type(d.ui.Control(eBirth), "");
+    test::Click(d.ui.Get<QPushButton>(eOk));
+  });
+  Button(pEdit)->click();
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(Stored(95).BDATE, DbDate{});
+}
+
+// A status changed for a patient another client deleted meanwhile is said
+// to be gone, not stored.
+TEST_F(PatientsPage, AStatusForAPatientDeletedMeanwhileIsReported) {
+  Store(Patient(96, "Лосева"));
+  LogInAs(kStatus);
+  Select(96);
+  Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+    test::RootExec("DELETE FROM Kovra.patients WHERE ID = 96");
+    d.ui.Get<QRadioButton>(eStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(eOk));
+    EXPECT_TRUE(d.isVisible());  // nothing stored: the editor stays
+    seams::AnswerMessage(IDNO);
+    d.reject();
+  });
+  Button(pEdit)->click();
+  ASSERT_FALSE(MessageTexts().empty());
+  EXPECT_EQ(MessageTexts()[0], "Пациент не найден в базе данных: возможно, его удалил другой пользователь.");
+  EXPECT_EQ(Stored(96).ID, 0u);
+}
+
+// The service connection failing when a patient is opened says so once.
+TEST_F(PatientsPage, OneFailureOneMessage) {
+  Store(Patient(97, "Зуева"));
+  LogInAs(kSuper);
+  Select(97);
+  Login().serviceParams.password = "wrong";
+  Button(pEdit)->click();
+  EXPECT_EQ(MessageTexts().size() + capture->messages.size(), 1u);
+}
+
 TEST_F(PatientsPage, ViewerCannotChangeTheStatus) {
   const PatientRecord p = Patient(51, "Егорова");
   Store(p);

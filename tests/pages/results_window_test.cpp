@@ -203,5 +203,23 @@ TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
   EXPECT_EQ(MessageTexts().back(), "Не удается открыть файл");
 }
 
+// A patient whose row is gone when the report is written (deleted by another
+// client): its samples keep their analyses and its ID's folder, and the user
+// is told how many samples lost the patient's lines.
+TEST_F(ResultsWindow, AReportTellsOfPatientsItCouldNotRead) {
+  WCDSamplesShow* w = OpenOn({samples[0], samples[1], samples[2]});
+  test::RootExec("DELETE FROM Kovra.patients WHERE ID = " + std::to_string(patients[0].ID));
+  test::ScratchDir out;
+  seams::AnswerFile(QString::fromStdString(out.file("r.txt")));
+  test::Click(w->ui.Get<QPushButton>(1018));
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Отчет записан, но данные пациента не удалось прочитать для 2 образцов."});
+  const std::string text = test::ReadFileBytes(out.file("r.txt"));
+  EXPECT_NE(text.find(Cp("Образец ID=") + std::to_string(samples[1].ID) + Cp("\r\n   Пациент ID=") +
+                      std::to_string(patients[0].ID) + Cp("\r\n2 анализа\r\n")),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_directory(out.file("r/" + std::to_string(patients[0].ID) + "/" + std::to_string(samples[1].ID))));
+  EXPECT_FALSE(fs::exists(out.file("r/0")));
+}
+
 }  // namespace
 }  // namespace kovra

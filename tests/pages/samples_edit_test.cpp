@@ -447,8 +447,10 @@ TEST_F(SamplesEdit, AnAddingUserAddsAndSavesANewSample) {
   Choose(kType, 1);
   Type(kRin, "8,5");
   Place({"Сосуд Дьюара"});  // the sample just added is the user's own
+  EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы [новая запись]");
   Click(kSave);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы");  // saved: new-record mode is over
   const SampleRecord s = *Stored(page->editRecord().ID);
   EXPECT_EQ(s.PATID, 2u);
   EXPECT_EQ(s.TYPE, 1);

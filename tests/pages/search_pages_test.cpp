@@ -183,10 +183,25 @@ TEST_F(SearchPages, APickFindsThePatientItself) {
   }
 }
 
+// A pick that cannot read its patient says so once.
+TEST_F(SearchPages, AFailedPickSaysSoOnce) {
+  Open(PRIV_SUPERUSER);
+  WCDMain2_SamplesSearch* page = Samples();
+  ASSERT_GT(page->ui.Count(1000), 0);
+  Login().serviceParams.password = "wrong";
+  page->ui.SetSelection(1000, 0);
+  page->OnPatientPicked(0);
+  EXPECT_EQ(MessageTexts().size() + capture->messages.size(), 1u);
+  EXPECT_EQ(page->ui.Text(1003), "");  // nothing written
+}
+
 TEST_F(SearchPages, ResultBoundsOnResults0_37_199) {
   Open(PRIV_EDIT_ANALYSIS_RESULTS);  // no read rights of its own: the search uses the service account
   WCDMain2_AnalysisSearch* page = Analyses();
-  EXPECT_EQ(Search(page), Expected("1"));  // no analysis criterion: samples without analyses too
+  // No criterion: every sample that has at least one analysis; samples
+  // without analyses are found by the sample search page.
+  EXPECT_EQ(Search(page), Expected("1", "", false));
+  EXPECT_EQ(Search(Samples()), Expected("1"));
 
   struct Bound {
     int row;  // scroll first, then the row's bounds

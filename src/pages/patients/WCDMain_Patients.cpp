@@ -55,15 +55,15 @@ const ControlSpec kControls[] = {
     {kSexNone, Kind::Radio, "---", {340, 178, 24, 9}, kAnchorBottomRight, kH | kGroupStart},
     {1015, Kind::Radio, "М", {340, 187, 24, 9}, kAnchorBottomRight, kH},
     {1016, Kind::Radio, "Ж", {340, 196, 24, 9}, kAnchorBottomRight, kH},
-    {1029, Kind::Label, "Дней между диагн.и статусом от", {76, 214, 124, 12}, kAnchorBottomRight, kH | kAlignRight},
+    {1029, Kind::Label, "Дней между диагн.и статусом от", {76, 215, 124, 12}, kAnchorBottomRight, kH | kAlignRight},
     {kDaysMin, Kind::Edit, "", {202, 212, 46, 14}, kAnchorBottomRight, kH},
-    {1031, Kind::Label, "до", {256, 213, 16, 12}, kAnchorBottomRight, kH},
+    {1031, Kind::Label, "до", {256, 214, 16, 12}, kAnchorBottomRight, kH},
     {kDaysMax, Kind::Edit, "", {274, 212, 46, 14}, kAnchorBottomRight, kH},
     {1151, Kind::Label, "*", {217, 137, 8, 12}, kAnchorBottomRight, kH},
     {1152, Kind::Label, "*", {217, 153, 8, 12}, kAnchorBottomRight, kH},
     {1153, Kind::Label, "*", {217, 168, 8, 12}, kAnchorBottomRight, kH},
-    {1154, Kind::Label, "*", {366, 138, 8, 12}, kAnchorBottomRight, kH},
-    {1155, Kind::Label, "*", {366, 154, 8, 12}, kAnchorBottomRight, kH},
+    {1154, Kind::Label, "*", {365, 138, 8, 12}, kAnchorBottomRight, kH},
+    {1155, Kind::Label, "*", {365, 154, 8, 12}, kAnchorBottomRight, kH},
 };
 const WindowTemplate kTemplate{132, nullptr, 378, 230, kControls};
 

@@ -9,6 +9,8 @@
 #include "db/login_context.h"
 #include "db/samples.h"
 #include "frame/Seams.h"
+#include "frame/ServiceConnection.h"
+#include "frame/messages.h"
 #include "frame/scroll_rules.h"
 #include "pages/search/ResultsReads.h"
 #include "pages/search/search_logic.h"
@@ -42,6 +44,8 @@ constexpr auto kControls = [] {
   c[n++] = {kDescrLabel, Kind::Label, "Описание: *", {12, 54, 50, 9}};
   c[n++] = {kDescr, Kind::Edit, "", {64, 52, 200, 12}};
   c[n++] = {kStar, Kind::Label, "*", {266, 54, 8, 9}};
+  // Headings over the two bound columns: without them the lower and the
+  // upper bound cannot be told apart.
   c[n++] = {-1, Kind::Label, "от", {186, 76, 80, 9}};
   c[n++] = {-1, Kind::Label, "до", {270, 76, 80, 9}};
   for (int r = 0; r < S::kRows; ++r) c[n++] = {NameId(r), Kind::ReadOnlyEdit, "", RowRect(12, r, 170)};
@@ -168,10 +172,7 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
     // Over a service connection: whoever sees this page may search, also
     // without read rights of their own on the samples.
     DbConnection service;
-    if (Connect(service, Login().serviceParams) != 0) {
-      MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
-      return std::nullopt;
-    }
+    if (!OpenService(this, service, msg::kNoUserData)) return std::nullopt;
     SampleFilter f;
     ClearSampleFilter(f);
     f.useAnalysis = 1;
@@ -182,7 +183,7 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
     f.useRES = c.useRES, f.RESMin = c.RESMin, f.RESMax = c.RESMax;
     int count = 0;
     if (SelectSamples(f, service.get(), found, count) != 0) {
-      MessageBox(this, QStringLiteral("Не удается получить данные по пользователю"));
+      MessageBox(this, QString::fromUtf8(msg::kNoUserData));
       return std::nullopt;
     }
   }

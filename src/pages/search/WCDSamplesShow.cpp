@@ -12,6 +12,7 @@
 #include "db/login_context.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
+#include "frame/messages.h"
 #include "frame/scroll_rules.h"
 #include "pages/shared/plural_text.h"
 #include "pages/search/WCDSample.h"
@@ -177,9 +178,11 @@ void WCDSamplesShow::OnWriteReport() {
   const std::string path = chosen.toStdString();
   // The file first: a report that cannot be written makes no folders.
   if (!WriteReportFile(path, "")) {
-    MessageBox(this, QStringLiteral("Не удается открыть файл"));
+    MessageBox(this, QString::fromUtf8(msg::kCannotOpenFile));
     return;
   }
+  // Each failed read has been told already; the report says how many
+  // samples it left without their patient's lines.
   std::vector<uint64_t> patientIds;
   ReadSamplePatientIds(this, samples_, patientIds);
   std::map<uint64_t, PatientRecord> patients;
@@ -192,16 +195,21 @@ void WCDSamplesShow::OnWriteReport() {
   const QDate today = QDate::currentDate();
   std::string text = ReportHeader(today.day(), today.month(), today.year(), static_cast<int>(samples_.size()));
   CopyTally tally;
+  int withoutPatient = 0;
   for (size_t i = 0; i < samples_.size(); ++i) {
     auto it = patients.find(patientIds[i]);
     const PatientRecord* p = it == patients.end() ? nullptr : &it->second;
-    WriteSampleReport(ctx, path, samples_[i], p ? patientIds[i] : 0, p, text, tally);
+    if (!p) ++withoutPatient;
+    WriteSampleReport(ctx, path, samples_[i], patientIds[i], p, text, tally);
     text += ReportSeparator();
   }
   if (!WriteReportFile(path, text)) {
-    MessageBox(this, QStringLiteral("Не удается открыть файл"));
+    MessageBox(this, QString::fromUtf8(msg::kCannotOpenFile));
     return;
   }
+  if (withoutPatient > 0)
+    MessageBox(this, QStringLiteral("Отчет записан, но данные пациента не удалось прочитать для %1.")
+                         .arg(QString::fromStdString(PluralText(withoutPatient, "образца", "образцов", "образцов"))));
   if (tally.failed > 0)
     MessageBox(this, QStringLiteral("Отчет записан, но скопировать не удалось %1 (из %2).")
                          .arg(QString::fromStdString(PluralText(tally.failed, "документ", "документа", "документов")))

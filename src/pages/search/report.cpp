@@ -66,17 +66,31 @@ std::string ReportExportBase(const std::string& reportPath) {
 
 void WriteSampleReport(const ReportContext& ctx, const std::string& reportPath, const SampleRecord& s,
                        uint64_t patientId, const PatientRecord* p, std::string& out, CopyTally& tally) {
-  const Configuration& cfg = *ctx.config;
   std::string text = Cp("Образец ID=") + std::to_string(s.ID) + "\n";
   const std::string sampleFolder =
       ReportExportBase(reportPath) + "/" + std::to_string(patientId) + "/" + std::to_string(s.ID);
   std::error_code ec;
   fs::create_directories(sampleFolder, ec);
-  if (patientId == 0 || !p) {
+  if (patientId == 0) {
     out += CrLf(text);
     return;
   }
   text += Cp("   Пациент ID=") + std::to_string(patientId) + "\n";
+  // A patient whose record could not be read still has its sample's
+  // analyses reported; only its own lines are missing.
+  if (p) text += PatientLines(ctx, *p);
+  text += PluralText(s.analysisCount(), Cp("анализ"), Cp("анализа"), Cp("анализов")) + "\n";
+  out += CrLf(text);
+  for (const AnalysisRecord& a : s.analyses) {
+    out += "----------\r\n";
+    WriteAnalysisReport(ctx, a, sampleFolder, patientId, s.ID, out, tally);
+  }
+}
+
+std::string PatientLines(const ReportContext& ctx, const PatientRecord& patient) {
+  const Configuration& cfg = *ctx.config;
+  const PatientRecord* p = &patient;
+  std::string text;
   if (ShowsNames(ctx.role)) {
     text += "   " + p->LNAME + " " + p->FNAME + " " + p->MNAME + "\n";
     text += Cp("   Д.Р.: ") + Date(p->BDATE) + Cp("; Пол: ") + (p->SEX ? Cp("Ж") : Cp("М")) + "\n";
@@ -87,12 +101,7 @@ void WriteSampleReport(const ReportContext& ctx, const std::string& reportPath, 
   text += Cp("   Комментарии: ") + CommentText(p->COMMENT) + "\n";
   text += Cp("   Cтатус: ") + cfg.ShortName(PatientStatusShort, PatientStatusShort, p->CUR_STATUS) + Cp(" от ") +
           Date(p->ST_DATE) + "\n";
-  text += PluralText(s.analysisCount(), Cp("анализ"), Cp("анализа"), Cp("анализов")) + "\n";
-  out += CrLf(text);
-  for (const AnalysisRecord& a : s.analyses) {
-    out += "----------\r\n";
-    WriteAnalysisReport(ctx, a, sampleFolder, patientId, s.ID, out, tally);
-  }
+  return text;
 }
 
 void WriteAnalysisReport(const ReportContext& ctx, const AnalysisRecord& a, const std::string& sampleFolder,

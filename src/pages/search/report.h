@@ -35,11 +35,17 @@ std::string ReportSeparator();
 // the start of the name); the whole path when the name has none.
 std::string ReportExportBase(const std::string& reportPath);
 
-// Appends one sample's block to out. patientId 0: the patient could not be
-// read, and the block is the sample line alone. patient may then be null.
-// Makes base/<patient>/<sample> and, per analysis, its folder with copies.
+// Appends one sample's block to out. patientId 0: the sample's patient ID
+// could not be read, and the block is the sample line alone. A null patient
+// (its record could not be read) leaves out the patient's own lines only:
+// the analyses are reported all the same. Makes base/<patient>/<sample>
+// and, per analysis, its folder with copies.
 void WriteSampleReport(const ReportContext& ctx, const std::string& reportPath, const SampleRecord& sample,
                        uint64_t patientId, const PatientRecord* patient, std::string& out, CopyTally& tally);
+
+// The patient's lines of a sample block, names and birth date only for
+// those who see personal data.
+std::string PatientLines(const ReportContext& ctx, const PatientRecord& patient);
 
 // Appends one analysis block; its documents are copied into
 // sampleExportFolder/<analysis ID>, replacing earlier copies.

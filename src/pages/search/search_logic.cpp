@@ -162,11 +162,10 @@ bool HasAnalysisCriterion(const AnalysisCriteria& c) {
 
 std::vector<SampleRecord> KeepMatchingAnalyses(const std::vector<SampleRecord>& found, const AnalysisCriteria& c) {
   std::vector<SampleRecord> kept;
-  const bool any = HasAnalysisCriterion(c);
   for (const SampleRecord& s : found) {
     SampleRecord copy = s;
     std::erase_if(copy.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(c, a); });
-    if (!any || !copy.analyses.empty()) kept.push_back(std::move(copy));
+    if (!copy.analyses.empty()) kept.push_back(std::move(copy));
   }
   return kept;
 }

@@ -86,8 +86,8 @@ AnalysisCriteria InitialAnalysisCriteria();
 bool HasAnalysisCriterion(const AnalysisCriteria& criteria);
 
 // Copies of the found samples, each with the analyses that meet the
-// criteria. With an analysis criterion a sample without such an analysis
-// is dropped; without one every sample stays, analyses or not.
+// criteria; a sample left without analyses is dropped, so a search without
+// any criterion keeps every sample that has at least one analysis.
 std::vector<SampleRecord> KeepMatchingAnalyses(const std::vector<SampleRecord>& found, const AnalysisCriteria& criteria);
 
 }  // namespace kovra
