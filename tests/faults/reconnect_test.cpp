@@ -20,19 +20,28 @@ int Count(MYSQL* root, const char* table) {
   return n;
 }
 
+// A server of the test's own, empty, with a user logged in to it.
+class Reconnect : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.ok());
+    test::EmptyDataTables(server.root());
+    Login().connection.Close();
+    Login().userParams = server.Admin();
+    Login().serviceParams = server.Service();
+    ASSERT_EQ(Connect(Login().connection, Login().userParams), 0);
+  }
+  void TearDown() override { Login().connection.Close(); }
+
+  test::OwnServer server;
+  test::Capture capture;
+};
+
 // The server killed and started again while a user is logged in: the first
 // write finds the connection gone and fails; the next action opens it again
 // with the session's own parameters, says so once, and its write goes
 // through. Nothing is written twice, and no new login is needed.
-TEST(Reconnect, AfterAServerRestartTheNextSaveSucceedsWithoutANewLogin) {
-  test::OwnServer server;
-  ASSERT_TRUE(server.ok());
-  test::Capture capture;
-  test::EmptyDataTables(server.root());
-  Login().connection.Close();
-  Login().userParams = server.Admin();
-  Login().serviceParams = server.Service();
-  ASSERT_EQ(Connect(Login().connection, Login().userParams), 0);
+TEST_F(Reconnect, AfterAServerRestartTheNextSaveSucceedsWithoutANewLogin) {
   PatientRecord p;
   p.LNAME = "Restarted";
   ASSERT_EQ(InsertPatient(p), 0);
@@ -59,19 +68,11 @@ TEST(Reconnect, AfterAServerRestartTheNextSaveSucceedsWithoutANewLogin) {
   EXPECT_EQ(InsertPatient(again), 0);
   EXPECT_EQ(capture.messages.size(), 1u);
   EXPECT_EQ(Count(server.root(), "patients"), 2);
-  Login().connection.Close();
 }
 
 // While the server stays away, every action fails and nothing is said of a
 // restored connection; once it answers, the next one goes through.
-TEST(Reconnect, WhileTheServerIsAwayEveryActionFails) {
-  test::OwnServer server;
-  ASSERT_TRUE(server.ok());
-  test::Capture capture;
-  test::EmptyDataTables(server.root());
-  Login().connection.Close();
-  Login().userParams = server.Admin();
-  ASSERT_EQ(Connect(Login().connection, Login().userParams), 0);
+TEST_F(Reconnect, WhileTheServerIsAwayEveryActionFails) {
   server.KillHard();
   PatientRecord p;
   p.LNAME = "Away";
@@ -82,7 +83,6 @@ TEST(Reconnect, WhileTheServerIsAwayEveryActionFails) {
   EXPECT_EQ(InsertPatient(p), 0);
   EXPECT_EQ(capture.messages, std::vector<std::string>{kConnectionRestoredText});
   EXPECT_EQ(Count(server.root(), "patients"), 1);
-  Login().connection.Close();
 }
 
 }  // namespace
