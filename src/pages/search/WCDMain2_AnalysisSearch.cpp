@@ -10,6 +10,7 @@
 #include "db/samples.h"
 #include "frame/Seams.h"
 #include "frame/ServiceConnection.h"
+#include "frame/WriteGuard.h"
 #include "frame/messages.h"
 #include "frame/scroll_rules.h"
 #include "pages/search/ResultsReads.h"
@@ -87,7 +88,7 @@ WCDMain2_AnalysisSearch::WCDMain2_AnalysisSearch(QWidget* parent)
 }
 
 void S::WriteGrid() {
-  busy_ = true;
+  WriteGuard guard(busy_);
   const int k = ui.Selection(kType);
   const Configuration& cfg = AppConfig();
   for (int r = 0; r < kRows; ++r) {
@@ -96,15 +97,15 @@ void S::WriteGrid() {
     ui.SetText(kLower + r, BoundText(criteria_.RESMin[static_cast<size_t>(i)]));
     ui.SetText(kUpper + r, BoundText(criteria_.RESMax[static_cast<size_t>(i)]));
   }
-  busy_ = false;
 }
 
 void S::WritePage() {
-  busy_ = true;
-  ui.SetSelection(kType, criteria_.useATYPE ? static_cast<int>(criteria_.ATYPE) + 1 : 0);
-  ui.SetText(kDate, criteria_.useADATE ? SetIntervalFieldText(criteria_.ADATEFrom, criteria_.ADATETo) : std::string());
-  ui.SetText(kDescr, criteria_.ADESCRMask);
-  busy_ = false;
+  {
+    WriteGuard guard(busy_);
+    ui.SetSelection(kType, criteria_.useATYPE ? static_cast<int>(criteria_.ATYPE) + 1 : 0);
+    ui.SetText(kDate, criteria_.useADATE ? SetIntervalFieldText(criteria_.ADATEFrom, criteria_.ADATETo) : std::string());
+    ui.SetText(kDescr, criteria_.ADESCRMask);
+  }
   WriteGrid();
   ui.SetScrollPos(kScroll, firstRow_);
 }

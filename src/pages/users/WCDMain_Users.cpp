@@ -8,6 +8,7 @@
 #include "pages/users/users_logic.h"
 #include "pages/shared/rights.h"
 #include "frame/ServiceConnection.h"
+#include "frame/WriteGuard.h"
 #include "frame/messages.h"
 
 namespace kovra {
@@ -133,16 +134,16 @@ void WCDMain_Users::Refresh(bool writeBack) {
   if (MYSQL* c = UserConnection()) ListUsers(c, f, users);
   Fill(users);
   if (!writeBack) return;
-  updating_ = true;
+  WriteGuard guard(updating_);
   const std::string* texts[] = {&t.login, &t.lname, &t.fname, &t.mname, &t.position, &t.privileges};
   for (size_t i = 0; i < std::size(kFilterFields); ++i) ui.SetText(kFilterFields[i], *texts[i]);
-  updating_ = false;
 }
 
 void WCDMain_Users::OnClearFilter() {
-  updating_ = true;
-  for (int id : kFilterFields) ui.SetText(id, "");
-  updating_ = false;
+  {
+    WriteGuard guard(updating_);
+    for (int id : kFilterFields) ui.SetText(id, "");
+  }
   Refresh(true);
 }
 
