@@ -20,7 +20,7 @@
 namespace kovra {
 namespace {
 
-enum : int { kUserList = 1000, kPassword = 1001, kLogin = 1002, kExit = 1 };
+using namespace login_ids;
 
 const ControlSpec kControls[] = {
     {-1, Kind::Label, "Имя пользователя", {10, 12, 72, 9}},

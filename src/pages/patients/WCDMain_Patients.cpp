@@ -17,12 +17,7 @@
 namespace kovra {
 namespace {
 
-enum : int {
-  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006,
-  kBirth = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kDescr = 1009, kDiagDate = 1011,
-  kComment = 1017, kDaysMin = 1020, kDaysMax = 1030, kDiagNone = 1010, kDiag0 = 1012, kDiag1 = 1013,
-  kSexNone = 1014,
-};
+using namespace patients_ids;
 constexpr unsigned kH = kHidden;
 
 // Every control is hidden until the privileges show it. Anchors are

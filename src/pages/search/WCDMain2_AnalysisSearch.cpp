@@ -19,11 +19,7 @@
 namespace kovra {
 namespace {
 
-enum : int {
-  kBySamples = 1017, kType = 1002, kNames = 1020, kFirstName = 1029, kLower = 1039, kUpper = 1050, kClearRow = 1064,
-  kScroll = 1148, kDateLabel = 1075, kDate = 1076, kDescrLabel = 1077, kDescr = 1078, kStar = 1159,
-  kAllAnalyses = 1021, kHiddenX = 1080, kClear = 1018, kSearch = 1019,
-};
+using namespace analysis_search_ids;
 
 constexpr int kRowTop = 88, kRowStep = 16;
 constexpr DlgRect RowRect(int x, int row, int w) { return {x, kRowTop + kRowStep * row, w, 13}; }

@@ -17,10 +17,7 @@
 namespace kovra {
 namespace {
 
-enum : int {
-  kPrevSample = 1081, kSampleText = 1010, kNextSample = 1080,
-  kPrevAnalysis = 1083, kAnalysisText = 1011, kNextAnalysis = 1082, kHidden2 = 1002,
-};
+using namespace card_ids;
 constexpr int kMargin = 2, kCloseSize = 14;
 
 const ControlSpec kControls[] = {

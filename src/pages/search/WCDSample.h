@@ -17,6 +17,14 @@ namespace kovra {
 
 class WCDSamplesShow;
 
+// The controls of a sample card, by name.
+namespace card_ids {
+enum : int {
+  kPrevSample = 1081, kSampleText = 1010, kNextSample = 1080,
+  kPrevAnalysis = 1083, kAnalysisText = 1011, kNextAnalysis = 1082, kHidden2 = 1002,
+};
+}  // namespace card_ids
+
 class WCDSample : public Page {
   Q_OBJECT
  public:
