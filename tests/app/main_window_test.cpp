@@ -14,6 +14,7 @@
 #include "controls/CWDateInterval.h"
 #include "pages/users/UserEditors.h"
 #include "pages/patients/WCD_PatientEdit.h"
+#include "pages/shared/WCD_History.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
 
@@ -119,6 +120,7 @@ TEST_F(MainWindow, EveryWindowsTablesAreConsistent) {
   build("CWDate", [] { CWDate d(nullptr, "1.1.2000"); });
   build("CWDateInterval", [] { CWDateInterval d(nullptr, "1.1.2000-2.2.2000"); });
   build("WCD_PatientEdit", [] { WCD_PatientEdit d(PatientRecord{}, WCD_PatientEdit::kNew, nullptr); });
+  build("WCD_History", [] { WCD_History d(nullptr, "analysis", "1"); });
 }
 
 TEST_F(MainWindow, ResizingKeepsControlsWhereTheirAnchorsSay) {
