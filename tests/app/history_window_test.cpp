@@ -2,6 +2,7 @@
 // first, for the users whose accounts may read the trail; the others are
 // told it cannot be read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "config/cp1251.h"
 #include "controls/CWListCtrl.h"
@@ -33,7 +34,11 @@ class HistoryWindow : public test::UiTest {
   uint64_t ChangedAnalysis() {
     DbConnection admin;
     EXPECT_EQ(Connect(admin, test::AdminParams()), 0);
+    // An ID no other test gives a row, so that the history is this one's
+    // alone (the tables' IDs start from 1 again in every test).
+    static int made = 0;
     AnalysisRecord a;
+    a.ID = 5000000 + static_cast<uint64_t>(getpid() % 100000) * 10 + static_cast<uint64_t>(made++);
     a.TYPE = 1;
     a.RES[0] = 1;
     EXPECT_EQ(InsertAnalysis(admin.get(), a), 0);

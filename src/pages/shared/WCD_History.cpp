@@ -58,7 +58,7 @@ void WCD_History::OnSize() {
   CWListCtrl* l = list();
   int w = l->contentsRect().width();
   if (l->verticalScrollBar()->isVisible()) w -= l->verticalScrollBar()->width();
-  const int widths[] = {w * 14 / 100, w * 26 / 100, w * 20 / 100, w * 20 / 100, w * 20 / 100};
+  const int widths[] = {w * 15 / 100, w * 21 / 100, w * 18 / 100, w * 23 / 100, w - w * 77 / 100};
   for (int c = 0; c < 5; ++c) l->setColumnWidth(c, widths[c]);
 }
 
