@@ -89,13 +89,13 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
 
 // Administrator manages users and nothing more: it creates, renames and
 // drops accounts and sets their passwords (CREATE USER), passes on the
-// rights of the privilege bits, and reads the trail. No right on the
-// database as a whole, none on the mysql database, no RELOAD.
+// rights of the privilege bits (rows of the four tables, with the grant
+// option), and reads the trail. No right on the database as a whole, none
+// on the mysql database, no RELOAD. (Editing Administrator on the users
+// page may add the column rights of more bits: rows' rights still.)
 TEST(AccountRights, AdministratorHoldsWhatUserManagementNeeds) {
-  const std::set<std::string> expected = {
+  const std::set<std::string> required = {
       "GRANT CREATE USER ON *.*",
-      "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`patients`",
-      "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`samples`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`analysis`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`users`",
       "GRANT SELECT ON `Kovra`.`audit_trail`",
@@ -106,10 +106,27 @@ TEST(AccountRights, AdministratorHoldsWhatUserManagementNeeds) {
       if (g.find("`Kovra`") == std::string::npos && g.find("ON *.*") == std::string::npos &&
           g.find("`mysql`") == std::string::npos)
         continue;  // databases other tests made
-      EXPECT_TRUE(g.find("CREATE USER") != std::string::npos || g.ends_with("WITH GRANT OPTION")) << g;
-      shown.insert(g.substr(0, g.find(" TO ")));
+      const std::string grant = g.substr(0, g.find(" TO "));
+      shown.insert(grant);
+      if (grant.find("ON *.*") != std::string::npos) {
+        EXPECT_EQ(grant, "GRANT CREATE USER ON *.*") << host;
+        continue;
+      }
+      EXPECT_TRUE(g.ends_with("WITH GRANT OPTION")) << g;
+      EXPECT_EQ(grant.find("`mysql`"), std::string::npos) << g;
+      EXPECT_EQ(grant.find("`Kovra`.*"), std::string::npos) << g;  // nothing database-wide
+      if (grant.find("audit_trail") != std::string::npos) EXPECT_EQ(grant, "GRANT SELECT ON `Kovra`.`audit_trail`");
+      for (const char* never : {"ALTER", "DROP", "TRIGGER", "CREATE", "INDEX", "REFERENCES", "ALL", "HISTORY"})
+        EXPECT_EQ(grant.find(never), std::string::npos) << g;
     }
-    EXPECT_EQ(shown, expected) << host;
+    for (const std::string& r : required) EXPECT_TRUE(shown.count(r)) << host << ": " << r;
+    for (const char* table : {"patients", "samples"}) {
+      bool rows = false;
+      for (const std::string& g : shown)
+        rows = rows || (g.starts_with("GRANT SELECT, ") && g.find("INSERT, UPDATE") != std::string::npos &&
+                        g.ends_with(std::string("`Kovra`.`") + table + "`"));
+      EXPECT_TRUE(rows) << host << ": " << table;
+    }
   }
 }
 

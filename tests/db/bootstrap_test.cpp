@@ -113,6 +113,10 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
            "GRANT RELOAD ON *.* TO 'Administrator'@'%'", "GRANT UPDATE ON mysql.* TO 'Administrator'@'%'"})
     test::RootExec(sql);
   const std::vector<std::string> rows = Rows(db);
+  const std::string columns = "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA "
+                              "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + db +
+                              "' AND TABLE_NAME <> 'audit_trail' ORDER BY TABLE_NAME, ORDINAL_POSITION";
+  const std::vector<std::string> shapeOfTheFour = test::RootQuery(columns);
 
   auto upgrade = [&] {
     std::string said;
@@ -124,6 +128,7 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
   };
   upgrade();
   EXPECT_EQ(Rows(db), rows);
+  EXPECT_EQ(test::RootQuery(columns), shapeOfTheFour);  // other clients see the tables they knew
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM " + db + ".audit_trail").at(0), "0");
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + db + "'")
                 .at(0),
