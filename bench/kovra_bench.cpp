@@ -213,26 +213,34 @@ struct Measurement {
 constexpr int kLargePatients = 50000;
 std::string PatientsDatabase(int patients) { return patients == kPatients ? "Kovra" : "Kovra" + std::to_string(patients); }
 
-// A database of `patients` generated patients beside Kovra, made as root
-// (root.cnf lies beside the password file), readable by Administrator.
+// Root's connection, opened once (root.cnf lies beside the password file).
+MYSQL* RootForBench() {
+  static MYSQL* root = [] {
+    const std::string cnf = (std::filesystem::path(g_passwordFile).parent_path() / "root.cnf").string();
+    MYSQL* m = mysql_init(nullptr);
+    mysql_options(m, MYSQL_READ_DEFAULT_FILE, cnf.c_str());
+    mysql_options(m, MYSQL_READ_DEFAULT_GROUP, "client");
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1251");
+    if (!mysql_real_connect(m, "localhost", nullptr, nullptr, nullptr, 0, nullptr, 0)) {
+      std::fprintf(stderr, "cannot connect as root through %s: %s\n", cnf.c_str(), mysql_error(m));
+      std::exit(1);
+    }
+    return m;
+  }();
+  return root;
+}
+
+// A database of `patients` generated patients beside Kovra, made as root,
+// readable by Administrator.
 void GeneratePatientsDatabase(int patients) {
   const std::string db = PatientsDatabase(patients);
-  const std::string cnf = (std::filesystem::path(g_passwordFile).parent_path() / "root.cnf").string();
-  MYSQL* root = mysql_init(nullptr);
-  mysql_options(root, MYSQL_READ_DEFAULT_FILE, cnf.c_str());
-  mysql_options(root, MYSQL_READ_DEFAULT_GROUP, "client");
-  mysql_options(root, MYSQL_SET_CHARSET_NAME, "cp1251");
-  if (!mysql_real_connect(root, "localhost", nullptr, nullptr, nullptr, 0, nullptr, 0)) {
-    std::fprintf(stderr, "cannot connect as root through %s: %s\n", cnf.c_str(), mysql_error(root));
-    std::exit(1);
-  }
+  MYSQL* root = RootForBench();
   Run(root, "DROP DATABASE IF EXISTS " + db);
   Run(root, "CREATE DATABASE " + db + " CHARACTER SET cp1251");
   Run(root, "CREATE TABLE " + db + ".patients LIKE Kovra.patients");
   InsertRows(root, (db + ".patients").c_str(), patients, 1000, PatientRow);
   for (const char* host : {"%", "localhost"})
     mysql_query(root, ("GRANT SELECT ON " + db + ".* TO 'Administrator'@'" + host + "'").c_str());
-  mysql_close(root);
 }
 
 // One keystroke in the last-name field: "P" and "P*" in turn, the same
@@ -353,6 +361,106 @@ std::vector<Measurement> Measurements() {
        },
        false},
   };
+}
+
+// ---- the audit trail ----
+
+// Kovra keeps its trail: triggers write every changed row into audit_trail.
+// Two databases beside it hold the same analysis table, one without a trail
+// and one WITH SYSTEM VERSIONING (the server keeping old rows itself, the
+// alternative to triggers), made as root.
+const char* const kNoTrail = "KovraNoTrail";
+const char* const kVersioned = "KovraVersioned";
+
+void GenerateTrailDatabases() {
+  MYSQL* root = RootForBench();
+  for (const char* db : {kNoTrail, kVersioned}) {
+    Run(root, std::string("DROP DATABASE IF EXISTS ") + db);
+    Run(root, std::string("CREATE DATABASE ") + db + " CHARACTER SET cp1251");
+    Run(root, std::string("CREATE TABLE ") + db + ".analysis LIKE Kovra.analysis");
+    for (const char* host : {"%", "localhost"})
+      Run(root, std::string("GRANT SELECT, INSERT, DELETE ON ") + db + ".analysis TO 'Administrator'@'" + host + "'");
+  }
+  Run(root, std::string("ALTER TABLE ") + kVersioned + ".analysis ADD SYSTEM VERSIONING");
+}
+
+// Administrator's connection to a database, opened once.
+MYSQL* On(const std::string& db) {
+  static std::map<std::string, DbConnection> open;
+  DbConnection& c = open[db];
+  if (!c.IsOpen()) {
+    ConnectionParams p = g_params;
+    p.database = db;
+    if (Connect(c, p) != 0) std::exit(1);
+  }
+  return c.get();
+}
+
+// The new analysis of the editor's "Добавить", in a database.
+void AddAnalysisIn(const std::string& db) {
+  AnalysisRecord a;
+  a.SID = 0;  // no sample: out of the selects' way
+  if (InsertAnalysis(On(db), a) != 0) std::exit(3);
+}
+
+// The editor's save of a changed analysis, in a database: one of its
+// results changes each time.
+void ReplaceAnalysisIn(const std::string& db) {
+  static std::map<std::string, AnalysisRecord> rows;
+  auto [it, made] = rows.try_emplace(db);
+  AnalysisRecord& a = it->second;
+  if (made) {
+    a = ImportedAnalysis();
+    a.SID = 0;
+    if (InsertAnalysis(On(db), a) != 0) std::exit(3);
+  }
+  a.RES[7] += 0.5;
+  if (ReplaceAnalysisOn(On(db), a) != 0) std::exit(3);
+}
+
+std::vector<Measurement> TrailMeasurements() {
+  return {
+      {"TrailInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn("Kovra"); }, false},
+      {"TrailReplaceAnalysis", [](MYSQL*) { ReplaceAnalysisIn(kNoTrail); }, [](MYSQL*) { ReplaceAnalysisIn("Kovra"); },
+       false},
+      {"VersionedInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn(kVersioned); },
+       false},
+      {"VersionedReplaceAnalysis", [](MYSQL*) { ReplaceAnalysisIn(kNoTrail); },
+       [](MYSQL*) { ReplaceAnalysisIn(kVersioned); }, false},
+  };
+}
+
+// What one changed analysis adds to the trail, and to a system-versioned
+// table, on disk: the growth of the table's data and indexes over a
+// thousand saves, after the server counted its pages again.
+void TrailGrowth() {
+  MYSQL* root = RootForBench();
+  auto bytes = [&](const std::string& db, const char* table) {
+    Run(root, "ANALYZE TABLE " + db + "." + table);
+    mysql_free_result(mysql_store_result(root));  // its report
+    const std::string sql = "SELECT DATA_LENGTH + INDEX_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                            db + "' AND TABLE_NAME = '" + table + "'";
+    Run(root, sql);
+    MYSQL_RES* r = mysql_store_result(root);
+    MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+    const double n = row && row[0] ? std::stod(row[0]) : 0;
+    if (r) mysql_free_result(r);
+    return n;
+  };
+  constexpr int kSaves = 1000;
+  const double trail0 = bytes("Kovra", "audit_trail"), versioned0 = bytes(kVersioned, "analysis");
+  for (int i = 0; i < kSaves; ++i) ReplaceAnalysisIn("Kovra"), ReplaceAnalysisIn(kVersioned);
+  const double trail = (bytes("Kovra", "audit_trail") - trail0) / kSaves;
+  const double versioned = (bytes(kVersioned, "analysis") - versioned0) / kSaves;
+  Run(root, "SELECT AVG(IFNULL(LENGTH(OLD_ROW), 0) + IFNULL(LENGTH(NEW_ROW), 0)) FROM (SELECT OLD_ROW, NEW_ROW "
+            "FROM Kovra.audit_trail WHERE TABLE_NAME = 'analysis' ORDER BY ID DESC LIMIT 1000) last");
+  MYSQL_RES* r = mysql_store_result(root);
+  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+  const double json = row && row[0] ? 2 * std::stod(row[0]) : 0;  // a save writes two trail rows
+  if (r) mysql_free_result(r);
+  std::printf("TrailGrowth: %.0f bytes on disk per saved analysis (its JSON: %.0f bytes uncompressed); "
+              "system versioning: %.0f bytes\n",
+              trail, json, versioned);
 }
 
 // ---- samples editor ----
@@ -631,12 +739,14 @@ int main(int argc, char** argv) {
   auto measurements = Measurements();
   for (auto& m : SamplesMeasurements()) measurements.push_back(std::move(m));
   for (auto& m : ResultsMeasurements()) measurements.push_back(std::move(m));
+  for (auto& m : TrailMeasurements()) measurements.push_back(std::move(m));
   if (argc == 6 && std::string(argv[3]) == "--peak") return PeakMode(measurements, argv[4], argv[5]);
   int rest = 3;
   DbConnection c = Open();
   if (argc > 3 && std::string(argv[3]) == "--generate") {
     Generate(c.get());
     GeneratePatientsDatabase(kLargePatients);
+    GenerateTrailDatabases();
     ++rest;
   }
   // The machine is shared: repetitions interleaved at random, so that a busy
@@ -675,6 +785,7 @@ int main(int argc, char** argv) {
     std::printf("%s/binary: ratio %.2f (raw binary %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / rawBinary,
                 rawBinary, ours);
   }
+  if (ran(measurements.back())) TrailGrowth();
   std::fflush(stdout);
   if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();

@@ -131,6 +131,9 @@ void CKovraDlg::OnLogin() {
     MessageBox(this, lc.connection.FailedOnTls() ? QString::fromUtf8(kTlsFailureText)
                                                  : QStringLiteral("Некорректное имя пользователя или пароль"));
   } else {
+    // Every service connection of the session tells the audit trail whom
+    // it acts for.
+    lc.serviceParams.applicationUser = name;
     ClearUserRecord(lc.currentUser);
     LoadUserRecord(&lc.serviceParams, lc.loginName, lc.currentUser);
     {
@@ -142,6 +145,7 @@ void CKovraDlg::OnLogin() {
     ClearUserRecord(lc.currentUser);
   }
   lc.userParams.password.clear();
+  lc.serviceParams.applicationUser.clear();
   RefillList(true);
 }
 

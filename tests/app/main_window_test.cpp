@@ -18,6 +18,7 @@
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
+#include "pages/shared/WCD_History.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
 
@@ -123,6 +124,7 @@ TEST_F(MainWindow, EveryWindowsTablesAreConsistent) {
   build("CWDate", [] { CWDate d(nullptr, "1.1.2000"); });
   build("CWDateInterval", [] { CWDateInterval d(nullptr, "1.1.2000-2.2.2000"); });
   build("WCD_PatientEdit", [] { WCD_PatientEdit d(PatientRecord{}, WCD_PatientEdit::kNew, nullptr); });
+  build("WCD_History", [] { WCD_History d(nullptr, "analysis", "1"); });
 }
 
 TEST_F(MainWindow, ResizingKeepsControlsWhereTheirAnchorsSay) {

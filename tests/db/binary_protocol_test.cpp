@@ -359,7 +359,9 @@ TEST_F(BinaryProtocol, FailuresAreTheSameOverBothProtocols) {
     }
 }
 
-// The executor itself, on a result far larger than the socket buffers.
+// The executor itself, on a result far larger than the socket buffers. The
+// server's sequence tables need a right on the whole database, which no
+// account of the program has: an account of the test's own reads them.
 class BinaryRead : public test::DataTest {
  protected:
   const std::string sql = "SELECT seq, REPEAT('x', 1000) FROM seq_1_to_100000;";
@@ -367,8 +369,7 @@ class BinaryRead : public test::DataTest {
 };
 
 TEST_F(BinaryRead, ConnectionLostWhileRowsStream) {
-  DbConnection c;
-  ASSERT_EQ(Connect(c, test::AdminParams()), 0);
+  DbConnection c = test::ConnectWithGrants({"SELECT ON Kovra.*"});
   int rows = 0;
   int rc = SelectEach(c.get(), sql, "Failed to select samples", columns, [&](const Row&) {
     if (rows++ == 0) RootExec("KILL " + std::to_string(mysql_thread_id(c.get())));
@@ -383,15 +384,16 @@ TEST_F(BinaryRead, ConnectionLostWhileRowsStream) {
 }
 
 TEST_F(BinaryRead, StoppingEarlyLeavesTheConnectionUsable) {
+  DbConnection reader = test::ConnectWithGrants({"SELECT ON Kovra.*"});
   int rows = 0;
-  EXPECT_EQ(SelectEach(admin(), sql, "x", columns, [&](const Row& row) {
+  EXPECT_EQ(SelectEach(reader.get(), sql, "x", columns, [&](const Row& row) {
               EXPECT_EQ(row.Text(1), std::string(1000, 'x'));
               return ++rows == 3 ? 7 : 0;
             }),
             7);
   EXPECT_EQ(rows, 3);
   int64_t sum = 0;
-  EXPECT_EQ(SelectEach(admin(), "SELECT seq FROM seq_1_to_10;", "x", std::span(columns, 1),
+  EXPECT_EQ(SelectEach(reader.get(), "SELECT seq FROM seq_1_to_10;", "x", std::span(columns, 1),
                        [&](const Row& row) { return sum += row.Int(0), 0; }),
             0);
   EXPECT_EQ(sum, 55);

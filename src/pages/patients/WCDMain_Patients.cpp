@@ -12,7 +12,9 @@
 #include "frame/UiText.h"
 #include "frame/messages.h"
 #include "pages/patients/WCD_PatientEdit.h"
+#include "pages/shared/WCD_History.h"
 #include "pages/shared/document_store.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 namespace {
@@ -27,6 +29,7 @@ const ControlSpec kControls[] = {
     {kAdd, Kind::Button, "Добавить", {2, 126, 66, 14}, kAnchorBottomLeft, kH},
     {kDelete, Kind::Button, "Удалить", {2, 144, 66, 14}, kAnchorBottomLeft, kH},
     {kEdit, Kind::Button, "Редактировать", {2, 161, 66, 14}, kAnchorBottomLeft, kH},
+    {kHistory, Kind::Button, "История", {2, 178, 66, 14}, kAnchorBottomLeft, kH},
     {1026, Kind::Group, "Ограничить просматриваемое множество пациентов", {72, 126, 303, 102}, kAnchorBottomRight, kH},
     {1022, Kind::Label, "Фамилия:", {84, 138, 44, 12}, kAnchorBottomRight, kH | kAlignRight},
     {kLName, Kind::Edit, "", {130, 136, 85, 14}, kAnchorBottomRight, kH},
@@ -68,6 +71,7 @@ const Event<WCDMain_Patients> kEvents[] = {
     {kEdit, On::Clicked, &WCDMain_Patients::OnEdit},
     {kList, On::DoubleClicked, &WCDMain_Patients::OnDoubleClick},
     {kList, On::HeaderClicked, &WCDMain_Patients::OnSortColumn},
+    {kHistory, On::Clicked, &WCDMain_Patients::OnHistory},
     {kBirth, On::TextChanged, &WCDMain_Patients::Refresh},
     {kLName, On::TextChanged, &WCDMain_Patients::Refresh},
     {kFName, On::TextChanged, &WCDMain_Patients::Refresh},
@@ -116,6 +120,7 @@ WCDMain_Patients::WCDMain_Patients(QWidget* parent) : Page(parent, kTemplate) {
       break;
   }
   for (int id : PatientsPageShown(Role())) ui.Show(id, true);
+  ui.Show(kHistory, May(Role(), Right::ReadHistory));
 }
 
 CWListCtrl* WCDMain_Patients::list() const { return ui.Get<CWListCtrl>(kList); }
@@ -291,5 +296,9 @@ bool WCDMain_Patients::StoreEdited(const PatientRecord& r, int row) {
 }
 
 void WCDMain_Patients::OnSortColumn(int column) { list()->SortByColumn(column); }
+
+void WCDMain_Patients::OnHistory() {
+  if (const int row = SelectedRow(); row >= 0) ShowHistory(this, "patients", static_cast<uint64_t>(list()->key(row)));
+}
 
 }  // namespace kovra

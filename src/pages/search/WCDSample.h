@@ -42,6 +42,8 @@ class WCDSample : public Page {
   void OnPrevAnalysis();
   void OnNextAnalysis();
   void UpdateSelectors();
+  // The history menu of a right click at a global position.
+  void ShowHistoryMenu(const QPoint& at);
 
   // The texts of the last paint, top to bottom (cp1251): what the user sees.
   const std::vector<std::string>& shownTexts() const { return shown_; }
