@@ -14,10 +14,11 @@
 --              analysis's 200 results are written with CONCAT, at half the
 --              cost of JSON_OBJECT and in the same form (JSON_OBJECT takes
 --              over should a column ever hold NULL)
--- TRX_ID       the transaction that wrote the row (the table keeps it by
---              transaction-precise system versioning): a replace, deleting
---              a row and inserting it again in one transaction, reads as one
---              change
+-- TRX_ID       the transaction that wrote the row, as audit_trail_transaction()
+--              below names it; NULL for a statement outside a transaction
+--              (autocommit), which is a change of its own. A replace,
+--              deleting a row and inserting it again in one transaction,
+--              reads as one change
 --
 -- Safe to run again: the table is made once, the triggers are replaced.
 -- Made from sql/schema.sql's columns; tests check that every column is here.
@@ -32,15 +33,26 @@ CREATE TABLE IF NOT EXISTS audit_trail (
   ACTION ENUM('INSERT', 'UPDATE', 'DELETE') NOT NULL,
   OLD_ROW MEDIUMTEXT COMPRESSED NULL,
   NEW_ROW MEDIUMTEXT COMPRESSED NULL,
-  TRX_ID BIGINT UNSIGNED GENERATED ALWAYS AS ROW START INVISIBLE,
-  TRX_END BIGINT UNSIGNED GENERATED ALWAYS AS ROW END INVISIBLE,
-  PERIOD FOR SYSTEM_TIME (TRX_ID, TRX_END),
+  TRX_ID VARCHAR(64) CHARACTER SET latin1 NULL,
   PRIMARY KEY (ID),
   KEY audit_trail_row (TABLE_NAME, ROW_ID, CHANGED_AT)
-) ENGINE=InnoDB DEFAULT CHARSET=cp1251 WITH SYSTEM VERSIONING;
+) ENGINE=InnoDB DEFAULT CHARSET=cp1251;
+
+-- The transaction a trail row belongs to: the server's start (the high bits
+-- of UUID_SHORT()), the connection, and the count of the session's BEGIN,
+-- COMMIT and ROLLBACK statements, which stays the same for as long as one
+-- transaction runs. Not transaction-precise system versioning: a connection
+-- killed while it commits turns that off for the whole server until it
+-- restarts, and every later write to a versioned table is refused.
+CREATE OR REPLACE FUNCTION audit_trail_transaction() RETURNS VARCHAR(64) CHARACTER SET latin1
+  NOT DETERMINISTIC READS SQL DATA SQL SECURITY DEFINER
+  RETURN IF(@@in_transaction = 0, NULL,
+    (SELECT CONCAT(UUID_SHORT() >> 24, '-', CONNECTION_ID(), '-', SUM(VARIABLE_VALUE))
+       FROM information_schema.SESSION_STATUS
+      WHERE VARIABLE_NAME IN ('COM_BEGIN', 'COM_COMMIT', 'COM_ROLLBACK')));
 
 CREATE OR REPLACE TRIGGER patients_audit_insert AFTER INSERT ON patients FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', NEW.ID, 'INSERT',
     NULL,
     JSON_OBJECT('ID', NEW.ID, 'LNAME', CONVERT(NEW.LNAME USING binary),
@@ -48,10 +60,10 @@ CREATE OR REPLACE TRIGGER patients_audit_insert AFTER INSERT ON patients FOR EAC
       'BDATE', NEW.BDATE, 'SEX', NEW.SEX, 'DIAG', NEW.DIAG,
       'DIAG_DESCR', CONVERT(NEW.DIAG_DESCR USING binary), 'DIAG_DATE', NEW.DIAG_DATE,
       'COMMENT', CONVERT(NEW.COMMENT USING binary), 'ST_DATE', NEW.ST_DATE,
-      'CUR_STATUS', NEW.CUR_STATUS));
+      'CUR_STATUS', NEW.CUR_STATUS), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER patients_audit_update AFTER UPDATE ON patients FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', NEW.ID, 'UPDATE',
     JSON_OBJECT('ID', OLD.ID, 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
@@ -64,10 +76,10 @@ CREATE OR REPLACE TRIGGER patients_audit_update AFTER UPDATE ON patients FOR EAC
       'BDATE', NEW.BDATE, 'SEX', NEW.SEX, 'DIAG', NEW.DIAG,
       'DIAG_DESCR', CONVERT(NEW.DIAG_DESCR USING binary), 'DIAG_DATE', NEW.DIAG_DATE,
       'COMMENT', CONVERT(NEW.COMMENT USING binary), 'ST_DATE', NEW.ST_DATE,
-      'CUR_STATUS', NEW.CUR_STATUS));
+      'CUR_STATUS', NEW.CUR_STATUS), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER patients_audit_delete AFTER DELETE ON patients FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', OLD.ID, 'DELETE',
     JSON_OBJECT('ID', OLD.ID, 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
@@ -75,19 +87,19 @@ CREATE OR REPLACE TRIGGER patients_audit_delete AFTER DELETE ON patients FOR EAC
       'DIAG_DESCR', CONVERT(OLD.DIAG_DESCR USING binary), 'DIAG_DATE', OLD.DIAG_DATE,
       'COMMENT', CONVERT(OLD.COMMENT USING binary), 'ST_DATE', OLD.ST_DATE,
       'CUR_STATUS', OLD.CUR_STATUS),
-    NULL);
+    NULL, audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER samples_audit_insert AFTER INSERT ON samples FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', NEW.ID, 'INSERT',
     NULL,
     JSON_OBJECT('ID', NEW.ID, 'TYPE', NEW.TYPE, 'SOURCETYPE', NEW.SOURCETYPE, 'SDATE', NEW.SDATE,
       'RDATE', NEW.RDATE, 'RNAQ', NEW.RNAQ, 'RIN', NEW.RIN, 'LOCATION', NEW.LOCATION,
       'LOCDESCR', CONVERT(NEW.LOCDESCR USING binary), 'DESCR', CONVERT(NEW.DESCR USING binary),
-      'SFORM', NEW.SFORM, 'PATID', NEW.PATID, 'LOCTYPE', NEW.LOCTYPE, 'STORDATE', NEW.STORDATE));
+      'SFORM', NEW.SFORM, 'PATID', NEW.PATID, 'LOCTYPE', NEW.LOCTYPE, 'STORDATE', NEW.STORDATE), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER samples_audit_update AFTER UPDATE ON samples FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', NEW.ID, 'UPDATE',
     JSON_OBJECT('ID', OLD.ID, 'TYPE', OLD.TYPE, 'SOURCETYPE', OLD.SOURCETYPE, 'SDATE', OLD.SDATE,
       'RDATE', OLD.RDATE, 'RNAQ', OLD.RNAQ, 'RIN', OLD.RIN, 'LOCATION', OLD.LOCATION,
@@ -96,19 +108,19 @@ CREATE OR REPLACE TRIGGER samples_audit_update AFTER UPDATE ON samples FOR EACH 
     JSON_OBJECT('ID', NEW.ID, 'TYPE', NEW.TYPE, 'SOURCETYPE', NEW.SOURCETYPE, 'SDATE', NEW.SDATE,
       'RDATE', NEW.RDATE, 'RNAQ', NEW.RNAQ, 'RIN', NEW.RIN, 'LOCATION', NEW.LOCATION,
       'LOCDESCR', CONVERT(NEW.LOCDESCR USING binary), 'DESCR', CONVERT(NEW.DESCR USING binary),
-      'SFORM', NEW.SFORM, 'PATID', NEW.PATID, 'LOCTYPE', NEW.LOCTYPE, 'STORDATE', NEW.STORDATE));
+      'SFORM', NEW.SFORM, 'PATID', NEW.PATID, 'LOCTYPE', NEW.LOCTYPE, 'STORDATE', NEW.STORDATE), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER samples_audit_delete AFTER DELETE ON samples FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', OLD.ID, 'DELETE',
     JSON_OBJECT('ID', OLD.ID, 'TYPE', OLD.TYPE, 'SOURCETYPE', OLD.SOURCETYPE, 'SDATE', OLD.SDATE,
       'RDATE', OLD.RDATE, 'RNAQ', OLD.RNAQ, 'RIN', OLD.RIN, 'LOCATION', OLD.LOCATION,
       'LOCDESCR', CONVERT(OLD.LOCDESCR USING binary), 'DESCR', CONVERT(OLD.DESCR USING binary),
       'SFORM', OLD.SFORM, 'PATID', OLD.PATID, 'LOCTYPE', OLD.LOCTYPE, 'STORDATE', OLD.STORDATE),
-    NULL);
+    NULL, audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER analysis_audit_insert AFTER INSERT ON analysis FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', NEW.ID, 'INSERT',
     NULL,
     COALESCE(CONCAT(_binary'{"ID": ', NEW.ID, _binary', "SID": ', NEW.SID,
@@ -269,10 +281,10 @@ CREATE OR REPLACE TRIGGER analysis_audit_insert AFTER INSERT ON analysis FOR EAC
       'RES186', NEW.RES186, 'RES187', NEW.RES187, 'RES188', NEW.RES188, 'RES189', NEW.RES189,
       'RES190', NEW.RES190, 'RES191', NEW.RES191, 'RES192', NEW.RES192, 'RES193', NEW.RES193,
       'RES194', NEW.RES194, 'RES195', NEW.RES195, 'RES196', NEW.RES196, 'RES197', NEW.RES197,
-      'RES198', NEW.RES198, 'RES199', NEW.RES199)));
+      'RES198', NEW.RES198, 'RES199', NEW.RES199)), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER analysis_audit_update AFTER UPDATE ON analysis FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', NEW.ID, 'UPDATE',
     COALESCE(CONCAT(_binary'{"ID": ', OLD.ID, _binary', "SID": ', OLD.SID,
       _binary', "TYPE": ', OLD.TYPE, _binary', ',
@@ -591,10 +603,10 @@ CREATE OR REPLACE TRIGGER analysis_audit_update AFTER UPDATE ON analysis FOR EAC
       'RES186', NEW.RES186, 'RES187', NEW.RES187, 'RES188', NEW.RES188, 'RES189', NEW.RES189,
       'RES190', NEW.RES190, 'RES191', NEW.RES191, 'RES192', NEW.RES192, 'RES193', NEW.RES193,
       'RES194', NEW.RES194, 'RES195', NEW.RES195, 'RES196', NEW.RES196, 'RES197', NEW.RES197,
-      'RES198', NEW.RES198, 'RES199', NEW.RES199)));
+      'RES198', NEW.RES198, 'RES199', NEW.RES199)), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER analysis_audit_delete AFTER DELETE ON analysis FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', OLD.ID, 'DELETE',
     COALESCE(CONCAT(_binary'{"ID": ', OLD.ID, _binary', "SID": ', OLD.SID,
       _binary', "TYPE": ', OLD.TYPE, _binary', ',
@@ -755,33 +767,33 @@ CREATE OR REPLACE TRIGGER analysis_audit_delete AFTER DELETE ON analysis FOR EAC
       'RES190', OLD.RES190, 'RES191', OLD.RES191, 'RES192', OLD.RES192, 'RES193', OLD.RES193,
       'RES194', OLD.RES194, 'RES195', OLD.RES195, 'RES196', OLD.RES196, 'RES197', OLD.RES197,
       'RES198', OLD.RES198, 'RES199', OLD.RES199)),
-    NULL);
+    NULL, audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER users_audit_insert AFTER INSERT ON users FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', NEW.ID, 'INSERT',
     NULL,
     JSON_OBJECT('ID', CONVERT(NEW.ID USING binary), 'LNAME', CONVERT(NEW.LNAME USING binary),
       'FNAME', CONVERT(NEW.FNAME USING binary), 'MNAME', CONVERT(NEW.MNAME USING binary),
-      'POSITION', CONVERT(NEW.POSITION USING binary), 'ROLE', NEW.ROLE));
+      'POSITION', CONVERT(NEW.POSITION USING binary), 'ROLE', NEW.ROLE), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER users_audit_update AFTER UPDATE ON users FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', NEW.ID, 'UPDATE',
     JSON_OBJECT('ID', CONVERT(OLD.ID USING binary), 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
       'POSITION', CONVERT(OLD.POSITION USING binary), 'ROLE', OLD.ROLE),
     JSON_OBJECT('ID', CONVERT(NEW.ID USING binary), 'LNAME', CONVERT(NEW.LNAME USING binary),
       'FNAME', CONVERT(NEW.FNAME USING binary), 'MNAME', CONVERT(NEW.MNAME USING binary),
-      'POSITION', CONVERT(NEW.POSITION USING binary), 'ROLE', NEW.ROLE));
+      'POSITION', CONVERT(NEW.POSITION USING binary), 'ROLE', NEW.ROLE), audit_trail_transaction());
 
 CREATE OR REPLACE TRIGGER users_audit_delete AFTER DELETE ON users FOR EACH ROW
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', OLD.ID, 'DELETE',
     JSON_OBJECT('ID', CONVERT(OLD.ID USING binary), 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
       'POSITION', CONVERT(OLD.POSITION USING binary), 'ROLE', OLD.ROLE),
-    NULL);
+    NULL, audit_trail_transaction());
 
 -- Archiving without rewriting history: rows older than a year, once copied
 -- elsewhere, may go; nothing younger, and nothing is ever changed. The
@@ -798,10 +810,9 @@ BEGIN
   END IF;
   DELETE FROM audit_trail WHERE CHANGED_AT < before_utc;
   SET archived = ROW_COUNT();
-  -- The versions the table kept of the rows just deleted.
-  DELETE HISTORY FROM audit_trail;
-  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW)
+  INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
   VALUES (UTC_TIMESTAMP(6), USER(), NULL, 'audit_trail', DATE_FORMAT(before_utc, '%Y-%m-%d %H:%i:%s.%f'), 'DELETE',
-          JSON_OBJECT('archived_rows', archived, 'before', DATE_FORMAT(before_utc, '%Y-%m-%d %H:%i:%s.%f')), NULL);
+          JSON_OBJECT('archived_rows', archived, 'before', DATE_FORMAT(before_utc, '%Y-%m-%d %H:%i:%s.%f')), NULL,
+          audit_trail_transaction());
 END//
 DELIMITER ;

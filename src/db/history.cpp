@@ -132,7 +132,7 @@ std::vector<HistoryEntry> MergeTrail(const std::vector<TrailRecord>& rows) {
   std::vector<HistoryEntry> out;
   for (size_t i = 0; i < rows.size();) {
     size_t last = i;
-    while (last + 1 < rows.size() && rows[last + 1].transaction == rows[i].transaction &&
+    while (last + 1 < rows.size() && !rows[i].transaction.empty() && rows[last + 1].transaction == rows[i].transaction &&
            rows[last + 1].serverUser == rows[i].serverUser)
       ++last;
     const TrailRecord& first = rows[i];
@@ -184,7 +184,7 @@ int SelectHistory(MYSQL* c, std::string_view table, std::string_view rowId, std:
     r.serverUser = row[2] ? row[2] : "";
     r.claimedUser = row[3] ? row[3] : "";
     r.action = ActionOf(row[4]);
-    r.transaction = U64OrZero(row[5]);
+    r.transaction = row[5] ? row[5] : "";
     r.before = ValuesOf(row[6], length[6]);
     r.after = ValuesOf(row[7], length[7]);
     rows.push_back(std::move(r));

@@ -32,7 +32,7 @@ struct TrailRecord {
   std::string serverUser;   // USER(): the account the server authenticated
   std::string claimedUser;  // whom the program said it acted for; may be empty
   TrailAction action = TrailAction::Update;
-  uint64_t transaction = 0;
+  std::string transaction;  // empty: written outside a transaction, a change of its own
   std::optional<TrailValues> before, after;  // absent: no row before / after
 };
 

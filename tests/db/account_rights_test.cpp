@@ -55,7 +55,9 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
       "TRUNCATE TABLE audit_trail",
       "INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, TABLE_NAME, ROW_ID, ACTION) "
       "VALUES (NOW(), 'nobody@nowhere', 'patients', '1', 'INSERT')",
-      "ALTER TABLE audit_trail DROP SYSTEM VERSIONING",
+      "ALTER TABLE audit_trail DROP COLUMN TRX_ID",
+      "DROP FUNCTION audit_trail_transaction",
+      "CREATE OR REPLACE FUNCTION audit_trail_transaction() RETURNS VARCHAR(64) RETURN NULL",
       "DROP TABLE audit_trail",
       "DROP TRIGGER analysis_audit_update",
       "CREATE OR REPLACE TRIGGER analysis_audit_update AFTER UPDATE ON analysis FOR EACH ROW SET @x = 1",

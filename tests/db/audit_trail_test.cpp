@@ -27,13 +27,14 @@ uint64_t TrailMark() { return std::stoull(RootQuery("SELECT IFNULL(MAX(ID), 0) F
 
 // The trail rows after the mark, one line each: table, row, action, the
 // server account's user, the claim ("-": none) and the transaction, named
-// T1, T2 … in order of appearance, so that rows of one transaction show it.
+// T1, T2 … in order of appearance, so that rows of one transaction show it
+// (a row written outside a transaction is one of its own).
 std::vector<std::string> TrailSince(uint64_t mark) {
   std::vector<std::string> out;
   std::map<std::string, int> transactions;
   for (const std::string& row :
        RootQuery("SELECT TABLE_NAME, ROW_ID, ACTION, SUBSTRING_INDEX(SERVER_USER, '@', 1), "
-                 "IFNULL(CLAIMED_USER, '-'), TRX_ID FROM Kovra.audit_trail WHERE ID > " +
+                 "IFNULL(CLAIMED_USER, '-'), IFNULL(TRX_ID, CONCAT('row ', ID)) FROM Kovra.audit_trail WHERE ID > " +
                  std::to_string(mark) + " ORDER BY ID")) {
     const size_t tab = row.rfind('\t');
     const std::string trx = row.substr(tab + 1);
@@ -368,7 +369,7 @@ TEST_F(AuditTrail, TheArchiveProcedureTakesOnlyOldRowsAndSaysSo) {
   const std::string recent = RootQuery(total).at(0);
   RootExec("INSERT INTO Kovra.audit_trail (CHANGED_AT, SERVER_USER, TABLE_NAME, ROW_ID, ACTION) VALUES "
            "(UTC_TIMESTAMP(6) - INTERVAL 3 YEAR, 'old@host', 'patients', '999999', 'INSERT')");
-  const std::string old = "SELECT COUNT(*) FROM Kovra.audit_trail FOR SYSTEM_TIME ALL WHERE ROW_ID = '999999'";
+  const std::string old = "SELECT COUNT(*) FROM Kovra.audit_trail WHERE ROW_ID = '999999'";
   ASSERT_EQ(RootQuery(old).at(0), "1");
 
   DbConnection c;
@@ -382,7 +383,7 @@ TEST_F(AuditTrail, TheArchiveProcedureTakesOnlyOldRowsAndSaysSo) {
   ASSERT_EQ(RootQuery(old).at(0), "1");
   ASSERT_EQ(mysql_query(c.get(), "CALL archive_audit_trail(UTC_TIMESTAMP(6) - INTERVAL 2 YEAR)"), 0)
       << mysql_error(c.get());
-  EXPECT_EQ(RootQuery(old).at(0), "0");  // gone, its kept version too
+  EXPECT_EQ(RootQuery(old).at(0), "0");
   EXPECT_EQ(RootQuery(total).at(0), recent);
   const auto said = RootQuery("SELECT SUBSTRING_INDEX(SERVER_USER, '@', 1), ACTION, JSON_VALUE(OLD_ROW, '$.archived_rows') "
                               "FROM Kovra.audit_trail WHERE TABLE_NAME = 'audit_trail' ORDER BY ID DESC LIMIT 1");

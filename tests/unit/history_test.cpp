@@ -47,7 +47,7 @@ TrailRecord Row(uint64_t trx, TrailAction action, std::optional<TrailValues> bef
   r.changedAt = at;
   r.serverUser = user;
   r.action = action;
-  r.transaction = trx;
+  r.transaction = trx ? std::to_string(trx) : "";  // 0: outside a transaction
   r.before = std::move(before);
   r.after = std::move(after);
   return r;
@@ -74,6 +74,9 @@ TEST(TrailMerge, OneTransactionIsOneChange) {
       {"updated twice in one", {Row(4, A::Update, v1, v2), Row(4, A::Update, v2, v3)}, {{A::Update, {v1, v3}}}},
       {"updated then deleted in one", {Row(4, A::Update, v1, v2), Row(4, A::Delete, v2, {})}, {{A::Delete, {v1, {}}}}},
       {"made and deleted in one", {Row(5, A::Insert, {}, v1), Row(5, A::Delete, v1, {})}, {{A::Delete, {v1, {}}}}},
+      {"two statements outside a transaction",
+       {Row(0, A::Delete, v1, {}), Row(0, A::Insert, {}, v2)},
+       {{A::Insert, {{}, v2}}, {A::Delete, {v1, {}}}}},
       {"the same transaction number from two accounts",
        {Row(6, A::Delete, v1, {}, "a@x"), Row(6, A::Insert, {}, v2, "b@y")},
        {{A::Insert, {{}, v2}}, {A::Delete, {v1, {}}}}},
