@@ -36,11 +36,22 @@ std::string CnfValue(const std::string& path, const std::string& key) {
 ServerInfo LoadServer() {
   const char* dir = std::getenv("KOVRA_TEST_SERVER_DIR");
   if (!dir || !*dir) {
-    std::fprintf(stderr, "KOVRA_TEST_SERVER_DIR is not set: run the tests through ./test\n");
+    std::fprintf(stderr, "KOVRA_TEST_SERVER_DIR is not set: run the tests with ctest (or ./test)\n");
+    std::abort();
+  }
+  // The fixture's link to the server's short folder under $TMPDIR: the
+  // sockets of the servers tests start in its subfolders use the short path.
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(dir, ec);
+  if (ec || !std::filesystem::exists(real / "port")) {
+    std::fprintf(stderr,
+                 "no test server in %s: ctest starts it (the test Fixture.ServerStart) for the tests "
+                 "that require the fixture kovra_server\n",
+                 dir);
     std::abort();
   }
   ServerInfo s;
-  s.dir = dir;
+  s.dir = real.string();
   s.port = std::stoi(ReadTrimmed(s.dir + "/port"));
   s.socket = s.dir + "/mysqld.sock";
   s.rootPassword = CnfValue(s.dir + "/root.cnf", "password");
@@ -97,7 +108,7 @@ std::string ShellQuoted(const std::string& s) {
 int RunScript(const std::string& name, const std::vector<std::string>& args, std::string* output) {
   const char* source = std::getenv("KOVRA_SOURCE_DIR");
   if (!source || !*source) {
-    ADD_FAILURE() << "KOVRA_SOURCE_DIR is not set: run the tests through ./test";
+    ADD_FAILURE() << "KOVRA_SOURCE_DIR is not set: run the tests with ctest (or ./test)";
     return -1;
   }
   std::string command = ShellQuoted(std::string(source) + "/scripts/" + name);

@@ -22,8 +22,8 @@ struct ServerInfo {
   std::string adminPassword;
 };
 
-// The server ./test started (KOVRA_TEST_SERVER_DIR); aborts the test run
-// with a clear message when there is none.
+// The server of the test run (the fixture kovra_server, KOVRA_TEST_SERVER_DIR);
+// aborts the test run with a clear message when there is none.
 const ServerInfo& Server();
 
 ConnectionParams ServiceParams();
