@@ -2,6 +2,8 @@
 
 #include "config/cp1251.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,6 +260,45 @@ ScratchDir::~ScratchDir() {
     std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string AsUnprivileged(const std::vector<std::string>& folders, const std::function<std::string()>& fn) {
+  if (geteuid() != 0) return fn();
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    if (chown(folder.c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << folder << " to nobody";
+    for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+      if (lchown(e.path().c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << e.path() << " to nobody";
+  }
+  int out[2];
+  if (pipe(out) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() != uid) _exit(3);
+    const std::string result = fn();
+    for (size_t done = 0; done < result.size();) {
+      ssize_t n = write(out[1], result.data() + done, result.size() - done);
+      if (n <= 0) _exit(4);
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);  // the parent's gtest state and static objects are not the child's to end
+  }
+  close(out[1]);
+  std::string result;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    ADD_FAILURE() << "the unprivileged run failed (status " << status << ")";
+  return result;
 }
 
 std::string ReadFileBytes(const std::string& path) {
