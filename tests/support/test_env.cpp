@@ -14,9 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "config/message_sink.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
-#include "db/message_sink.h"
 
 namespace kovra::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "config/numbers.h"
 #include "db/filters.h"
 #include "db/login_context.h"
-#include "db/message_sink.h"
+#include "config/message_sink.h"
 #include "db/patients.h"
 #include "db/samples.h"
 #include "db/statement.h"
