@@ -123,7 +123,7 @@ void CKovraDlg::OnLogin() {
   }
   lc.loginName = name;
   const Configuration& cfg = AppConfig();
-  lc.userParams = ConnectionParams{cfg.HostIP, name, password, cfg.DBName, cfg.HostPort, service_.tls};
+  lc.userParams = ConnectionParams{cfg.HostIP, name, password, cfg.DBName, cfg.HostPort, service_.tls, {}};
   FillServiceParams();
 
   if (Connect(lc.connection, lc.userParams) != 0) {

@@ -7,18 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kovra {
+#include "config/tls_options.h"
 
-// TLS of a connection, asked for by the deployment. Naming any file makes it
-// required and verified: the server's certificate against the CA file, the
-// server's name or address against the certificate. Nothing named: the
-// connection is in the clear, as before.
-struct TlsOptions {
-  std::string ca;    // CA file
-  std::string cert;  // client certificate, optional (with its key)
-  std::string key;
-  bool required() const { return !ca.empty() || !cert.empty() || !key.empty(); }
-};
+namespace kovra {
 
 struct ConnectionParams {
   std::string host;

@@ -5,10 +5,10 @@
 #include <set>
 #include <tuple>
 
+#include "config/message_sink.h"
 #include "config/numbers.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
-#include "db/message_sink.h"
 
 namespace kovra {
 namespace {

@@ -181,10 +181,14 @@ class BinaryProtocol : public test::DataTest {
   std::vector<std::pair<std::string, std::string>> Logged(MYSQL* c, const std::function<void()>& run) {
     RootExec("SET GLOBAL log_output = 'TABLE', general_log = 1");
     run();
+    // Closing a statement has no answer: a round trip on the same connection
+    // makes sure the server has seen the close before the log is turned off.
+    EXPECT_EQ(mysql_ping(c), 0);
     RootExec("SET GLOBAL general_log = 0");
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& line : RootQuery("SELECT command_type, argument FROM mysql.general_log WHERE thread_id = " +
-                                      std::to_string(mysql_thread_id(c)) + " ORDER BY event_time")) {
+                                      std::to_string(mysql_thread_id(c)) +
+                                      " AND command_type <> 'Ping' ORDER BY event_time")) {
       size_t tab = line.find('\t');
       out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
     }
