@@ -2,27 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
-#include <random>
-#include <thread>
 
 #include "config/cp1251.h"
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "db/samples.h"
+#include "support/interleaving.h"
 #include "support/statement_steps.h"
 #include "support/test_env.h"
 #include "support/write_operations.h"
 
 namespace kovra {
 namespace {
-
-using namespace std::chrono_literals;
 
 // Two clients change the same rows at once: each runs one of the program's
 // writes on a connection of its own, and their statements go to the server in
@@ -34,8 +28,7 @@ using namespace std::chrono_literals;
 // row was deleted first, or it lost a deadlock) reported a failure and left
 // nothing.
 
-// One client's write; `own` is a logged-in connection of its own.
-using Write = std::function<int(MYSQL* own)>;
+using test::Write;
 
 struct Pair {
   const char* name;
@@ -100,96 +93,6 @@ std::vector<Pair> Pairs() {
   };
 }
 
-// Runs two writes with their statements in the order `schedule` gives
-// (0: client a's next statement, 1: client b's).
-class Interleaving {
- public:
-  struct Outcome {
-    int rc[2] = {0, 0};
-  };
-
-  Outcome Run(const Pair& pair, MYSQL* own[2], const std::vector<int>& schedule) {
-    Outcome out;
-    test::StatementSteps steps([&](int, MYSQL*, std::string_view) { AtStatement(); });
-    std::thread clients[2];
-    for (int i = 0; i < 2; ++i) {
-      clients[i] = std::thread([&, i] {
-        me = i;
-        int rc = (i == 0 ? pair.a : pair.b)(own[i]);
-        std::lock_guard lock(mutex_);
-        out.rc[i] = rc;
-        state_[i] = State::kDone;
-        changed_.notify_all();
-      });
-    }
-    Drive(schedule);
-    for (auto& t : clients) t.join();
-    return out;
-  }
-
- private:
-  enum class State { kRunning, kWaiting, kDone };
-  static thread_local int me;
-
-  // In the client's thread: wait for the turn, then let the statement go.
-  void AtStatement() {
-    std::unique_lock lock(mutex_);
-    state_[me] = State::kWaiting;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return go_[me]; });
-    go_[me] = false;
-    state_[me] = State::kRunning;
-  }
-
-  void Drive(const std::vector<int>& schedule) {
-    std::unique_lock lock(mutex_);
-    auto settled = [&](int i) { return state_[i] != State::kRunning; };
-    changed_.wait(lock, [&] { return settled(0) && settled(1); });
-    size_t next = 0;
-    while (state_[0] != State::kDone || state_[1] != State::kDone) {
-      int wanted = next < schedule.size() ? schedule[next] : 0;
-      int pick = -1;
-      for (int i : {wanted, 1 - wanted})
-        if (pick < 0 && state_[i] == State::kWaiting) pick = i;
-      if (pick < 0) {  // the one left is blocked or running: wait for it
-        changed_.wait_for(lock, 2ms);
-        continue;
-      }
-      ++next;
-      go_[pick] = true;
-      state_[pick] = State::kRunning;
-      changed_.notify_all();
-      // Until its statement is back; one that takes longer waits for the
-      // other's lock (InnoDB's own list of lock waits is refreshed too
-      // seldom to ask), and the other goes on. Taken for one wrongly, a slow
-      // statement only gives another order, which is checked all the same.
-      changed_.wait_for(lock, 40ms, [&] { return state_[pick] != State::kRunning; });
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  State state_[2] = {State::kRunning, State::kRunning};
-  bool go_[2] = {false, false};
-};
-thread_local int Interleaving::me = 0;
-
-// Every way of placing a's n statements among n + m, or `limit` of them
-// chosen with a fixed seed.
-std::vector<std::vector<int>> Schedules(int n, int m, size_t limit) {
-  std::vector<std::vector<int>> all;
-  std::vector<int> s(static_cast<size_t>(n + m), 1);
-  std::fill(s.begin(), s.begin() + n, 0);
-  do all.push_back(s);
-  while (std::next_permutation(s.begin(), s.end()));
-  if (all.size() > limit) {
-    std::mt19937 random(7);
-    std::shuffle(all.begin(), all.end(), random);
-    all.resize(limit);
-  }
-  return all;
-}
-
 class ConcurrentClients : public test::DbTest {
  protected:
   void Seed() {
@@ -237,15 +140,15 @@ TEST_P(EveryPair, InterleavedWritesEndAsOneAfterTheOther) {
   }
 
   int tried = 0, failures = 0;
-  for (const auto& schedule : Schedules(count[0], count[1], every ? SIZE_MAX : 250)) {
+  for (const auto& schedule : test::Schedules(count[0], count[1], every ? SIZE_MAX : 250)) {
     Seed();
     DbConnection ownA, ownB;
     ASSERT_EQ(Connect(ownA, test::AdminParams()), 0);
     ASSERT_EQ(Connect(ownB, test::AdminParams()), 0);
     MYSQL* own[2] = {ownA.get(), ownB.get()};
     capture->ClearLog();
-    Interleaving run;
-    const auto out = run.Run(pair, own, schedule);
+    test::Interleaving run;
+    const auto out = run.Run(pair.a, pair.b, own, schedule);
     const test::TableSnapshot now = Now();
     std::string order;
     for (int c : schedule) order += c ? 'b' : 'a';
