@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 
 #include "cluster_env.h"
 #include "config/cp1251.h"
@@ -96,65 +94,16 @@ class TwoNodes : public test::ClusterTest {
     EXPECT_EQ(Connect(c, test::ToNode(node, "Administrator", test::Cluster().adminPassword)), 0) << node;
     return c;
   }
-  // The writes one after the other from the seeds, on node 1; false when one fails.
-  bool Serial(const std::vector<const Write*>& writes, test::TableSnapshot& result) {
-    Seed();
-    DbConnection own = On(1);
-    bool ok = true;
-    for (const Write* w : writes) ok = (*w)(own.get()) == 0 && ok;
-    result = Agreed();
-    return ok;
-  }
 };
 
 class EveryPairOnTwoNodes : public TwoNodes, public ::testing::WithParamInterface<size_t> {};
 
+// Client a on node 1, b on node 2.
 TEST_P(EveryPairOnTwoNodes, InterleavedWritesEndAsOneAfterTheOther) {
-  const bool every = std::getenv("KOVRA_EVERY_INTERLEAVING") != nullptr;
   const Pair pair = Pairs().at(GetParam());
-  test::TableSnapshot before, onlyA, onlyB, aThenB, bThenA;
-  Serial({}, before);
-  ASSERT_TRUE(Serial({&pair.a}, onlyA)) << pair.name;
-  ASSERT_TRUE(Serial({&pair.b}, onlyB)) << pair.name;
-  const bool bAfterA = Serial({&pair.a, &pair.b}, aThenB);
-  const bool aAfterB = Serial({&pair.b, &pair.a}, bThenA);
-  int count[2];
-  for (int i : {0, 1}) {
-    Seed();
-    DbConnection own = On(1);
-    test::StatementSteps steps;
-    ASSERT_EQ((i == 0 ? pair.a : pair.b)(own.get()), 0);
-    count[i] = steps.count();
-  }
-
-  int tried = 0, failures = 0;
-  for (const auto& schedule : test::Schedules(count[0], count[1], every ? SIZE_MAX : 250)) {
-    Seed();
-    DbConnection ownA = On(1), ownB = On(2);
-    MYSQL* own[2] = {ownA.get(), ownB.get()};
-    capture->ClearLog();
-    test::Interleaving run;
-    const auto out = run.Run(pair.a, pair.b, own, schedule);
-    const test::TableSnapshot now = Agreed();
-    std::string order;
-    for (int c : schedule) order += c ? 'b' : 'a';
-    const std::string where = std::string(pair.name) + ", statements in the order " + order + ", results " +
-                              std::to_string(out.rc[0]) + " " + std::to_string(out.rc[1]);
-    const bool okA = out.rc[0] == 0, okB = out.rc[1] == 0;
-    if (okA && okB) {
-      EXPECT_TRUE((bAfterA && now == aThenB) || (aAfterB && now == bThenA))
-          << where << ": no order of the two gives this, with both succeeding (a false success)\nagainst a, b:\n"
-          << test::Difference(aThenB, now) << "against b, a:\n" << test::Difference(bThenA, now);
-    } else {
-      const test::TableSnapshot& expected = okA ? onlyA : okB ? onlyB : before;
-      EXPECT_EQ(now, expected) << where << "\n" << test::Difference(expected, now);
-      ++failures;
-      EXPECT_FALSE(capture->LogLines().empty()) << where << ": a failure the log does not show";
-    }
-    ++tried;
-    if (HasFailure()) return;
-  }
-  std::printf("%s: %d interleavings, %d with a loser told\n", pair.name, tried, failures);
+  test::TwoClients clients{[this] { Seed(); }, [this] { return Agreed(); },
+                           [this](int client) { return On(client + 1); }, capture.get()};
+  test::ExpectEveryInterleavingAsOneAfterTheOther(pair.name, pair.a, pair.b, clients, 250);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoNodes, EveryPairOnTwoNodes, ::testing::Range<size_t>(0, Pairs().size()),

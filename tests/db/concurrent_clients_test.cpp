@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 #include "config/cp1251.h"
@@ -11,7 +9,6 @@
 #include "db/patients.h"
 #include "db/samples.h"
 #include "support/interleaving.h"
-#include "support/statement_steps.h"
 #include "support/test_env.h"
 #include "support/write_operations.h"
 
@@ -93,92 +90,33 @@ std::vector<Pair> Pairs() {
   };
 }
 
-class ConcurrentClients : public test::DbTest {
- protected:
-  void Seed() {
-    test::ResetTables();
-    DbConnection root = test::RootConnection();
-    test::SeedRows(root.get());
-  }
-  test::TableSnapshot Now() {
-    DbConnection root = test::RootConnection();
-    return test::Snapshot(root.get());
-  }
-  // The tables after the given writes one after the other from the seeds;
-  // false when one of them fails.
-  bool Serial(const std::vector<const Write*>& writes, test::TableSnapshot& result) {
-    Seed();
-    DbConnection own;
-    EXPECT_EQ(Connect(own, test::AdminParams()), 0);
-    bool ok = true;
-    for (const Write* w : writes) ok = (*w)(own.get()) == 0 && ok;
-    result = Now();
-    return ok;
-  }
-};
-
-class EveryPair : public ConcurrentClients, public ::testing::WithParamInterface<size_t> {};
+class EveryPair : public test::DbTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(EveryPair, InterleavedWritesEndAsOneAfterTheOther) {
-  const bool every = std::getenv("KOVRA_EVERY_INTERLEAVING") != nullptr;
   const Pair pair = Pairs().at(GetParam());
-  // What one after the other gives, and the statements each sends alone.
-  test::TableSnapshot before, onlyA, onlyB, aThenB, bThenA;
-  Serial({}, before);
-  ASSERT_TRUE(Serial({&pair.a}, onlyA)) << pair.name;
-  ASSERT_TRUE(Serial({&pair.b}, onlyB)) << pair.name;
-  const bool bAfterA = Serial({&pair.a, &pair.b}, aThenB);
-  const bool aAfterB = Serial({&pair.b, &pair.a}, bThenA);
-  int count[2];
-  for (int i : {0, 1}) {
-    Seed();
-    DbConnection own;
-    ASSERT_EQ(Connect(own, test::AdminParams()), 0);
-    test::StatementSteps steps;
-    ASSERT_EQ((i == 0 ? pair.a : pair.b)(own.get()), 0);
-    count[i] = steps.count();
-  }
-
-  int tried = 0, failures = 0;
-  for (const auto& schedule : test::Schedules(count[0], count[1], every ? SIZE_MAX : 250)) {
-    Seed();
-    DbConnection ownA, ownB;
-    ASSERT_EQ(Connect(ownA, test::AdminParams()), 0);
-    ASSERT_EQ(Connect(ownB, test::AdminParams()), 0);
-    MYSQL* own[2] = {ownA.get(), ownB.get()};
-    capture->ClearLog();
-    test::Interleaving run;
-    const auto out = run.Run(pair.a, pair.b, own, schedule);
-    const test::TableSnapshot now = Now();
-    std::string order;
-    for (int c : schedule) order += c ? 'b' : 'a';
-    const std::string where = std::string(pair.name) + ", statements in the order " + order + ", results " +
-                              std::to_string(out.rc[0]) + " " + std::to_string(out.rc[1]);
-    const bool okA = out.rc[0] == 0, okB = out.rc[1] == 0;
-    if (okA && okB) {
-      // Both succeeded: the tables are those of one order in which both can
-      // succeed (the one that finished first usually committed first, but a
-      // write let go by the other's commit may return before it).
-      const bool asAThenB = bAfterA && now == aThenB, asBThenA = aAfterB && now == bThenA;
-      EXPECT_TRUE(asAThenB || asBThenA)
-          << where << ": no order of the two gives this, with both succeeding (a false success)\nagainst a, b:\n"
-          << test::Difference(aThenB, now) << "against b, a:\n" << test::Difference(bThenA, now);
-    } else {
-      const test::TableSnapshot& expected = okA ? onlyA : okB ? onlyB : before;
-      EXPECT_EQ(now, expected) << where << "\n" << test::Difference(expected, now);
-    }
-    // Exactly one row, or none once deleted: a replace never brings it back.
-    EXPECT_EQ(test::RootQuery(std::string("SELECT COUNT(*) FROM Kovra.") + pair.row).at(0),
-              pair.aDeletes && okA ? "0" : "1")
-        << where;
-    if (!okA || !okB) {
-      ++failures;
-      EXPECT_FALSE(capture->LogLines().empty()) << where << ": a failure the log does not show";
-    }
-    ++tried;
-    if (HasFailure()) return;
-  }
-  std::printf("%s: %d interleavings, %d with a loser told\n", pair.name, tried, failures);
+  test::TwoClients clients{
+      [] {
+        test::ResetTables();
+        DbConnection root = test::RootConnection();
+        test::SeedRows(root.get());
+      },
+      [] {
+        DbConnection root = test::RootConnection();
+        return test::Snapshot(root.get());
+      },
+      [](int) {
+        DbConnection own;
+        EXPECT_EQ(Connect(own, test::AdminParams()), 0);
+        return own;
+      },
+      capture};
+  test::ExpectEveryInterleavingAsOneAfterTheOther(
+      pair.name, pair.a, pair.b, clients, 250, [&](const test::Interleaving::Outcome& out, const std::string& where) {
+        // Exactly one row, or none once deleted: a replace never brings it back.
+        EXPECT_EQ(test::RootQuery(std::string("SELECT COUNT(*) FROM Kovra.") + pair.row).at(0),
+                  pair.aDeletes && out.rc[0] == 0 ? "0" : "1")
+            << where;
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(ConcurrentClients, EveryPair, ::testing::Range<size_t>(0, Pairs().size()),

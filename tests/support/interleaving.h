@@ -9,7 +9,12 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "db/connection.h"
+#include "support/test_env.h"
+#include "support/write_operations.h"
 
 namespace kovra::test {
 
@@ -38,5 +43,26 @@ class Interleaving {
 // Every way of placing a's n statements among n + m, or `limit` of them
 // chosen with a fixed seed.
 std::vector<std::vector<int>> Schedules(int n, int m, size_t limit);
+
+// Where two clients' writes meet: the rows every run starts from, the
+// tables as they are now (read alike wherever they are kept), and each
+// client's logged-in connection (0: a's, 1: b's).
+struct TwoClients {
+  std::function<void()> seed;
+  std::function<TableSnapshot()> tables;
+  std::function<DbConnection(int client)> connect;
+  Capture* capture;  // the database log, one run's at a time
+};
+
+// Runs a and b alone and one after the other from the seeds, then with
+// their statements in every order (or `limit` of them, KOVRA_EVERY_INTERLEAVING
+// for all). Each run must end as the successful writes make the tables one
+// after the other, in an order in which each succeeds; a write that failed
+// left nothing and its failure is in the log. `check` adds a test's own
+// expectations to each run. Stops at the first failure; prints and returns
+// the number of runs.
+int ExpectEveryInterleavingAsOneAfterTheOther(
+    const std::string& name, const Write& a, const Write& b, const TwoClients& where, size_t limit,
+    const std::function<void(const Interleaving::Outcome&, const std::string& where)>& check = {});
 
 }  // namespace kovra::test
