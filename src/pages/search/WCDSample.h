@@ -34,6 +34,8 @@ class WCDSample : public Page {
   void OnPrevAnalysis();
   void OnNextAnalysis();
   void UpdateSelectors();
+  // Shows this sample at this analysis (clamped as the arrows clamp).
+  void Show(int sampleIndex, int analysisIndex);
 
   // The texts of the last paint, top to bottom (cp1251): what the user sees.
   const std::vector<std::string>& shownTexts() const { return shown_; }
