@@ -1,5 +1,8 @@
 // Decoding against raw fetches of the same statement, in one run:
 //   kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]
+// or the cost of replication: the same operations on a single server and
+// through a cluster's proxy, in one run, on the same generated data:
+//   kovra_bench --cluster PORT ADMIN_PASSWORD_FILE PROXY_PORT CLUSTER_ADMIN_PASSWORD_FILE [benchmark flags]
 // Prints "NAME: ratio R.RR (raw X ms, ours Y ms)" per measurement against the
 // text protocol's raw fetch, "NAME/binary: ratio R.RR (…)" for the selects
 // against the binary protocol's raw fetch, and the peak memory of each
@@ -219,26 +222,34 @@ struct Measurement {
 constexpr int kLargePatients = 50000;
 std::string PatientsDatabase(int patients) { return patients == kPatients ? "Kovra" : "Kovra" + std::to_string(patients); }
 
-// A database of `patients` generated patients beside Kovra, made as root
-// (root.cnf lies beside the password file), readable by Administrator.
+// Root's connection, opened once (root.cnf lies beside the password file).
+MYSQL* RootForBench() {
+  static MYSQL* root = [] {
+    const std::string cnf = (std::filesystem::path(g_passwordFile).parent_path() / "root.cnf").string();
+    MYSQL* m = mysql_init(nullptr);
+    mysql_options(m, MYSQL_READ_DEFAULT_FILE, cnf.c_str());
+    mysql_options(m, MYSQL_READ_DEFAULT_GROUP, "client");
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1251");
+    if (!mysql_real_connect(m, "localhost", nullptr, nullptr, nullptr, 0, nullptr, 0)) {
+      std::fprintf(stderr, "cannot connect as root through %s: %s\n", cnf.c_str(), mysql_error(m));
+      std::exit(1);
+    }
+    return m;
+  }();
+  return root;
+}
+
+// A database of `patients` generated patients beside Kovra, made as root,
+// readable by Administrator.
 void GeneratePatientsDatabase(int patients) {
   const std::string db = PatientsDatabase(patients);
-  const std::string cnf = (std::filesystem::path(g_passwordFile).parent_path() / "root.cnf").string();
-  MYSQL* root = mysql_init(nullptr);
-  mysql_options(root, MYSQL_READ_DEFAULT_FILE, cnf.c_str());
-  mysql_options(root, MYSQL_READ_DEFAULT_GROUP, "client");
-  mysql_options(root, MYSQL_SET_CHARSET_NAME, "cp1251");
-  if (!mysql_real_connect(root, "localhost", nullptr, nullptr, nullptr, 0, nullptr, 0)) {
-    std::fprintf(stderr, "cannot connect as root through %s: %s\n", cnf.c_str(), mysql_error(root));
-    std::exit(1);
-  }
+  MYSQL* root = RootForBench();
   Run(root, "DROP DATABASE IF EXISTS " + db);
   Run(root, "CREATE DATABASE " + db + " CHARACTER SET cp1251");
   Run(root, "CREATE TABLE " + db + ".patients LIKE Kovra.patients");
   InsertRows(root, (db + ".patients").c_str(), patients, 1000, PatientRow);
   for (const char* host : {"%", "localhost"})
     mysql_query(root, ("GRANT SELECT ON " + db + ".* TO 'Administrator'@'" + host + "'").c_str());
-  mysql_close(root);
 }
 
 // One keystroke in the last-name field: "P" and "P*" in turn, the same
@@ -359,6 +370,106 @@ std::vector<Measurement> Measurements() {
        },
        false},
   };
+}
+
+// ---- the audit trail ----
+
+// Kovra keeps its trail: triggers write every changed row into audit_trail.
+// Two databases beside it hold the same analysis table, one without a trail
+// and one WITH SYSTEM VERSIONING (the server keeping old rows itself, the
+// alternative to triggers), made as root.
+const char* const kNoTrail = "KovraNoTrail";
+const char* const kVersioned = "KovraVersioned";
+
+void GenerateTrailDatabases() {
+  MYSQL* root = RootForBench();
+  for (const char* db : {kNoTrail, kVersioned}) {
+    Run(root, std::string("DROP DATABASE IF EXISTS ") + db);
+    Run(root, std::string("CREATE DATABASE ") + db + " CHARACTER SET cp1251");
+    Run(root, std::string("CREATE TABLE ") + db + ".analysis LIKE Kovra.analysis");
+    for (const char* host : {"%", "localhost"})
+      Run(root, std::string("GRANT SELECT, INSERT, DELETE ON ") + db + ".analysis TO 'Administrator'@'" + host + "'");
+  }
+  Run(root, std::string("ALTER TABLE ") + kVersioned + ".analysis ADD SYSTEM VERSIONING");
+}
+
+// Administrator's connection to a database, opened once.
+MYSQL* On(const std::string& db) {
+  static std::map<std::string, DbConnection> open;
+  DbConnection& c = open[db];
+  if (!c.IsOpen()) {
+    ConnectionParams p = g_params;
+    p.database = db;
+    if (Connect(c, p) != 0) std::exit(1);
+  }
+  return c.get();
+}
+
+// The new analysis of the editor's "Добавить", in a database.
+void AddAnalysisIn(const std::string& db) {
+  AnalysisRecord a;
+  a.SID = 0;  // no sample: out of the selects' way
+  if (InsertAnalysis(On(db), a) != 0) std::exit(3);
+}
+
+// The editor's save of a changed analysis, in a database: one of its
+// results changes each time.
+void ReplaceAnalysisIn(const std::string& db) {
+  static std::map<std::string, AnalysisRecord> rows;
+  auto [it, made] = rows.try_emplace(db);
+  AnalysisRecord& a = it->second;
+  if (made) {
+    a = ImportedAnalysis();
+    a.SID = 0;
+    if (InsertAnalysis(On(db), a) != 0) std::exit(3);
+  }
+  a.RES[7] += 0.5;
+  if (ReplaceAnalysisOn(On(db), a) != 0) std::exit(3);
+}
+
+std::vector<Measurement> TrailMeasurements() {
+  return {
+      {"TrailInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn("Kovra"); }, false},
+      {"TrailReplaceAnalysis", [](MYSQL*) { ReplaceAnalysisIn(kNoTrail); }, [](MYSQL*) { ReplaceAnalysisIn("Kovra"); },
+       false},
+      {"VersionedInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn(kVersioned); },
+       false},
+      {"VersionedReplaceAnalysis", [](MYSQL*) { ReplaceAnalysisIn(kNoTrail); },
+       [](MYSQL*) { ReplaceAnalysisIn(kVersioned); }, false},
+  };
+}
+
+// What one changed analysis adds to the trail, and to a system-versioned
+// table, on disk: the growth of the table's data and indexes over a
+// thousand saves, after the server counted its pages again.
+void TrailGrowth() {
+  MYSQL* root = RootForBench();
+  auto bytes = [&](const std::string& db, const char* table) {
+    Run(root, "ANALYZE TABLE " + db + "." + table);
+    mysql_free_result(mysql_store_result(root));  // its report
+    const std::string sql = "SELECT DATA_LENGTH + INDEX_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                            db + "' AND TABLE_NAME = '" + table + "'";
+    Run(root, sql);
+    MYSQL_RES* r = mysql_store_result(root);
+    MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+    const double n = row && row[0] ? std::stod(row[0]) : 0;
+    if (r) mysql_free_result(r);
+    return n;
+  };
+  constexpr int kSaves = 1000;
+  const double trail0 = bytes("Kovra", "audit_trail"), versioned0 = bytes(kVersioned, "analysis");
+  for (int i = 0; i < kSaves; ++i) ReplaceAnalysisIn("Kovra"), ReplaceAnalysisIn(kVersioned);
+  const double trail = (bytes("Kovra", "audit_trail") - trail0) / kSaves;
+  const double versioned = (bytes(kVersioned, "analysis") - versioned0) / kSaves;
+  Run(root, "SELECT AVG(IFNULL(LENGTH(OLD_ROW), 0) + IFNULL(LENGTH(NEW_ROW), 0)) FROM (SELECT OLD_ROW, NEW_ROW "
+            "FROM Kovra.audit_trail WHERE TABLE_NAME = 'analysis' ORDER BY ID DESC LIMIT 1000) last");
+  MYSQL_RES* r = mysql_store_result(root);
+  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+  const double json = row && row[0] ? 2 * std::stod(row[0]) : 0;  // a save writes two trail rows
+  if (r) mysql_free_result(r);
+  std::printf("TrailGrowth: %.0f bytes on disk per saved analysis (its JSON: %.0f bytes uncompressed); "
+              "system versioning: %.0f bytes\n",
+              trail, json, versioned);
 }
 
 // ---- samples editor ----
@@ -827,6 +938,137 @@ class Collector : public benchmark::ConsoleReporter {
   std::set<std::string> median;
 };
 
+// ---- a cluster against a single server ----
+
+// The server a cluster measurement runs on: its address, Administrator's
+// and the service account's parameters (service.cnf beside the password
+// file), TLS verified against the CA of its folder.
+struct Target {
+  std::string name;
+  ConnectionParams admin, service;
+};
+
+Target MakeTarget(const std::string& name, int port, const std::string& passwordFile) {
+  Target t;
+  t.name = name;
+  t.admin.host = "127.0.0.1";
+  t.admin.port = port;
+  t.admin.user = "Administrator";
+  t.admin.database = "Kovra";
+  std::ifstream(passwordFile) >> t.admin.password;
+  const std::string dir = std::filesystem::path(passwordFile).parent_path().string();
+  t.admin.tls.ca = dir + "/tls/ca.pem";
+  ServiceAccount service;
+  LoadServiceAccount(dir, service);
+  t.service = t.admin;
+  t.service.user = service.user;
+  t.service.password = service.password;
+  return t;
+}
+
+// The four operations of the cluster comparison, each on the target's own
+// connection (the search: the page's service connection to the target).
+std::vector<std::pair<std::string, std::function<void(const Target&, MYSQL*)>>> ClusterOperations() {
+  return {
+      {"InsertAnalysis",
+       [](const Target&, MYSQL* c) {
+         AnalysisRecord a;
+         a.SID = 0;
+         if (InsertAnalysis(c, a) != 0) std::exit(3);
+       }},
+      // The analyses editor's save: clipboard values through to the row
+      // replaced in one transaction.
+      {"ReplaceAnalysis",
+       [](const Target& t, MYSQL* c) {
+         static std::map<std::string, uint64_t> ids;
+         uint64_t& id = ids[t.name];
+         if (!id) {
+           AnalysisRecord a;
+           a.SID = 0;
+           if (InsertAnalysis(c, a) != 0) std::exit(3);
+           id = a.ID;
+         }
+         AnalysisRecord a;
+         a.ID = id;
+         a.SID = 0;
+         a.RES.fill(-2e30);
+         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) std::exit(3);
+         if (ReplaceAnalysisOn(c, a) != 0) std::exit(3);
+       }},
+      {"SelectCombined",
+       [](const Target&, MYSQL* c) {
+         PatientFilter pf;
+         InitPatientFilter(pf);
+         SampleFilter none;
+         std::vector<SampleRecord> s;
+         std::vector<PatientRecord> p;
+         int sc = 0, pc = 0;
+         if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) std::exit(3);
+         SelectCombined(c, pf, none, s, sc, p, pc);
+       }},
+      {"SearchToResults",
+       [](const Target& t, MYSQL*) {
+         Login().serviceParams = t.service;
+         auto found = SampleSearchPage().SearchBySamplePage();
+         if (!found || found->size() != size_t(kPatients) * kSamplesPerPatient) std::exit(3);
+       }},
+  };
+}
+
+int ClusterMain(int argc, char** argv) {
+  if (argc < 6) {
+    std::fprintf(stderr, "usage: kovra_bench --cluster PORT ADMIN_PASSWORD_FILE PROXY_PORT "
+                         "CLUSTER_ADMIN_PASSWORD_FILE [benchmark flags]\n");
+    return 1;
+  }
+  const Target targets[2] = {MakeTarget("single", std::stoi(argv[2]), argv[3]),
+                             MakeTarget("cluster", std::stoi(argv[4]), argv[5])};
+  DbLog::SetPath(std::filesystem::path(argv[3]).parent_path().string());
+  DbConnection connections[2];
+  for (int i = 0; i < 2; ++i) {
+    if (Connect(connections[i], targets[i].admin) != 0) {
+      std::fprintf(stderr, "cannot connect to the %s server\n", targets[i].name.c_str());
+      return 1;
+    }
+    std::printf("generating the data on the %s server\n", targets[i].name.c_str());
+    std::fflush(stdout);
+    Generate(connections[i].get());
+  }
+  // The search page, as a superuser logged in to the single server.
+  g_params = targets[0].admin;
+  g_passwordFile = argv[3];
+  LogInForPages();
+
+  std::string repetitions = "--benchmark_repetitions=3", interleaving = "--benchmark_enable_random_interleaving=true",
+              aggregates = "--benchmark_display_aggregates_only=true";
+  std::vector<char*> args = {argv[0], repetitions.data(), interleaving.data(), aggregates.data()};
+  for (int i = 6; i < argc; ++i) args.push_back(argv[i]);
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  const auto operations = ClusterOperations();
+  for (const auto& [name, fn] : operations)
+    for (int i = 0; i < 2; ++i) {
+      auto* b = benchmark::RegisterBenchmark((name + "/" + targets[i].name).c_str(),
+                                             [fn = fn, &t = targets[i], c = connections[i].get()](benchmark::State& st) {
+                                               for (auto _ : st) fn(t, c);
+                                             });
+      b->Unit(benchmark::kMillisecond);
+      if (name == "SelectCombined" || name == "SearchToResults") b->Iterations(3);
+    }
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  std::printf("\n");
+  for (const auto& [name, fn] : operations) {
+    if (!collector.ms.count(name + "/cluster")) continue;
+    const double single = collector.ms[name + "/single"], cluster = collector.ms[name + "/cluster"];
+    std::printf("%s: cluster/single ratio %.2f (single server %.2f ms, cluster through the proxy %.2f ms)\n",
+                name.c_str(), cluster / single, single, cluster);
+  }
+  if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
+  benchmark::ClearRegisteredBenchmarks();
+  return 0;
+}
+
 }  // namespace
 }  // namespace kovra
 
@@ -836,6 +1078,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--cluster") return ClusterMain(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr, "usage: kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]\n");
     return 1;
@@ -850,6 +1093,7 @@ int main(int argc, char** argv) {
   auto measurements = Measurements();
   for (auto& m : SamplesMeasurements()) measurements.push_back(std::move(m));
   for (auto& m : ResultsMeasurements()) measurements.push_back(std::move(m));
+  for (auto& m : TrailMeasurements()) measurements.push_back(std::move(m));
   for (auto& m : ExportMeasurements()) measurements.push_back(std::move(m));
   if (argc == 6 && std::string(argv[3]) == "--peak") return PeakMode(measurements, argv[4], argv[5]);
   int rest = 3;
@@ -857,6 +1101,7 @@ int main(int argc, char** argv) {
   if (argc > 3 && std::string(argv[3]) == "--generate") {
     Generate(c.get());
     GeneratePatientsDatabase(kLargePatients);
+    GenerateTrailDatabases();
     ++rest;
   }
   // The machine is shared: repetitions interleaved at random, so that a busy
@@ -895,6 +1140,7 @@ int main(int argc, char** argv) {
     std::printf("%s/binary: ratio %.2f (raw binary %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / rawBinary,
                 rawBinary, ours);
   }
+  if (ran(measurements.back())) TrailGrowth();
   std::fflush(stdout);
   if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
   std::filesystem::remove_all(ExportFolder());

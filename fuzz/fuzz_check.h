@@ -2,12 +2,19 @@
 // What every fuzz target shares: a broken property is a finding (abort, so
 // libFuzzer saves the input and scripts/fuzz fails).
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+// A target's own checks that walk large structures: left out of the
+// coverage instrumentation, which would otherwise cost most of the time of
+// each input without guiding the fuzzer toward anything in the code under
+// test.
+#define KOVRA_FUZZ_UNCOVERED __attribute__((no_sanitize("coverage")))
 
 namespace kovra::fuzz {
 
@@ -29,10 +36,16 @@ inline void Check(bool ok, const char* property, std::string_view detail = {}) {
 }
 
 // A temporary folder made on first use and removed at the end of the run
-// (the text outlives every static, so the handler can still use it).
+// (the text outlives every static, so the handler can still use it). In
+// memory (/dev/shm) where there is such a file system: targets that make
+// files and folders on every input run several times faster there.
 inline const std::string& ScratchFolder() {
   static const std::string* folder = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kovra-fuzz-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string tmpl = (base / "kovra-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
     std::atexit([] {
       std::error_code ec;

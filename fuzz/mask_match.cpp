@@ -15,27 +15,35 @@ using namespace kovra;
 
 namespace {
 
-bool Reference(std::string_view text, std::string_view mask) {
-  const size_t n = text.size(), m = mask.size();
-  // can[i][j]: mask[i...] matches text[j...]
-  std::vector<std::vector<char>> can(m + 1, std::vector<char>(n + 1, 0));
-  can[m][n] = 1;
+// The textbook table, filled from its last row: can(i, j) when mask[i...]
+// matches text[j...]. "+" (one character, then what "*" takes) is the "or"
+// of the next row beyond j, kept as the row is filled. Left out of the
+// coverage instrumentation: the reference is the target's own.
+KOVRA_FUZZ_UNCOVERED bool Reference(std::string_view text, std::string_view mask) {
+  const size_t n = text.size(), m = mask.size(), w = n + 1;
+  static std::vector<char> table;
+  table.assign((m + 1) * w, 0);
+  auto can = [&](size_t i, size_t j) -> char& { return table[i * w + j]; };
+  const auto& lower = LowerCaseTable();
+  auto same = [&](char a, char b) { return lower[static_cast<unsigned char>(a)] == lower[static_cast<unsigned char>(b)]; };
+  can(m, n) = 1;
   for (size_t i = m; i-- > 0;) {
+    bool later = false;  // any can(i + 1, k) for k > j
     for (size_t j = n + 1; j-- > 0;) {
       const char c = mask[i];
       bool ok = false;
       if (c == '*') {
-        ok = can[i + 1][j] || (j < n && can[i][j + 1]);
+        ok = can(i + 1, j) || (j < n && can(i, j + 1));
       } else if (c == '+') {
-        // one character, then what "*" takes
-        for (size_t k = j + 1; k <= n && !ok; ++k) ok = can[i + 1][k];
+        ok = later;
       } else if (j < n) {
-        ok = (c == '?' || LowerCp1251(c) == LowerCp1251(text[j])) && can[i + 1][j + 1];
+        ok = (c == '?' || same(c, text[j])) && can(i + 1, j + 1);
       }
-      can[i][j] = ok;
+      can(i, j) = ok;
+      later = later || can(i + 1, j);
     }
   }
-  return can[0][0];
+  return can(0, 0);
 }
 
 }  // namespace

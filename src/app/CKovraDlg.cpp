@@ -20,7 +20,7 @@
 namespace kovra {
 namespace {
 
-enum : int { kUserList = 1000, kPassword = 1001, kLogin = 1002, kExit = 1 };
+using namespace login_ids;
 
 const ControlSpec kControls[] = {
     {-1, Kind::Label, "Имя пользователя", {10, 12, 72, 9}},
@@ -123,7 +123,7 @@ void CKovraDlg::OnLogin() {
   }
   lc.loginName = name;
   const Configuration& cfg = AppConfig();
-  lc.userParams = ConnectionParams{cfg.HostIP, name, password, cfg.DBName, cfg.HostPort, service_.tls};
+  lc.userParams = ConnectionParams{cfg.HostIP, name, password, cfg.DBName, cfg.HostPort, service_.tls, {}};
   FillServiceParams();
 
   if (Connect(lc.connection, lc.userParams) != 0) {
@@ -131,6 +131,9 @@ void CKovraDlg::OnLogin() {
     MessageBox(this, lc.connection.FailedOnTls() ? QString::fromUtf8(kTlsFailureText)
                                                  : QStringLiteral("Некорректное имя пользователя или пароль"));
   } else {
+    // Every service connection of the session tells the audit trail whom
+    // it acts for.
+    lc.serviceParams.applicationUser = name;
     ClearUserRecord(lc.currentUser);
     LoadUserRecord(&lc.serviceParams, lc.loginName, lc.currentUser);
     {
@@ -142,6 +145,7 @@ void CKovraDlg::OnLogin() {
     ClearUserRecord(lc.currentUser);
   }
   lc.userParams.password.clear();
+  lc.serviceParams.applicationUser.clear();
   RefillList(true);
 }
 

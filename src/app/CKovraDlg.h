@@ -9,6 +9,11 @@
 
 namespace kovra {
 
+// The controls of the login window, by name.
+namespace login_ids {
+enum : int { kUserList = 1000, kPassword = 1001, kLogin = 1002, kExit = 1 };
+}  // namespace login_ids
+
 class CKovraDlg : public Dialog {
   Q_OBJECT
  public:

@@ -36,6 +36,8 @@
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCDSamplesShow.h"
 #include "pages/search/search_logic.h"
+#include "pages/shared/WCD_History.h"
+#include "pages/shared/rights.h"
 #include "pages/users/WCDMain_Users.h"
 
 namespace kovra {
@@ -302,6 +304,11 @@ void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataF
       case PageId::AnalysisSearch: Plots(album, *main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
       default: break;
     }
+  }
+  // The demo analysis 100, corrected after it was entered (scripts/demo-data).
+  if (May(Login().currentUser.ROLE, Right::ReadHistory)) {
+    WCD_History history(&main, "analysis", "100");
+    album.Shoot(history, "WCD_History", "История изменений (WCD_History)");
   }
 }
 

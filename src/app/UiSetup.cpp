@@ -7,7 +7,7 @@
 
 #include "frame/Seams.h"
 #include "frame/WindowFrame.h"
-#include "db/message_sink.h"
+#include "config/message_sink.h"
 
 namespace kovra {
 

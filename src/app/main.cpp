@@ -1,4 +1,4 @@
-// kovra [--data-dir DIR] [--pictures DIR] [--help] [--version]
+// kovra [--data-dir DIR] [--help] [--version]
 #include <QApplication>
 
 #include <cstdio>
@@ -6,28 +6,23 @@
 #include <string>
 
 #include "app/CKovraApp.h"
-#include "app/Pictures.h"
 #include "app/UiSetup.h"
 #include "config/configuration.h"
 
 namespace {
 
 const char* kUsage =
-    "Usage: kovra [--data-dir DIR] [--pictures DIR] [--help] [--version]\n"
+    "Usage: kovra [--data-dir DIR] [--help] [--version]\n"
     "\n"
     "  --data-dir DIR   data folder (Config.txt, name files, log, documents);\n"
     "                   default $KOVRA_DATA_DIR, else ~/KovraTestDB\n"
-    "  --pictures DIR   render every window for every demo user to PNG files in\n"
-    "                   DIR, with DIR/index.html showing them, and exit (logins\n"
-    "                   from $KOVRA_DEMO_PASSWORDS_FILE, else Administrator with\n"
-    "                   $KOVRA_ADMIN_PASSWORD or $KOVRA_ADMIN_PASSWORD_FILE)\n"
     "  --help           this text\n"
     "  --version        the program's version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dataDir, picturesDir;
+  std::string dataDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -47,25 +42,20 @@ int main(int argc, char** argv) {
       value(dataDir);
     } else if (a.rfind("--data-dir=", 0) == 0) {
       dataDir = a.substr(11);
-    } else if (a == "--pictures") {
-      value(picturesDir);
     } else {
       std::fprintf(stderr, "kovra: unknown option %s\n%s", a.c_str(), kUsage);
       return 2;
     }
   }
-  if (!picturesDir.empty()) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
              qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     std::fprintf(stderr,
                  "kovra: no display: DISPLAY and WAYLAND_DISPLAY are not set. Start it in a "
-                 "graphical session, or render the windows with --pictures DIR.\n");
+                 "graphical session.\n");
     return 1;
   }
   QApplication app(argc, argv);
   kovra::SetupApplication(app);
   std::string folder = kovra::ResolveDataFolder(dataDir);
-  if (!picturesDir.empty()) return kovra::RenderPictures(folder, picturesDir);
   return kovra::CKovraApp(folder).InitInstance();
 }

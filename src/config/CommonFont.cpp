@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "config/cp1251.h"
-#include "db/message_sink.h"
+#include "config/message_sink.h"
 
 namespace kovra {
 namespace {

@@ -28,17 +28,19 @@ constexpr std::array<char32_t, 128> kHigh = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Writes c (below U+10000) as UTF-8 at o; returns the end.
+char* PutUtf8(char* o, char32_t c) {
   if (c < 0x80) {
-    out += static_cast<char>(c);
+    *o++ = static_cast<char>(c);
   } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *o++ = static_cast<char>(0xC0 | (c >> 6));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *o++ = static_cast<char>(0xE0 | (c >> 12));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return o;
 }
 
 // Decodes one UTF-8 character at i; returns false on a malformed sequence.
@@ -66,34 +68,40 @@ bool NextCodePoint(std::string_view s, size_t& i, char32_t& c) {
 
 int ByteOf(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
-  for (size_t k = 0; k < kHigh.size(); ++k)
+  // А–я (U+0410–U+044F) are 0xC0–0xFF in order: most of a Russian text
+  // without a search.
+  if (c >= 0x0410 && c <= 0x044F) return static_cast<int>(0xC0 + (c - 0x0410));
+  for (size_t k = 0; k < 0x40; ++k)
     if (kHigh[k] == c) return static_cast<int>(0x80 + k);
   return -1;
 }
 
 }  // namespace
 
+// Both conversions write into a string sized for the longest result and cut
+// it to what was written: no growth check per byte.
 std::string Cp1251ToUtf8(std::string_view cp1251) {
-  std::string out;
-  out.reserve(cp1251.size() * 2);
+  std::string out(cp1251.size() * 3, '\0');
+  char* o = out.data();
   for (char ch : cp1251) {
     auto b = static_cast<unsigned char>(ch);
-    AppendUtf8(out, b < 0x80 ? char32_t(b) : kHigh[b - 0x80]);
+    o = PutUtf8(o, b < 0x80 ? char32_t(b) : kHigh[b - 0x80]);
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
 std::optional<std::string> Utf8ToCp1251(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  size_t i = 0;
+  std::string out(utf8.size(), '\0');
+  size_t i = 0, n = 0;
   while (i < utf8.size()) {
     char32_t c;
     if (!NextCodePoint(utf8, i, c)) return std::nullopt;
     int b = ByteOf(c);
     if (b < 0) return std::nullopt;
-    out += static_cast<char>(b);
+    out[n++] = static_cast<char>(b);
   }
+  out.resize(n);
   return out;
 }
 

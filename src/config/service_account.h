@@ -8,7 +8,7 @@
 // KOVRA_SSL_CA, KOVRA_SSL_CERT, KOVRA_SSL_KEY.
 #include <string>
 
-#include "db/connection.h"
+#include "config/tls_options.h"
 
 namespace kovra {
 

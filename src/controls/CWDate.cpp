@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include "frame/WriteGuard.h"
+
 namespace kovra {
 namespace {
 
@@ -60,7 +62,7 @@ CalendarPanel::CalendarPanel(WindowFrame& ui, const CalendarIds& ids, Calendar& 
 }
 
 void CalendarPanel::Refresh() {
-  busy_ = true;
+  WriteGuard guard(busy_);
   date_.Limit();
   ui_.SetText(ids_.text, date_.Text());
   for (int cell = 0; cell < Calendar::kCells; ++cell) {
@@ -69,11 +71,10 @@ void CalendarPanel::Refresh() {
     ui_.Show(ids_.grid + cell, day != 0);
   }
   titleChanged_();
-  busy_ = false;
 }
 
 void CalendarPanel::OnPick(Pick family, int value) {
-  busy_ = true;
+  WriteGuard guard(busy_);
   switch (family) {
     case Pick::Month: date_.PickMonth(value); break;
     case Pick::DayNumber: date_.PickDay(value); break;
@@ -83,14 +84,12 @@ void CalendarPanel::OnPick(Pick family, int value) {
     case Pick::Cell: date_.PickCell(value); break;
   }
   Refresh();
-  busy_ = false;
 }
 
 void CalendarPanel::OnToday() {
-  busy_ = true;
+  WriteGuard guard(busy_);
   date_.PickToday();
   Refresh();
-  busy_ = false;
 }
 
 void CalendarPanel::OnTyped() {

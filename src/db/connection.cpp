@@ -76,7 +76,14 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
     handle.failedOnTls_ = true;
     return Fail(m, "TLS was required but the connection is not encrypted");
   }
-  ApplySessionSetup(m, SessionSetup(FlavourOf(m)));
+  std::vector<std::string> setup = SessionSetup(FlavourOf(m));
+  if (!params.applicationUser.empty()) {
+    std::string escaped(params.applicationUser.size() * 2 + 1, '\0');
+    escaped.resize(mysql_real_escape_string(m, escaped.data(), params.applicationUser.data(),
+                                            static_cast<unsigned long>(params.applicationUser.size())));
+    setup.push_back(ClaimSql(escaped));
+  }
+  ApplySessionSetup(m, setup);
   handle.mysql_ = m;
   return 0;
 }
@@ -140,6 +147,10 @@ int ApplySessionSetup(MYSQL* m, const std::vector<std::string>& statements) {
     ++refused;
   }
   return refused;
+}
+
+std::string ClaimSql(std::string_view escapedUser) {
+  return "SET @kovra_user = '" + std::string(escapedUser) + "'";
 }
 
 bool IsNoValue(double x) { return x <= -1e30 || x >= 1e30 || x == NO_VALUE; }

@@ -7,18 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kovra {
+#include "config/tls_options.h"
 
-// TLS of a connection, asked for by the deployment. Naming any file makes it
-// required and verified: the server's certificate against the CA file, the
-// server's name or address against the certificate. Nothing named: the
-// connection is in the clear, as before.
-struct TlsOptions {
-  std::string ca;    // CA file
-  std::string cert;  // client certificate, optional (with its key)
-  std::string key;
-  bool required() const { return !ca.empty() || !cert.empty() || !key.empty(); }
-};
+namespace kovra {
 
 struct ConnectionParams {
   std::string host;
@@ -27,6 +18,10 @@ struct ConnectionParams {
   std::string database;
   int port = 0;
   TlsOptions tls;
+  // The application user a service-account connection acts for (cp1251):
+  // sent as @kovra_user, which the audit trail keeps as the program's claim.
+  // Empty: not sent.
+  std::string applicationUser;
 };
 
 // Login name and password travel in 256-byte buffers: at most 255 bytes.
@@ -90,6 +85,10 @@ std::vector<std::string> SessionSetup(ServerFlavour flavour);
 // Runs them; a refused one is logged and skipped, never failing the
 // connection. Returns how many were refused.
 int ApplySessionSetup(MYSQL* connection, const std::vector<std::string>& statements);
+
+// The statement that tells the audit trail's triggers which application
+// user the connection acts for; the name escaped with escape.
+std::string ClaimSql(std::string_view escapedUser);
 
 // The missing-value double, stored in every result slot and bound that has no
 // value.

@@ -1,7 +1,7 @@
 #include "db/login_context.h"
 
 #include "db/dblog.h"
-#include "db/message_sink.h"
+#include "config/message_sink.h"
 #include "db/statement.h"
 
 namespace kovra {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "config/message_sink.h"
+#include "config/numbers.h"
 #include "db/criteria_sql.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
-#include "db/message_sink.h"
 #include "db/samples.h"
-#include "config/numbers.h"
 
 namespace kovra {
 namespace {

@@ -4,11 +4,11 @@
 #include <tuple>
 #include <utility>
 
+#include "config/message_sink.h"
 #include "config/numbers.h"
 #include "db/criteria_sql.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
-#include "db/message_sink.h"
 
 namespace kovra {
 namespace {

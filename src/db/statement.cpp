@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "config/numbers.h"
 #include "db/connection.h"
@@ -132,9 +133,42 @@ namespace {
 unsigned lastFailure = 0;
 MYSQL* lost = nullptr;
 
+// The transactions InTransaction holds open on this thread's connections.
+// A failure that made the server roll the whole transaction back ends it
+// here too: a statement sent after it would run on its own and be committed
+// at once, outside the transaction that was to hold it.
+struct OpenTransaction {
+  MYSQL* connection;
+  bool ended = false;
+};
+thread_local std::vector<OpenTransaction*> openTransactions;
+
+OpenTransaction* OpenOn(MYSQL* connection) {
+  for (OpenTransaction* t : openTransactions)
+    if (t->connection == connection) return t;
+  return nullptr;
+}
+
+// Errors after which the server holds no transaction any more: a deadlock's
+// victim (a replicated cluster's refused write set says the same), a lock
+// wait given up (rolled back whole under innodb_rollback_on_timeout), a
+// failed commit, a node that left the cluster, and a connection gone.
+bool EndsTransaction(unsigned error) {
+  switch (error) {
+    case 1213:  // ER_LOCK_DEADLOCK
+    case 1205:  // ER_LOCK_WAIT_TIMEOUT
+    case 1180:  // ER_ERROR_DURING_COMMIT
+    case 1047:  // ER_UNKNOWN_COM_ERROR: a node not ready for statements
+      return true;
+    default:
+      return IsConnectionGone(error);
+  }
+}
+
 void NoteFailure(MYSQL* connection, unsigned error) {
   lastFailure = error;
   if (IsConnectionGone(error)) lost = connection;
+  if (OpenTransaction* t = OpenOn(connection); t && EndsTransaction(error)) t->ended = true;
 }
 
 }  // namespace
@@ -146,6 +180,9 @@ void ForgetLost(MYSQL* connection) {
 }
 
 int Send(MYSQL* connection, std::string_view sql) {
+  // Not sent: the connection keeps the error that ended the transaction,
+  // which the caller logs as this statement's failure.
+  if (OpenTransaction* t = OpenOn(connection); t && t->ended) return 1;
   if (Hook()) Hook()(connection, sql);
   const int rc = mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
   if (rc != 0) NoteFailure(connection, mysql_errno(connection));
@@ -385,13 +422,25 @@ int InTransaction(MYSQL* connection, const std::function<int()>& fn) {
     LogLine(mysql_error(connection));
     return -1;
   }
+  OpenTransaction open{connection};
+  openTransactions.push_back(&open);
   int rc;
   try {
     rc = fn();
   } catch (...) {
     // Never leave the connection inside an open transaction.
+    std::erase(openTransactions, &open);
     Send(connection, "ROLLBACK");
     throw;
+  }
+  std::erase(openTransactions, &open);
+  // A failure that fn passed over (a refusal it only logs) which ended the
+  // transaction, or a server that holds none any more: a COMMIT now would
+  // report as written what the server rolled back.
+  if (rc == 0 && (open.ended || !(connection->server_status & SERVER_STATUS_IN_TRANS))) {
+    LogLine("The transaction was rolled back by the server");
+    if (open.ended) LogLine(mysql_error(connection));
+    rc = -1;
   }
   if (rc == 0 && Send(connection, "COMMIT") != 0) {
     LogLine(mysql_error(connection));

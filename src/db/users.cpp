@@ -5,10 +5,10 @@
 #include <set>
 #include <tuple>
 
+#include "config/message_sink.h"
 #include "config/numbers.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
-#include "db/message_sink.h"
 
 namespace kovra {
 namespace {
@@ -36,9 +36,15 @@ const std::array<BitInfo, kRoleBits>& Bits() {
        {"GRANT SELECT (ID, SEX, DIAG, DIAG_DESCR, DIAG_DATE, COMMENT, ST_DATE, CUR_STATUS) ON "
         "patients to ",
         "GRANT SELECT ON samples to ", "GRANT SELECT ON analysis to "}},
-      {'u', {"GRANT SELECT ON users to "}},
-      {'v', {"GRANT ALL ON users to "}},
-      {'A', {"GRANT ALL ON * to "}},
+      // Reading the audit trail goes with reading the users (an auditor's
+      // right) and with the superuser's; nobody of the program may change it,
+      // so no bit grants more than the four tables' rows.
+      {'u', {"GRANT SELECT ON users to ", "GRANT SELECT ON audit_trail to "}},
+      {'v', {"GRANT SELECT, INSERT, UPDATE, DELETE ON users to ", "GRANT SELECT ON audit_trail to "}},
+      {'A',
+       {"GRANT SELECT, INSERT, UPDATE, DELETE ON patients to ", "GRANT SELECT, INSERT, UPDATE, DELETE ON samples to ",
+        "GRANT SELECT, INSERT, UPDATE, DELETE ON analysis to ", "GRANT SELECT, INSERT, UPDATE, DELETE ON users to ",
+        "GRANT SELECT ON audit_trail to "}},
       {'R', {"GRANT INSERT ON analysis to "}},
   }};
   return bits;
@@ -47,15 +53,12 @@ const std::array<BitInfo, kRoleBits>& Bits() {
 constexpr std::array<int, kRoleBits> kGrantOrder = {0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 // One server privilege a bit grants: object, privilege, column ("" for the
-// whole table; object "*" for the database). Revoking works on these so that
-// a privilege another remaining bit also grants is kept.
+// whole table). Revoking works on these so that a privilege another
+// remaining bit also grants is kept.
 using Atom = std::tuple<std::string, std::string, std::string>;
 
-std::set<Atom> Atoms(RoleFlags role, ServerFlavour flavour) {
+std::set<Atom> Atoms(RoleFlags role) {
   static const char* kTable[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
-  static const char* kAll[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP",
-                               "REFERENCES", "INDEX", "ALTER", "CREATE VIEW", "SHOW VIEW",
-                               "TRIGGER"};
   std::set<Atom> a;
   auto table = [&](const char* obj, std::initializer_list<const char*> privs) {
     for (auto* p : privs) a.emplace(obj, p, "");
@@ -85,12 +88,16 @@ std::set<Atom> Atoms(RoleFlags role, ServerFlavour flavour) {
     table("samples", {"SELECT"});
     table("analysis", {"SELECT"});
   }
-  if (role & PRIV_VIEW_USERS) table("users", {"SELECT"});
+  if (role & PRIV_VIEW_USERS) table("users", {"SELECT"}), table("audit_trail", {"SELECT"});
   if (role & PRIV_EDIT_USERS) {
-    for (auto* p : kAll) a.emplace("users", p, "");
-    if (flavour == ServerFlavour::MariaDB) a.emplace("users", "DELETE HISTORY", "");
+    for (auto* p : kTable) a.emplace("users", p, "");
+    table("audit_trail", {"SELECT"});
   }
-  if (role & PRIV_SUPERUSER) a.emplace("*", "ALL", "");
+  if (role & PRIV_SUPERUSER) {
+    for (const char* t : {"patients", "samples", "analysis", "users"})
+      for (auto* p : kTable) a.emplace(t, p, "");
+    table("audit_trail", {"SELECT"});
+  }
   if (role & PRIV_ADD_ANALYSES) table("analysis", {"INSERT"});
   return a;
 }
@@ -183,12 +190,12 @@ int RewriteRow(MYSQL* c, std::string_view deleteId, const UserRecord* row, uint3
   });
 }
 
-// Whether the account exists, asked with a grant that changes nothing:
-// 1 yes, 0 no, -1 the server did not say.
+// Whether the account exists, asked with an ALTER USER that changes
+// nothing (CREATE USER suffices for it): 1 yes, 0 no, -1 the server did not
+// say.
 int AccountPresent(MYSQL* c, std::string_view escapedId, bool local) {
-  if (Send(c, "GRANT USAGE ON * TO " + Accounts(escapedId, local) + ";") == 0) return 1;
-  unsigned err = mysql_errno(c);
-  return err == 1133 || err == 1410 ? 0 : -1;  // no such account
+  if (Send(c, "ALTER USER " + Accounts(escapedId, local) + ";") == 0) return 1;
+  return mysql_errno(c) == 1396 ? 0 : -1;  // no such account
 }
 
 // Taking up an interrupted change: a step the last attempt made already
@@ -223,14 +230,12 @@ bool SweepsColumns(const std::set<Atom>& revoked, const std::set<Atom>& kept) {
 // took column rights that role keeps.
 int RevokeKeeping(MYSQL* c, const std::set<Atom>& revoked, RoleFlags role, std::string_view escapedId) {
   int rc = RevokeAtoms(c, revoked, escapedId);
-  if (rc == 0 && SweepsColumns(revoked, Atoms(role, FlavourOf(c)))) rc = GrantBits(c, role, escapedId);
+  if (rc == 0 && SweepsColumns(revoked, Atoms(role))) rc = GrantBits(c, role, escapedId);
   return rc;
 }
 
 // Every atom that no bit of role grants.
-std::set<Atom> AtomsOutside(RoleFlags role, ServerFlavour flavour) {
-  return Minus(Atoms(0xFFF, flavour), Atoms(role, flavour));
-}
+std::set<Atom> AtomsOutside(RoleFlags role) { return Minus(Atoms(0xFFF), Atoms(role)); }
 
 }  // namespace
 
@@ -319,15 +324,15 @@ std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId)
   return out;
 }
 
-std::vector<std::string> RevokeSql(RoleFlags role, ServerFlavour flavour, std::string_view account) {
-  return RevokeStatements(Atoms(role, flavour), account);
+std::vector<std::string> RevokeSql(RoleFlags role, std::string_view account) {
+  return RevokeStatements(Atoms(role), account);
 }
 
-// MySQL 8 has no PASSWORD(); MariaDB needs it for a plain password.
-std::string SetPasswordSql(ServerFlavour flavour, std::string_view account, std::string_view escapedPassword) {
-  if (flavour == ServerFlavour::MariaDB)
-    return SqlFormat("SET PASSWORD FOR %s = PASSWORD ('%s');", {account, escapedPassword});
-  return SqlFormat("SET PASSWORD FOR %s = '%s';", {account, escapedPassword});
+// ALTER USER needs only CREATE USER, on MariaDB and MySQL alike; SET
+// PASSWORD for another account needs UPDATE on the mysql database, with
+// which an account can give itself any right.
+std::string AlterPasswordSql(std::string_view account, std::string_view escapedPassword) {
+  return SqlFormat("ALTER USER %s IDENTIFIED BY '%s';", {account, escapedPassword});
 }
 
 int DecodeUserRow(MYSQL_ROW row, UserRecord& r) {
@@ -416,7 +421,7 @@ int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int c
     for (bool local : {false, true})
       if (created[local])
         dropped = Execute(c, "DROP USER " + Accounts(id, local) + ";", "Error in user deletion") == 0 && dropped;
-    if (createAccounts != 1) RevokeAtoms(c, Atoms(r.ROLE, FlavourOf(c)), id);
+    if (createAccounts != 1) RevokeAtoms(c, Atoms(r.ROLE), id);
     if (dropped) Execute(c, DeleteRowSql(id), "Error in user deletion");
   };
   if (createAccounts == 1) {
@@ -426,8 +431,7 @@ int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int c
       if (resuming) {
         rc = Execute(c, SqlFormat("CREATE USER IF NOT EXISTS %s IDENTIFIED BY '%s';", {account, pw}),
                      "Error in user creation");
-        if (rc == 0)
-          rc = Execute(c, SetPasswordSql(FlavourOf(c), account, pw), "Error in user creation");
+        if (rc == 0) rc = Execute(c, AlterPasswordSql(account, pw), "Error in user creation");
       } else {
         rc = Execute(c, SqlFormat("CREATE USER %s IDENTIFIED BY '%s';", {account, pw}), "Error in user creation");
       }
@@ -437,7 +441,7 @@ int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int c
   }
   rc = GrantBits(c, r.ROLE, id);
   // Rights an earlier attempt with other bits may have granted.
-  if (rc == 0 && resuming) rc = RevokeKeeping(c, AtomsOutside(r.ROLE, FlavourOf(c)), r.ROLE, id);
+  if (rc == 0 && resuming) rc = RevokeKeeping(c, AtomsOutside(r.ROLE), r.ROLE, id);
   if (rc != 0) return undo(), rc;
   return RewriteRow(c, r.ID, &r, r.ROLE, "Error in user insertion");
 }
@@ -519,11 +523,10 @@ int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
     return rc;
   }
 
-  const ServerFlavour flavour = FlavourOf(c);
-  std::set<Atom> oldAtoms = Atoms(oldRole, flavour), newAtoms = Atoms(r.ROLE, flavour);
+  std::set<Atom> oldAtoms = Atoms(oldRole), newAtoms = Atoms(r.ROLE);
   rc = GrantBits(c, r.ROLE, id);
   if (rc == 0) {
-    rc = RevokeKeeping(c, resuming ? AtomsOutside(r.ROLE, flavour) : Minus(oldAtoms, newAtoms), r.ROLE, id);
+    rc = RevokeKeeping(c, resuming ? AtomsOutside(r.ROLE) : Minus(oldAtoms, newAtoms), r.ROLE, id);
     if (rc != 0) GrantBits(c, oldRole, id);
   }
   if (rc == 0) return writeRow(r.ID, &r, r.ROLE);
@@ -538,10 +541,9 @@ int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
 int SetUserPasswordOn(MYSQL* c, std::string_view idText, std::string_view password) {
   Escape esc = EscapeOn(c);
   std::string id = esc(idText), pw = esc(password);
-  for (const std::string& sql : {SetPasswordSql(FlavourOf(c), Accounts(id, false), pw),
-                                 SetPasswordSql(FlavourOf(c), Accounts(id, true), pw),
-                                 std::string("FLUSH PRIVILEGES;")})
-    if (int rc = Execute(c, sql, "Error in password modification"); rc != 0) return rc;
+  for (bool local : {false, true})
+    if (int rc = Execute(c, AlterPasswordSql(Accounts(id, local), pw), "Error in password modification"); rc != 0)
+      return rc;
   return 0;
 }
 

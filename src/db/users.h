@@ -86,9 +86,10 @@ struct GrantStatement {
 };
 std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId);
 // The REVOKE statements that take a role's server rights from one account
-// ("'id'" or "'id'@localhost"), valid for the server at hand.
-std::vector<std::string> RevokeSql(RoleFlags role, ServerFlavour flavour, std::string_view account);
-std::string SetPasswordSql(ServerFlavour flavour, std::string_view account, std::string_view escapedPassword);
+// ("'id'" or "'id'@localhost").
+std::vector<std::string> RevokeSql(RoleFlags role, std::string_view account);
+// Sets another account's password (ALTER USER, which CREATE USER allows).
+std::string AlterPasswordSql(std::string_view account, std::string_view escapedPassword);
 
 // 0 on success; `list` receives the matching rows (empty on failure).
 int SelectUsers(MYSQL* connection, const UserFilter& f, std::vector<UserRecord>& list);

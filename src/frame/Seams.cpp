@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -28,6 +29,8 @@ struct State {
   std::vector<seams::ShownProgress> progresses;
   QString clipboard;
   bool noClipboard = false;
+  std::deque<int> menuAnswers;
+  std::vector<QStringList> menus;
 };
 
 State& S() {
@@ -180,6 +183,23 @@ bool Progress::Step(int64_t done) {
   return !cancelled_;
 }
 
+int PopupMenu(QWidget* parent, const QPoint& at, const QStringList& items) {
+  if (S().testMode) {
+    S().menus.push_back(items);
+    if (S().menuAnswers.empty()) {
+      S().unanswered.push_back("menu: " + items.join(", "));
+      return -1;
+    }
+    const int a = S().menuAnswers.front();
+    S().menuAnswers.pop_front();
+    return a;
+  }
+  QMenu menu(parent);
+  for (const QString& item : items) menu.addAction(item);
+  QAction* chosen = menu.exec(at);
+  return chosen ? static_cast<int>(menu.actions().indexOf(chosen)) : -1;
+}
+
 bool ReadClipboard(QString& text) {
   if (S().testMode) {
     text = S().clipboard;
@@ -223,6 +243,8 @@ const std::vector<ShownProgress>& Progresses() { return S().progresses; }
 void DriveModal(std::function<void(QDialog&)> driver) { S().drivers.push_back(std::move(driver)); }
 const std::vector<QString>& UnexpectedModals() { return S().unexpectedModals; }
 const std::vector<QString>& Unanswered() { return S().unanswered; }
+void AnswerMenu(int index) { S().menuAnswers.push_back(index); }
+const std::vector<QStringList>& Menus() { return S().menus; }
 void SetClipboard(const QString& text) { S().clipboard = text; }
 QString Clipboard() { return S().clipboard; }
 void SetClipboardMissing(bool missing) { S().noClipboard = missing; }

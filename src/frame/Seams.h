@@ -4,7 +4,9 @@
 // advance, everything shown is recorded, and a dialog with no driver queued
 // is cancelled and recorded as unexpected.
 #include <QDialog>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,10 @@ QString SaveFileName(QWidget* parent, const QString& title, const FileFilter& f,
 
 // Runs a dialog modally; returns QDialog::Accepted or Rejected.
 int RunModal(QDialog& dialog);
+
+// A popup menu of these items at a global position; the index chosen, -1
+// when none was.
+int PopupMenu(QWidget* parent, const QPoint& at, const QStringList& items);
 
 // The clipboard's plain text: false when there is no clipboard to read or
 // write. In test mode the seams hold the text.
@@ -109,6 +115,10 @@ void DriveModal(std::function<void(QDialog&)> driver);
 const std::vector<QString>& UnexpectedModals();
 // Messages and files asked for with no answer queued.
 const std::vector<QString>& Unanswered();
+
+// The next popup menu's choice (-1: dismissed), and the menus shown.
+void AnswerMenu(int index);
+const std::vector<QStringList>& Menus();
 
 // The test clipboard: its text, and whether there is one at all.
 void SetClipboard(const QString& text);

@@ -21,6 +21,7 @@
 #include "pages/search/WCDPlot.h"
 #include "pages/search/WCDSamplesShow.h"
 #include "pages/search/WCD_TableExport.h"
+#include "pages/shared/WCD_History.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
 
@@ -132,6 +133,7 @@ TEST_F(MainWindow, EveryWindowsTablesAreConsistent) {
     WCDSamplesShow w(nullptr, {}, links);
     WCDPlot p(&w);
   });
+  build("WCD_History", [] { WCD_History d(nullptr, "analysis", "1"); });
 }
 
 TEST_F(MainWindow, ResizingKeepsControlsWhereTheirAnchorsSay) {

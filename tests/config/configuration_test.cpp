@@ -96,13 +96,13 @@ TEST(ReadConfiguration, MissingFileWritesDefaults) {
 }
 
 TEST(ReadConfiguration, UnreadableFileIsNeverOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ScratchDir dir;
   WriteFileBytes(dir.file("Config.txt"), "DBName=Mine\n");
   chmod(dir.file("Config.txt").c_str(), 0);
-  auto c = ReadConfiguration(dir.path());
+  const std::string db = test::AsUnprivileged({dir.path()}, [&] { return ReadConfiguration(dir.path()).DBName; });
   chmod(dir.file("Config.txt").c_str(), 0600);
   EXPECT_EQ(ReadFileBytes(dir.file("Config.txt")), "DBName=Mine\n");
+  EXPECT_EQ(db, "Kovra");  // the defaults, as for a missing file
 }
 
 TEST(ReadConfiguration, ADirectoryInPlaceOfTheFileIsLeftAlone) {

@@ -92,10 +92,9 @@ TEST_F(LocationFolder, AMissingFolderHasNoItemsAndIsLogged) {
 }
 
 TEST_F(LocationFolder, AnUnreadableFolderIsAnItemWithoutChildren) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   Make({"Locked/", "Locked/Inside/", "Open/"});
   fs::permissions(dir.file("Locked"), fs::perms::none);
-  EXPECT_EQ(Read(), "Locked Open");
+  EXPECT_EQ(test::AsUnprivileged({dir.path(), capture.dir().path()}, [&] { return Read(); }), "Locked Open");
   fs::permissions(dir.file("Locked"), fs::perms::owner_all);
   EXPECT_EQ(capture.LogLines(), std::vector<std::string>{"Cannot read location folder: " + dir.file("Locked")});
 }

@@ -181,10 +181,14 @@ class BinaryProtocol : public test::DataTest {
   std::vector<std::pair<std::string, std::string>> Logged(MYSQL* c, const std::function<void()>& run) {
     RootExec("SET GLOBAL log_output = 'TABLE', general_log = 1");
     run();
+    // Closing a statement has no answer: a round trip on the same connection
+    // makes sure the server has seen the close before the log is turned off.
+    EXPECT_EQ(mysql_ping(c), 0);
     RootExec("SET GLOBAL general_log = 0");
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& line : RootQuery("SELECT command_type, argument FROM mysql.general_log WHERE thread_id = " +
-                                      std::to_string(mysql_thread_id(c)) + " ORDER BY event_time")) {
+                                      std::to_string(mysql_thread_id(c)) +
+                                      " AND command_type <> 'Ping' ORDER BY event_time")) {
       size_t tab = line.find('\t');
       out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
     }
@@ -359,7 +363,9 @@ TEST_F(BinaryProtocol, FailuresAreTheSameOverBothProtocols) {
     }
 }
 
-// The executor itself, on a result far larger than the socket buffers.
+// The executor itself, on a result far larger than the socket buffers. The
+// server's sequence tables need a right on the whole database, which no
+// account of the program has: an account of the test's own reads them.
 class BinaryRead : public test::DataTest {
  protected:
   const std::string sql = "SELECT seq, REPEAT('x', 1000) FROM seq_1_to_100000;";
@@ -367,8 +373,7 @@ class BinaryRead : public test::DataTest {
 };
 
 TEST_F(BinaryRead, ConnectionLostWhileRowsStream) {
-  DbConnection c;
-  ASSERT_EQ(Connect(c, test::AdminParams()), 0);
+  DbConnection c = test::ConnectWithGrants({"SELECT ON Kovra.*"});
   int rows = 0;
   int rc = SelectEach(c.get(), sql, "Failed to select samples", columns, [&](const Row&) {
     if (rows++ == 0) RootExec("KILL " + std::to_string(mysql_thread_id(c.get())));
@@ -383,15 +388,16 @@ TEST_F(BinaryRead, ConnectionLostWhileRowsStream) {
 }
 
 TEST_F(BinaryRead, StoppingEarlyLeavesTheConnectionUsable) {
+  DbConnection reader = test::ConnectWithGrants({"SELECT ON Kovra.*"});
   int rows = 0;
-  EXPECT_EQ(SelectEach(admin(), sql, "x", columns, [&](const Row& row) {
+  EXPECT_EQ(SelectEach(reader.get(), sql, "x", columns, [&](const Row& row) {
               EXPECT_EQ(row.Text(1), std::string(1000, 'x'));
               return ++rows == 3 ? 7 : 0;
             }),
             7);
   EXPECT_EQ(rows, 3);
   int64_t sum = 0;
-  EXPECT_EQ(SelectEach(admin(), "SELECT seq FROM seq_1_to_10;", "x", std::span(columns, 1),
+  EXPECT_EQ(SelectEach(reader.get(), "SELECT seq FROM seq_1_to_10;", "x", std::span(columns, 1),
                        [&](const Row& row) { return sum += row.Int(0), 0; }),
             0);
   EXPECT_EQ(sum, 55);

@@ -2,27 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <mutex>
-#include <random>
-#include <thread>
 
 #include "config/cp1251.h"
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "db/samples.h"
-#include "support/statement_steps.h"
+#include "support/interleaving.h"
 #include "support/test_env.h"
 #include "support/write_operations.h"
 
 namespace kovra {
 namespace {
-
-using namespace std::chrono_literals;
 
 // Two clients change the same rows at once: each runs one of the program's
 // writes on a connection of its own, and their statements go to the server in
@@ -34,8 +25,7 @@ using namespace std::chrono_literals;
 // row was deleted first, or it lost a deadlock) reported a failure and left
 // nothing.
 
-// One client's write; `own` is a logged-in connection of its own.
-using Write = std::function<int(MYSQL* own)>;
+using test::Write;
 
 struct Pair {
   const char* name;
@@ -100,182 +90,33 @@ std::vector<Pair> Pairs() {
   };
 }
 
-// Runs two writes with their statements in the order `schedule` gives
-// (0: client a's next statement, 1: client b's).
-class Interleaving {
- public:
-  struct Outcome {
-    int rc[2] = {0, 0};
-  };
-
-  Outcome Run(const Pair& pair, MYSQL* own[2], const std::vector<int>& schedule) {
-    Outcome out;
-    test::StatementSteps steps([&](int, MYSQL*, std::string_view) { AtStatement(); });
-    std::thread clients[2];
-    for (int i = 0; i < 2; ++i) {
-      clients[i] = std::thread([&, i] {
-        me = i;
-        int rc = (i == 0 ? pair.a : pair.b)(own[i]);
-        std::lock_guard lock(mutex_);
-        out.rc[i] = rc;
-        state_[i] = State::kDone;
-        changed_.notify_all();
-      });
-    }
-    Drive(schedule);
-    for (auto& t : clients) t.join();
-    return out;
-  }
-
- private:
-  enum class State { kRunning, kWaiting, kDone };
-  static thread_local int me;
-
-  // In the client's thread: wait for the turn, then let the statement go.
-  void AtStatement() {
-    std::unique_lock lock(mutex_);
-    state_[me] = State::kWaiting;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return go_[me]; });
-    go_[me] = false;
-    state_[me] = State::kRunning;
-  }
-
-  void Drive(const std::vector<int>& schedule) {
-    std::unique_lock lock(mutex_);
-    auto settled = [&](int i) { return state_[i] != State::kRunning; };
-    changed_.wait(lock, [&] { return settled(0) && settled(1); });
-    size_t next = 0;
-    while (state_[0] != State::kDone || state_[1] != State::kDone) {
-      int wanted = next < schedule.size() ? schedule[next] : 0;
-      int pick = -1;
-      for (int i : {wanted, 1 - wanted})
-        if (pick < 0 && state_[i] == State::kWaiting) pick = i;
-      if (pick < 0) {  // the one left is blocked or running: wait for it
-        changed_.wait_for(lock, 2ms);
-        continue;
-      }
-      ++next;
-      go_[pick] = true;
-      state_[pick] = State::kRunning;
-      changed_.notify_all();
-      // Until its statement is back; one that takes longer waits for the
-      // other's lock (InnoDB's own list of lock waits is refreshed too
-      // seldom to ask), and the other goes on. Taken for one wrongly, a slow
-      // statement only gives another order, which is checked all the same.
-      changed_.wait_for(lock, 40ms, [&] { return state_[pick] != State::kRunning; });
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  State state_[2] = {State::kRunning, State::kRunning};
-  bool go_[2] = {false, false};
-};
-thread_local int Interleaving::me = 0;
-
-// Every way of placing a's n statements among n + m, or `limit` of them
-// chosen with a fixed seed.
-std::vector<std::vector<int>> Schedules(int n, int m, size_t limit) {
-  std::vector<std::vector<int>> all;
-  std::vector<int> s(static_cast<size_t>(n + m), 1);
-  std::fill(s.begin(), s.begin() + n, 0);
-  do all.push_back(s);
-  while (std::next_permutation(s.begin(), s.end()));
-  if (all.size() > limit) {
-    std::mt19937 random(7);
-    std::shuffle(all.begin(), all.end(), random);
-    all.resize(limit);
-  }
-  return all;
-}
-
-class ConcurrentClients : public test::DbTest {
- protected:
-  void Seed() {
-    test::ResetTables();
-    DbConnection root = test::RootConnection();
-    test::SeedRows(root.get());
-  }
-  test::TableSnapshot Now() {
-    DbConnection root = test::RootConnection();
-    return test::Snapshot(root.get());
-  }
-  // The tables after the given writes one after the other from the seeds;
-  // false when one of them fails.
-  bool Serial(const std::vector<const Write*>& writes, test::TableSnapshot& result) {
-    Seed();
-    DbConnection own;
-    EXPECT_EQ(Connect(own, test::AdminParams()), 0);
-    bool ok = true;
-    for (const Write* w : writes) ok = (*w)(own.get()) == 0 && ok;
-    result = Now();
-    return ok;
-  }
-};
-
-class EveryPair : public ConcurrentClients, public ::testing::WithParamInterface<size_t> {};
+class EveryPair : public test::DbTest, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(EveryPair, InterleavedWritesEndAsOneAfterTheOther) {
-  const bool every = std::getenv("KOVRA_EVERY_INTERLEAVING") != nullptr;
   const Pair pair = Pairs().at(GetParam());
-  // What one after the other gives, and the statements each sends alone.
-  test::TableSnapshot before, onlyA, onlyB, aThenB, bThenA;
-  Serial({}, before);
-  ASSERT_TRUE(Serial({&pair.a}, onlyA)) << pair.name;
-  ASSERT_TRUE(Serial({&pair.b}, onlyB)) << pair.name;
-  const bool bAfterA = Serial({&pair.a, &pair.b}, aThenB);
-  const bool aAfterB = Serial({&pair.b, &pair.a}, bThenA);
-  int count[2];
-  for (int i : {0, 1}) {
-    Seed();
-    DbConnection own;
-    ASSERT_EQ(Connect(own, test::AdminParams()), 0);
-    test::StatementSteps steps;
-    ASSERT_EQ((i == 0 ? pair.a : pair.b)(own.get()), 0);
-    count[i] = steps.count();
-  }
-
-  int tried = 0, failures = 0;
-  for (const auto& schedule : Schedules(count[0], count[1], every ? SIZE_MAX : 250)) {
-    Seed();
-    DbConnection ownA, ownB;
-    ASSERT_EQ(Connect(ownA, test::AdminParams()), 0);
-    ASSERT_EQ(Connect(ownB, test::AdminParams()), 0);
-    MYSQL* own[2] = {ownA.get(), ownB.get()};
-    capture->ClearLog();
-    Interleaving run;
-    const auto out = run.Run(pair, own, schedule);
-    const test::TableSnapshot now = Now();
-    std::string order;
-    for (int c : schedule) order += c ? 'b' : 'a';
-    const std::string where = std::string(pair.name) + ", statements in the order " + order + ", results " +
-                              std::to_string(out.rc[0]) + " " + std::to_string(out.rc[1]);
-    const bool okA = out.rc[0] == 0, okB = out.rc[1] == 0;
-    if (okA && okB) {
-      // Both succeeded: the tables are those of one order in which both can
-      // succeed (the one that finished first usually committed first, but a
-      // write let go by the other's commit may return before it).
-      const bool asAThenB = bAfterA && now == aThenB, asBThenA = aAfterB && now == bThenA;
-      EXPECT_TRUE(asAThenB || asBThenA)
-          << where << ": no order of the two gives this, with both succeeding (a false success)\nagainst a, b:\n"
-          << test::Difference(aThenB, now) << "against b, a:\n" << test::Difference(bThenA, now);
-    } else {
-      const test::TableSnapshot& expected = okA ? onlyA : okB ? onlyB : before;
-      EXPECT_EQ(now, expected) << where << "\n" << test::Difference(expected, now);
-    }
-    // Exactly one row, or none once deleted: a replace never brings it back.
-    EXPECT_EQ(test::RootQuery(std::string("SELECT COUNT(*) FROM Kovra.") + pair.row).at(0),
-              pair.aDeletes && okA ? "0" : "1")
-        << where;
-    if (!okA || !okB) {
-      ++failures;
-      EXPECT_FALSE(capture->LogLines().empty()) << where << ": a failure the log does not show";
-    }
-    ++tried;
-    if (HasFailure()) return;
-  }
-  std::printf("%s: %d interleavings, %d with a loser told\n", pair.name, tried, failures);
+  test::TwoClients clients{
+      [] {
+        test::ResetTables();
+        DbConnection root = test::RootConnection();
+        test::SeedRows(root.get());
+      },
+      [] {
+        DbConnection root = test::RootConnection();
+        return test::Snapshot(root.get());
+      },
+      [](int) {
+        DbConnection own;
+        EXPECT_EQ(Connect(own, test::AdminParams()), 0);
+        return own;
+      },
+      capture};
+  test::ExpectEveryInterleavingAsOneAfterTheOther(
+      pair.name, pair.a, pair.b, clients, 250, [&](const test::Interleaving::Outcome& out, const std::string& where) {
+        // Exactly one row, or none once deleted: a replace never brings it back.
+        EXPECT_EQ(test::RootQuery(std::string("SELECT COUNT(*) FROM Kovra.") + pair.row).at(0),
+                  pair.aDeletes && out.rc[0] == 0 ? "0" : "1")
+            << where;
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(ConcurrentClients, EveryPair, ::testing::Range<size_t>(0, Pairs().size()),

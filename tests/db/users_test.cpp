@@ -63,7 +63,8 @@ TEST_F(Users, InsertCreatesRowAccountsAndExactlyTheGrantsOfItsBits) {
   ASSERT_EQ(InsertUser(Make(id, PRIV_ADD_PATIENTS | PRIV_ADD_SAMPLES | PRIV_VIEW_USERS), "pw'1\\", 1), 0);
   EXPECT_TRUE(CanConnect(id, "pw'1\\"));
   EXPECT_EQ(Grants(id), Both({"GRANT INSERT ON `Kovra`.`patients`", "GRANT INSERT ON `Kovra`.`samples`",
-                              "GRANT INSERT ON `Kovra`.`analysis`", "GRANT SELECT ON `Kovra`.`users`"}));
+                              "GRANT INSERT ON `Kovra`.`analysis`", "GRANT SELECT ON `Kovra`.`users`",
+                              "GRANT SELECT ON `Kovra`.`audit_trail`"}));
   auto rows = Rows(id);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].LNAME, Cp("Петров"));
@@ -81,16 +82,17 @@ TEST_F(Users, EveryBitGrantsItsStatements) {
   ASSERT_EQ(InsertUser(Make(id, 0xFFF), "p", 1), 0);
   for (const char* host : {"%", "localhost"}) {
     std::string who = "User='" + id + "' AND Host='" + host + "'";
-    EXPECT_EQ(test::RootQuery("SELECT Db, Select_priv, Grant_priv FROM mysql.db WHERE " + who),
-              std::vector<std::string>{"Kovra\tY\tN"});
+    // No right on the database as a whole: nothing on the audit trail but
+    // reading it, nothing that alters, drops or triggers.
+    EXPECT_EQ(test::RootQuery("SELECT Db FROM mysql.db WHERE " + who), std::vector<std::string>{});
     EXPECT_EQ(test::RootQuery("SELECT Table_name, Table_priv, Column_priv FROM mysql.tables_priv WHERE " + who +
                               " ORDER BY Table_name"),
               (std::vector<std::string>{
                   "analysis\tSelect,Insert,Update,Delete\t",
+                  "audit_trail\tSelect\t",
                   "patients\tSelect,Insert,Update,Delete\tSelect,Update",
                   "samples\tSelect,Insert,Update,Delete\tSelect,Update",
-                  "users\tSelect,Insert,Update,Delete,Create,Drop,References,Index,Alter,Create View,Show "
-                  "view,Trigger,Delete versioning rows\t"}));
+                  "users\tSelect,Insert,Update,Delete\t"}));
     EXPECT_EQ(test::RootQuery("SELECT Table_name, Column_name, Column_priv FROM mysql.columns_priv WHERE " + who +
                               " ORDER BY Table_name, Column_name"),
               (std::vector<std::string>{
@@ -253,9 +255,11 @@ TEST_F(Users, ReplacingAdministratorKeepsItsServerRights) {
   ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
   EXPECT_EQ(DeleteUser(id, 1), 0);
   auto g = Grants("Administrator");
-  EXPECT_TRUE(g.count("%: GRANT RELOAD, CREATE USER ON *.*"));
-  EXPECT_TRUE(g.count("localhost: GRANT ALL PRIVILEGES ON `Kovra`.* TO `Administrator`@`localhost` WITH GRANT OPTION") ||
-              std::any_of(g.begin(), g.end(), [](auto& s) { return s.rfind("localhost: GRANT ALL PRIVILEGES ON `Kovra`.*", 0) == 0; }));
+  EXPECT_TRUE(g.count("%: GRANT CREATE USER ON *.*"));
+  for (const char* host : {"%", "localhost"})
+    for (const std::string& grant : test::GrantsOf(std::string("'Administrator'@'") + host + "'"))
+      if (grant.find("ON `Kovra`.") != std::string::npos) EXPECT_TRUE(grant.ends_with("WITH GRANT OPTION")) << grant;
+  EXPECT_TRUE(g.count("localhost: GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`users`"));
 }
 
 TEST_F(Users, PasswordChangeTakesEffectOnBothAccounts) {

@@ -2,6 +2,8 @@
 
 #include "config/cp1251.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,9 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "config/message_sink.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
-#include "db/message_sink.h"
 
 namespace kovra::test {
 namespace {
@@ -36,11 +38,22 @@ std::string CnfValue(const std::string& path, const std::string& key) {
 ServerInfo LoadServer() {
   const char* dir = std::getenv("KOVRA_TEST_SERVER_DIR");
   if (!dir || !*dir) {
-    std::fprintf(stderr, "KOVRA_TEST_SERVER_DIR is not set: run the tests through ./test\n");
+    std::fprintf(stderr, "KOVRA_TEST_SERVER_DIR is not set: run the tests with ctest (or ./test)\n");
+    std::abort();
+  }
+  // The fixture's link to the server's short folder under $TMPDIR: the
+  // sockets of the servers tests start in its subfolders use the short path.
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(dir, ec);
+  if (ec || !std::filesystem::exists(real / "port")) {
+    std::fprintf(stderr,
+                 "no test server in %s: ctest starts it (the test Fixture.ServerStart) for the tests "
+                 "that require the fixture kovra_server\n",
+                 dir);
     std::abort();
   }
   ServerInfo s;
-  s.dir = dir;
+  s.dir = real.string();
   s.port = std::stoi(ReadTrimmed(s.dir + "/port"));
   s.socket = s.dir + "/mysqld.sock";
   s.rootPassword = CnfValue(s.dir + "/root.cnf", "password");
@@ -97,7 +110,7 @@ std::string ShellQuoted(const std::string& s) {
 int RunScript(const std::string& name, const std::vector<std::string>& args, std::string* output) {
   const char* source = std::getenv("KOVRA_SOURCE_DIR");
   if (!source || !*source) {
-    ADD_FAILURE() << "KOVRA_SOURCE_DIR is not set: run the tests through ./test";
+    ADD_FAILURE() << "KOVRA_SOURCE_DIR is not set: run the tests with ctest (or ./test)";
     return -1;
   }
   std::string command = ShellQuoted(std::string(source) + "/scripts/" + name);
@@ -247,6 +260,45 @@ ScratchDir::~ScratchDir() {
     std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string AsUnprivileged(const std::vector<std::string>& folders, const std::function<std::string()>& fn) {
+  if (geteuid() != 0) return fn();
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  for (const std::string& folder : folders) {
+    std::error_code ec;
+    if (chown(folder.c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << folder << " to nobody";
+    for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+      if (lchown(e.path().c_str(), uid, gid) != 0) ADD_FAILURE() << "cannot give " << e.path() << " to nobody";
+  }
+  int out[2];
+  if (pipe(out) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() != uid) _exit(3);
+    const std::string result = fn();
+    for (size_t done = 0; done < result.size();) {
+      ssize_t n = write(out[1], result.data() + done, result.size() - done);
+      if (n <= 0) _exit(4);
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);  // the parent's gtest state and static objects are not the child's to end
+  }
+  close(out[1]);
+  std::string result;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    ADD_FAILURE() << "the unprivileged run failed (status " << status << ")";
+  return result;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -3,6 +3,7 @@
 // folders, the database log and the message sink captured.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,8 @@ struct ServerInfo {
   std::string adminPassword;
 };
 
-// The server ./test started (KOVRA_TEST_SERVER_DIR); aborts the test run
-// with a clear message when there is none.
+// The server of the test run (the fixture kovra_server, KOVRA_TEST_SERVER_DIR);
+// aborts the test run with a clear message when there is none.
 const ServerInfo& Server();
 
 ConnectionParams ServiceParams();
@@ -78,6 +79,12 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Runs fn as a user without privileges and returns what it returns: as the
+// test itself when it is not root; as root, in a child process as the user
+// nobody, the folders given made that user's first (so that a file's mode,
+// not root's rights, decides what fn may read or write there).
+std::string AsUnprivileged(const std::vector<std::string>& folders, const std::function<std::string()>& fn);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);

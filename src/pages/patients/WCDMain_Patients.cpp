@@ -12,17 +12,14 @@
 #include "frame/UiText.h"
 #include "frame/messages.h"
 #include "pages/patients/WCD_PatientEdit.h"
+#include "pages/shared/WCD_History.h"
 #include "pages/shared/document_store.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 namespace {
 
-enum : int {
-  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006,
-  kBirth = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kDescr = 1009, kDiagDate = 1011,
-  kComment = 1017, kDaysMin = 1020, kDaysMax = 1030, kDiagNone = 1010, kDiag0 = 1012, kDiag1 = 1013,
-  kSexNone = 1014,
-};
+using namespace patients_ids;
 constexpr unsigned kH = kHidden;
 
 // Every control is hidden until the privileges show it. Anchors are
@@ -32,6 +29,7 @@ const ControlSpec kControls[] = {
     {kAdd, Kind::Button, "Добавить", {2, 126, 66, 14}, kAnchorBottomLeft, kH},
     {kDelete, Kind::Button, "Удалить", {2, 144, 66, 14}, kAnchorBottomLeft, kH},
     {kEdit, Kind::Button, "Редактировать", {2, 161, 66, 14}, kAnchorBottomLeft, kH},
+    {kHistory, Kind::Button, "История", {2, 178, 66, 14}, kAnchorBottomLeft, kH},
     {1026, Kind::Group, "Ограничить просматриваемое множество пациентов", {72, 126, 303, 102}, kAnchorBottomRight, kH},
     {1022, Kind::Label, "Фамилия:", {84, 138, 44, 12}, kAnchorBottomRight, kH | kAlignRight},
     {kLName, Kind::Edit, "", {130, 136, 85, 14}, kAnchorBottomRight, kH},
@@ -73,6 +71,7 @@ const Event<WCDMain_Patients> kEvents[] = {
     {kEdit, On::Clicked, &WCDMain_Patients::OnEdit},
     {kList, On::DoubleClicked, &WCDMain_Patients::OnDoubleClick},
     {kList, On::HeaderClicked, &WCDMain_Patients::OnSortColumn},
+    {kHistory, On::Clicked, &WCDMain_Patients::OnHistory},
     {kBirth, On::TextChanged, &WCDMain_Patients::Refresh},
     {kLName, On::TextChanged, &WCDMain_Patients::Refresh},
     {kFName, On::TextChanged, &WCDMain_Patients::Refresh},
@@ -121,6 +120,7 @@ WCDMain_Patients::WCDMain_Patients(QWidget* parent) : Page(parent, kTemplate) {
       break;
   }
   for (int id : PatientsPageShown(Role())) ui.Show(id, true);
+  ui.Show(kHistory, May(Role(), Right::ReadHistory));
 }
 
 CWListCtrl* WCDMain_Patients::list() const { return ui.Get<CWListCtrl>(kList); }
@@ -296,5 +296,9 @@ bool WCDMain_Patients::StoreEdited(const PatientRecord& r, int row) {
 }
 
 void WCDMain_Patients::OnSortColumn(int column) { list()->SortByColumn(column); }
+
+void WCDMain_Patients::OnHistory() {
+  if (const int row = SelectedRow(); row >= 0) ShowHistory(this, "patients", static_cast<uint64_t>(list()->key(row)));
+}
 
 }  // namespace kovra

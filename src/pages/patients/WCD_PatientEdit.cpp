@@ -10,6 +10,8 @@
 #include "db/login_context.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
+#include "pages/shared/WCD_History.h"
+#include "pages/shared/rights.h"
 
 namespace kovra {
 namespace {
@@ -64,6 +66,7 @@ const ControlSpec kControls[] = {
     {kExtractDoc, Kind::Button, "Извлечь", {318, 60, 56, 14}, kNoAnchor, kH},
     {kOk, Kind::DefButton, "OK", {75, 281, 50, 14}, kNoAnchor, kH},
     {kCancel, Kind::Button, "Cancel", {291, 281, 50, 14}, kNoAnchor, kH},
+    {kHistory, Kind::Button, "История", {183, 281, 50, 14}, kNoAnchor, kH},
 };
 const WindowTemplate kTemplate{139, "Пациент", 426, 297, kControls};
 
@@ -73,6 +76,7 @@ const Event<WCD_PatientEdit> kEvents[] = {
     {kAddDoc, On::Clicked, &WCD_PatientEdit::OnAddDocument},
     {kDeleteDoc, On::Clicked, &WCD_PatientEdit::OnDeleteDocument},
     {kExtractDoc, On::Clicked, &WCD_PatientEdit::OnExtractDocument},
+    {kHistory, On::Clicked, &WCD_PatientEdit::OnHistory},
 };
 
 RoleFlags Role() { return Login().currentUser.ROLE; }
@@ -106,8 +110,11 @@ WCD_PatientEdit::WCD_PatientEdit(const PatientRecord& r, int mode_, QWidget* par
 
   setWindowTitle(FromCp(PatientEditTitle(record, Role())));
   ShowByPrivilege();
+  ui.Show(kHistory, mode == kEdit && May(Role(), Right::ReadHistory));
   opened_ = ui.State(kWatched);
 }
+
+void WCD_PatientEdit::OnHistory() { ShowHistory(this, "patients", record.ID); }
 
 void WCD_PatientEdit::SetUpRadios() {
   const Configuration& cfg = AppConfig();

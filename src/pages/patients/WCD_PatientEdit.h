@@ -24,7 +24,7 @@ enum : int {
   kCard = 1035, kLName = 1003, kFName = 1007, kMName = 1008, kMale = 1014, kFemale = 1015,
   kBirth = 1001, kDiagDate = 1011, kDiag0 = 1010, kDiag1 = 1012, kDiag2 = 1013, kDiag3 = 1016,
   kDescr = 1009, kStatus0 = 1019, kStatusDate = 1018, kComment = 1017, kDocuments = 1161,
-  kAddDoc = 1005, kDeleteDoc = 1006, kExtractDoc = 1026, kOk = 1002, kCancel = 1004,
+  kAddDoc = 1005, kDeleteDoc = 1006, kExtractDoc = 1026, kOk = 1002, kCancel = 1004, kHistory = 1199,
 };
 }  // namespace patient_edit_ids
 
@@ -47,6 +47,7 @@ class WCD_PatientEdit : public Dialog, public UnsavedWork {
   void OnAddDocument() { documents_.OnAdd(); }
   void OnDeleteDocument() { documents_.OnDelete(); }
   void OnExtractDocument() { documents_.OnExtract(); }
+  void OnHistory();
 
   bool HasUnsavedChanges() const override;
   QString UnsavedQuestion() const override;

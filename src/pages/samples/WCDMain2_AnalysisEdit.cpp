@@ -14,6 +14,8 @@
 #include "frame/messages.h"
 #include "pages/samples/analysis_edit_logic.h"
 #include "pages/samples/samples_edit_logic.h"
+#include "pages/shared/WCD_History.h"
+#include "pages/shared/rights.h"
 #include "pages/shared/value_import.h"
 
 namespace kovra {
@@ -58,6 +60,7 @@ const std::vector<ControlSpec>& Controls() {
         {kAddFile, Kind::Button, "+", {224, 256, 20, 14}, kAnchorBottomLeft},
         {kDeleteFile, Kind::Button, "x", {248, 256, 20, 14}, kAnchorBottomLeft},
         {kExtract, Kind::Button, "Извлечь", {272, 256, 50, 14}, kAnchorBottomLeft},
+        {kHistory, Kind::Button, "История", {270, 282, 56, 14}, kAnchorBottomRight, kHidden},
         {kAnalyse, Kind::Button, "Анализировать", {330, 282, 70, 14}, kAnchorBottomRight},
         {kDelete, Kind::Button, "Удалить", {404, 282, 58, 14}, kAnchorBottomRight, kHidden},
         {kAdd, Kind::Button, "Добавить", {466, 282, 60, 14}, kAnchorBottomRight},
@@ -94,6 +97,7 @@ const Event<P> kEvents[] = {
     {kAnalyse, On::Clicked, &P::OnAnalyse},
     {kFromClipboard, On::Clicked, &P::ImportFromClipboard},
     {kFromFile, On::Clicked, &P::ImportFromFile},
+    {kHistory, On::Clicked, &P::OnHistory},
 };
 
 const char kNoSampleId[] = "Не задан ID образца";
@@ -196,6 +200,11 @@ void WCDMain2_AnalysisEdit::UpdateAnalysisControlsVisibility() {
   ui.SetCaption(kSampleLabel, QString::fromUtf8(SampleLabelText(role)));
   for (const ControlShown& c : AnalysisControlsVisibility(role, newRecord_, !analyses_.empty()))
     ui.Show(c.id, c.visible);
+  ui.Show(kHistory, !analyses_.empty() && May(role, Right::ReadHistory));
+}
+
+void WCDMain2_AnalysisEdit::OnHistory() {
+  if (!analyses_.empty()) ShowHistory(this, "analysis", edit_.ID);
 }
 
 // ---- loading and moving ----

@@ -44,6 +44,7 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   void OnAnalyse();
   void ImportFromClipboard();
   void ImportFromFile();
+  void OnHistory();
 
   // What the page holds, for the samples editor's wiring and for tests.
   const AnalysisRecord& editRecord() const { return edit_; }

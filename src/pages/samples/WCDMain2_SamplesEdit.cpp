@@ -14,6 +14,7 @@
 #include "frame/UiText.h"
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
+#include "pages/shared/WCD_History.h"
 #include "pages/shared/document_store.h"
 #include "pages/shared/rights.h"
 
@@ -80,6 +81,7 @@ const ControlSpec kControls[] = {
     {kDelete, Kind::Button, "Удалить", {494, 302, 62, 14}, kAnchorBottomRight, kHidden},
     {kAdd, Kind::Button, "Добавить", {494, 218, 62, 14}, kAnchorBottomRight, kHidden},
     {kSave, Kind::Button, "Сохранить", {494, 236, 62, 14}, kAnchorBottomRight, kHidden},
+    {kHistory, Kind::Button, "История", {494, 254, 62, 14}, kAnchorBottomRight, kHidden},
 };
 const WindowTemplate kTemplate{145, nullptr, 560, 320, kControls};
 
@@ -114,6 +116,7 @@ const Event<W> kEvents[] = {
     {kDelete, On::Clicked, &W::OnDelete},
     {kClearSample, On::Clicked, &W::OnClearSampleFields},
     {kAnalyses, On::Clicked, &W::OnOpenAnalyses},
+    {kHistory, On::Clicked, &W::OnHistory},
 };
 
 // The sample fields in the order they are read (SampleField).
@@ -364,6 +367,11 @@ void WCDMain2_SamplesEdit::RefillNavigator() {
 void WCDMain2_SamplesEdit::UpdateVisibility() {
   if (!picker_.personal()) ui.SetCaption(kLNameLabel, "ID:");
   for (const auto& [id, shown] : SampleControlsShown(role_, hasSample(), newRecord_)) ui.Show(id, shown);
+  ui.Show(kHistory, hasSample() && May(role_, Right::ReadHistory));
+}
+
+void WCDMain2_SamplesEdit::OnHistory() {
+  if (hasSample()) ShowHistory(this, "samples", edit_.ID);
 }
 
 void WCDMain2_SamplesEdit::SetSampleCaption(bool newRecord) {

@@ -46,6 +46,7 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   void OnDelete();
   void OnClearSampleFields();
   void OnOpenAnalyses();
+  void OnHistory();
 
   bool HasUnsavedChanges() const override { return modified_ && hasSample(); }
   QString UnsavedQuestion() const override;

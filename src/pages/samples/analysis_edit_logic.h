@@ -28,7 +28,7 @@ enum : int {
   kFirstClear = 1064,                      // rows 0 … 10: 1064 … 1074
   kScroll = 1148,
   kFilesLabel = 1077, kFiles = 1161, kAddFile = 1007, kDeleteFile = 1008, kExtract = 1010,
-  kDelete = 1002, kAdd = 1004, kSave = 1005, kAnalyse = 1011,
+  kDelete = 1002, kAdd = 1004, kSave = 1005, kAnalyse = 1011, kHistory = 1199,
 };
 }  // namespace analysis_edit
 

@@ -10,6 +10,7 @@
 #include "db/samples.h"
 #include "frame/Seams.h"
 #include "frame/ServiceConnection.h"
+#include "frame/WriteGuard.h"
 #include "frame/messages.h"
 #include "frame/scroll_rules.h"
 #include "pages/search/ResultsReads.h"
@@ -18,11 +19,7 @@
 namespace kovra {
 namespace {
 
-enum : int {
-  kBySamples = 1017, kType = 1002, kNames = 1020, kFirstName = 1029, kLower = 1039, kUpper = 1050, kClearRow = 1064,
-  kScroll = 1148, kDateLabel = 1075, kDate = 1076, kDescrLabel = 1077, kDescr = 1078, kStar = 1159,
-  kAllAnalyses = 1021, kHiddenX = 1080, kClear = 1018, kSearch = 1019,
-};
+using namespace analysis_search_ids;
 
 constexpr int kRowTop = 88, kRowStep = 16;
 constexpr DlgRect RowRect(int x, int row, int w) { return {x, kRowTop + kRowStep * row, w, 13}; }
@@ -87,7 +84,7 @@ WCDMain2_AnalysisSearch::WCDMain2_AnalysisSearch(QWidget* parent)
 }
 
 void S::WriteGrid() {
-  busy_ = true;
+  WriteGuard guard(busy_);
   const int k = ui.Selection(kType);
   const Configuration& cfg = AppConfig();
   for (int r = 0; r < kRows; ++r) {
@@ -96,15 +93,15 @@ void S::WriteGrid() {
     ui.SetText(kLower + r, BoundText(criteria_.RESMin[static_cast<size_t>(i)]));
     ui.SetText(kUpper + r, BoundText(criteria_.RESMax[static_cast<size_t>(i)]));
   }
-  busy_ = false;
 }
 
 void S::WritePage() {
-  busy_ = true;
-  ui.SetSelection(kType, criteria_.useATYPE ? static_cast<int>(criteria_.ATYPE) + 1 : 0);
-  ui.SetText(kDate, criteria_.useADATE ? SetIntervalFieldText(criteria_.ADATEFrom, criteria_.ADATETo) : std::string());
-  ui.SetText(kDescr, criteria_.ADESCRMask);
-  busy_ = false;
+  {
+    WriteGuard guard(busy_);
+    ui.SetSelection(kType, criteria_.useATYPE ? static_cast<int>(criteria_.ATYPE) + 1 : 0);
+    ui.SetText(kDate, criteria_.useADATE ? SetIntervalFieldText(criteria_.ADATEFrom, criteria_.ADATETo) : std::string());
+    ui.SetText(kDescr, criteria_.ADESCRMask);
+  }
   WriteGrid();
   ui.SetScrollPos(kScroll, firstRow_);
 }

@@ -14,6 +14,15 @@
 
 namespace kovra {
 
+// The controls of the analysis search pages, by name.
+namespace analysis_search_ids {
+enum : int {
+  kBySamples = 1017, kType = 1002, kNames = 1020, kFirstName = 1029, kLower = 1039, kUpper = 1050, kClearRow = 1064,
+  kScroll = 1148, kDateLabel = 1075, kDate = 1076, kDescrLabel = 1077, kDescr = 1078, kStar = 1159,
+  kAllAnalyses = 1021, kHiddenX = 1080, kClear = 1018, kSearch = 1019,
+};
+}  // namespace analysis_search_ids
+
 class WCDMain2_AnalysisSearch : public Page {
   Q_OBJECT
  public:

@@ -16,25 +16,7 @@
 namespace kovra {
 namespace {
 
-enum : int {
-  kPatientGroup = 1026, kPatients = 1000,
-  kLNameLabel = 1022, kLName = 1003, kFNameLabel = 1023, kFName = 1007, kMNameLabel = 1024, kMName = 1008,
-  kStar1 = 1151, kStar2 = 1152, kStar3 = 1153,
-  kBirthLabel = 1021, kBirth = 1001, kDiagDateLabel = 1027, kDiagDate = 1011,
-  kDescrLabel = 1025, kDescr = 1009, kCommentLabel = 1028, kComment = 1017,
-  kStatusLabel = 1171, kStatus = 1156, kDiagLabel = 1172, kDiag = 1157,
-  kSexGroup = 1147, kSexNone = 1014, kSexM = 1015, kSexF = 1016,
-  kDaysLabel = 1029, kDaysMin = 1020, kDaysToLabel = 1030, kDaysMax = 1031,
-  kClearPatient = 1079,
-  kSampleGroup = 1200, kType = 1163, kSource = 1164,
-  kSamplingLabel = 1075, kSampling = 1076, kExtractionLabel = 1089, kExtraction = 1090,
-  kRnaqLabel = 1091, kRnaqMin = 1092, kRnaqToLabel = 1097, kRnaqMax = 1098,
-  kRinLabel = 1093, kRinMin = 1094, kRinToLabel = 1099, kRinMax = 1100,
-  kStorageLabel = 1095, kStorage = 1096, kConditions = 1166, kForm = 1167,
-  kSampleDescrLabel = 1077, kSampleDescr = 1078, kStar4 = 1159,
-  kTreeLabel = 1160, kTree = 1150, kClearSample = 1080,
-  kClearAll = 1018, kSearch = 1019,
-};
+using namespace samples_search_ids;
 
 // Besides the tree (1150) and the two buttons at the bottom (1018, 1019),
 // the group around the tree (1200) grows with it and the group's "x" (1080)

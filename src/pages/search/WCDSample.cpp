@@ -12,15 +12,14 @@
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "pages/search/WCDSamplesShow.h"
+#include "pages/shared/WCD_History.h"
+#include "pages/shared/rights.h"
 #include "pages/search/card_logic.h"
 
 namespace kovra {
 namespace {
 
-enum : int {
-  kPrevSample = 1081, kSampleText = 1010, kNextSample = 1080,
-  kPrevAnalysis = 1083, kAnalysisText = 1011, kNextAnalysis = 1082, kHidden2 = 1002,
-};
+using namespace card_ids;
 constexpr int kMargin = 2, kCloseSize = 14;
 
 const ControlSpec kControls[] = {
@@ -236,7 +235,28 @@ WCDSample::Texts& WCDSample::TextsFor(const SampleRecord& s, int analysisIndex) 
   return texts_;
 }
 
+// A right click offers the history of the card's sample and analysis to
+// those who may read it.
+void WCDSample::ShowHistoryMenu(const QPoint& at) {
+  if (!May(Login().currentUser.ROLE, Right::ReadHistory)) return;
+  const std::vector<SampleRecord>& samples = window_->samples();
+  if (sampleIndex_ < 0 || sampleIndex_ >= static_cast<int>(samples.size())) return;
+  const SampleRecord& s = samples[static_cast<size_t>(sampleIndex_)];
+  const bool hasAnalysis = analysisIndex_ >= 0 && analysisIndex_ < static_cast<int>(s.analyses.size());
+  QStringList items{QStringLiteral("История образца")};
+  if (hasAnalysis) items << QStringLiteral("История анализа");
+  switch (PopupMenu(this, at, items)) {
+    case 0: ShowHistory(this, "samples", s.ID); break;
+    case 1: ShowHistory(this, "analysis", s.analyses[static_cast<size_t>(analysisIndex_)].ID); break;
+    default: break;
+  }
+}
+
 void WCDSample::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::RightButton) {
+    ShowHistoryMenu(e->globalPosition().toPoint());
+    return;
+  }
   if (e->button() == Qt::LeftButton && closeBox_.contains(e->position().toPoint()) && window_->cards().size() > 1) {
     if (!window_->RemoveCard(this)) {
       MessageBox(this, QStringLiteral("Internal error (954427)"));

@@ -17,6 +17,14 @@ namespace kovra {
 
 class WCDSamplesShow;
 
+// The controls of a sample card, by name.
+namespace card_ids {
+enum : int {
+  kPrevSample = 1081, kSampleText = 1010, kNextSample = 1080,
+  kPrevAnalysis = 1083, kAnalysisText = 1011, kNextAnalysis = 1082, kHidden2 = 1002,
+};
+}  // namespace card_ids
+
 class WCDSample : public Page {
   Q_OBJECT
  public:
@@ -36,6 +44,8 @@ class WCDSample : public Page {
   void UpdateSelectors();
   // Shows this sample at this analysis (clamped as the arrows clamp).
   void Show(int sampleIndex, int analysisIndex);
+  // The history menu of a right click at a global position.
+  void ShowHistoryMenu(const QPoint& at);
 
   // The texts of the last paint, top to bottom (cp1251): what the user sees.
   const std::vector<std::string>& shownTexts() const { return shown_; }

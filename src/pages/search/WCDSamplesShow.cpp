@@ -27,10 +27,7 @@
 namespace kovra {
 namespace {
 
-enum : int {
-  kExit = 1, kCancel = 2, kBySamples = 1002, kByAnalyses = 1003, kToFile = 1018, kToTable = 1019, kPlot = 1020,
-  kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006,
-};
+using namespace results_ids;
 
 const ControlSpec kControls[] = {
     {kExit, Kind::DefButton, "Выйти", {4, 240, 50, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},

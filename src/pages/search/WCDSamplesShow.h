@@ -41,6 +41,14 @@ struct ResultsLinks {
   const FontRecord* commonFont = nullptr;  // the main window's, for the cards
 };
 
+// The controls of a results window, by name.
+namespace results_ids {
+enum : int {
+  kExit = 1, kCancel = 2, kBySamples = 1002, kByAnalyses = 1003, kToFile = 1018, kToTable = 1019, kPlot = 1020,
+  kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006,
+};
+}  // namespace results_ids
+
 class WCDSamplesShow : public ModelessWindow {
   Q_OBJECT
  public:

@@ -19,7 +19,8 @@ constexpr std::array<RightRule, kRightCount> kTable = {{
          PRIV_VIEW_ALL_NONPERSONAL | kSuper},
     {Right::SeeResults, "SeeResults",
      PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_VIEW_ALL_NONPERSONAL | kSuper},
-    {Right::ReadHistory, "ReadHistory", PRIV_VIEW_USERS | kSuper},
+    // The bits whose grants include SELECT on the audit trail (db/users.cpp).
+    {Right::ReadHistory, "ReadHistory", PRIV_VIEW_USERS | PRIV_EDIT_USERS | kSuper},
 
     {Right::AddPatient, "AddPatient", PRIV_ADD_PATIENTS},
     {Right::EnterPatientData, "EnterPatientData", PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_ANY},

@@ -8,16 +8,13 @@
 #include "pages/users/users_logic.h"
 #include "pages/shared/rights.h"
 #include "frame/ServiceConnection.h"
+#include "frame/WriteGuard.h"
 #include "frame/messages.h"
 
 namespace kovra {
 namespace {
 
-enum : int {
-  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006, kGroup = 1026,
-  kLogin = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kPosition = 1009, kPrivileges = 1010,
-  kClear = 1018, kApply = 1019, kChoose = 1020,
-};
+using namespace users_ids;
 
 // Captured as anchors in this order.
 const ControlSpec kControls[] = {
@@ -133,16 +130,16 @@ void WCDMain_Users::Refresh(bool writeBack) {
   if (MYSQL* c = UserConnection()) ListUsers(c, f, users);
   Fill(users);
   if (!writeBack) return;
-  updating_ = true;
+  WriteGuard guard(updating_);
   const std::string* texts[] = {&t.login, &t.lname, &t.fname, &t.mname, &t.position, &t.privileges};
   for (size_t i = 0; i < std::size(kFilterFields); ++i) ui.SetText(kFilterFields[i], *texts[i]);
-  updating_ = false;
 }
 
 void WCDMain_Users::OnClearFilter() {
-  updating_ = true;
-  for (int id : kFilterFields) ui.SetText(id, "");
-  updating_ = false;
+  {
+    WriteGuard guard(updating_);
+    for (int id : kFilterFields) ui.SetText(id, "");
+  }
   Refresh(true);
 }
 

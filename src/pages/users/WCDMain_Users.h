@@ -12,6 +12,15 @@ namespace kovra {
 
 class CWListCtrl;
 
+// The controls of the users page, by name.
+namespace users_ids {
+enum : int {
+  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006, kGroup = 1026,
+  kLogin = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kPosition = 1009, kPrivileges = 1010,
+  kClear = 1018, kApply = 1019, kChoose = 1020,
+};
+}  // namespace users_ids
+
 class WCDMain_Users : public Page {
   Q_OBJECT
  public:

@@ -1,4 +1,4 @@
-#include "db/message_sink.h"
+#include "config/message_sink.h"
 
 #include <cstdio>
 

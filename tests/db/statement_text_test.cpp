@@ -291,7 +291,7 @@ TEST(CombinedStatement, TwentyThreeFragmentsInOrder) {
 }
 
 // What a MySQL server would refuse is never sent to it: MariaDB's session
-// settings, its DELETE HISTORY right and its PASSWORD() function.
+// settings.
 TEST(ServerFlavours, EachServerGetsOnlyWhatItKnows) {
   EXPECT_EQ(FlavourOfVersion("10.11.6-MariaDB-0+deb12u1"), ServerFlavour::MariaDB);
   EXPECT_EQ(FlavourOfVersion("8.0.36"), ServerFlavour::MySQL);
@@ -309,16 +309,19 @@ TEST(ServerFlavours, EachServerGetsOnlyWhatItKnows) {
   EXPECT_EQ(mysql.find("NO_AUTO_CREATE_USER"), std::string::npos);
   EXPECT_EQ(mysql.find("default_regex_flags"), std::string::npos);
   EXPECT_NE(mysql.find("STRICT_TRANS_TABLES"), std::string::npos);
+}
 
-  EXPECT_NE(joined(RevokeSql(PRIV_EDIT_USERS, ServerFlavour::MariaDB, "'bob'")).find("DELETE HISTORY"),
-            std::string::npos);
-  const std::string revokeMysql = joined(RevokeSql(PRIV_EDIT_USERS, ServerFlavour::MySQL, "'bob'"));
-  EXPECT_EQ(revokeMysql.find("DELETE HISTORY"), std::string::npos);
-  EXPECT_NE(revokeMysql.find("REVOKE ALTER"), std::string::npos);
-
-  EXPECT_EQ(SetPasswordSql(ServerFlavour::MariaDB, "'bob'@localhost", "pw"),
-            "SET PASSWORD FOR 'bob'@localhost = PASSWORD ('pw');");
-  EXPECT_EQ(SetPasswordSql(ServerFlavour::MySQL, "'bob'", "pw"), "SET PASSWORD FOR 'bob' = 'pw';");
+// The users' rights that bits 8, 9 and 10 take back, the audit trail's
+// reading among them; a password set the same way on MariaDB and MySQL.
+TEST(UserStatements, RevokesAndPasswords) {
+  EXPECT_EQ(RevokeSql(PRIV_EDIT_USERS, "'bob'"),
+            (std::vector<std::string>{"REVOKE SELECT ON audit_trail FROM 'bob';",
+                                      "REVOKE DELETE, INSERT, SELECT, UPDATE ON users FROM 'bob';"}));
+  EXPECT_EQ(RevokeSql(PRIV_VIEW_USERS, "'bob'@localhost"),
+            (std::vector<std::string>{"REVOKE SELECT ON audit_trail FROM 'bob'@localhost;",
+                                      "REVOKE SELECT ON users FROM 'bob'@localhost;"}));
+  EXPECT_EQ(RevokeSql(PRIV_SUPERUSER, "'bob'").size(), 5u);
+  EXPECT_EQ(AlterPasswordSql("'bob'@localhost", "p\\w"), "ALTER USER 'bob'@localhost IDENTIFIED BY 'p\\w';");
 }
 
 }  // namespace

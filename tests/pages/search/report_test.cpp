@@ -71,7 +71,7 @@ TEST_F(Report, MatchesTheHandWrittenReportByteForByte) {
   const std::string path = out.file("отчёт.txt");
   CopyTally tally;
   ASSERT_TRUE(WriteReportFile(path, Write(path, tally)));
-  EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(KOVRA_TESTS_DIR "/logic/data/report-expected.txt"));
+  EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(KOVRA_TESTS_DIR "/data/report-expected.txt"));
   EXPECT_EQ(tally.copied, 1);
   EXPECT_EQ(tally.failed, 0);
   EXPECT_EQ(ReadFileBytes(out.file("отчёт/7/101/1001/кровь.txt")), "document 1001");
@@ -82,7 +82,7 @@ TEST_F(Report, MatchesTheHandWrittenReportByteForByte) {
   WriteFileBytes(AnalysisDocumentsFolder(data.path(), 1001) + "/кровь.txt", "newer");
   tally = {};
   ASSERT_TRUE(WriteReportFile(path, Write(path, tally)));
-  EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(KOVRA_TESTS_DIR "/logic/data/report-expected.txt"));
+  EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(KOVRA_TESTS_DIR "/data/report-expected.txt"));
   EXPECT_EQ(ReadFileBytes(out.file("отчёт/7/101/1001/кровь.txt")), "newer");
 }
 

@@ -52,7 +52,7 @@ TEST(Secrets, NoPasswordOnACommandLineOrInTheOutputOfTheTestSetUp) {
 
 TEST(Secrets, NoPasswordOnACommandLineOrInTheOutputOfTheFirstRun) {
   const char* source = std::getenv("KOVRA_SOURCE_DIR");
-  ASSERT_TRUE(source && *source) << "run through ./test";
+  ASSERT_TRUE(source && *source) << "run with ctest (or ./test)";
   test::ScratchDir home;
   const std::string state = home.path() + "/kovra";
   setenv("XDG_DATA_HOME", home.path().c_str(), 1);  // a first start: nothing there yet

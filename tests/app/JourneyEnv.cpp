@@ -122,7 +122,7 @@ void Journey::SetUp() {
 
   // The demo rows as scripts/demo-data loads them, then the generated ones.
   for (const char* f : {"data.sql", "analyses.sql", "patients.sql"}) test::RootExecFile(SourceDir() + "/sql/demo/" + f);
-  test::RootExecFile(std::string(KOVRA_TESTS_DIR) + "/journeys/generated-rows.sql");
+  test::RootExecFile(std::string(KOVRA_TESTS_DIR) + "/data/generated-rows.sql");
 
   // The demo users, with passwords of this journey, made as Administrator
   // makes users.
