@@ -142,7 +142,7 @@ TEST_F(PlotWindow, ScatterOfTwoResultsOfTheSameAnalyses) {
   QTest::mouseClick(plot->plot(), Qt::LeftButton, {}, PixelOf(plot, 7, 14));
   ASSERT_EQ(plot->members().size(), 1u);
   EXPECT_EQ(w.cards()[0]->sampleIndex(), 7);
-  EXPECT_EQ(Cp1251ToUtf8(plot->ui.ItemText(WCDPlot::kMembers, 0)).substr(0, 8), "образец ");
+  EXPECT_EQ(Cp1251ToUtf8(plot->ui.ItemText(WCDPlot::kMembers, 0)).rfind("образец ", 0), 0u);
 
   // Saved as PNG and as SVG, through the file dialog.
   seams::AnswerFile(QString::fromStdString(out.file("plot")));
