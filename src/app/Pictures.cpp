@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/search/WCDPlot.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCDSamplesShow.h"
 #include "pages/search/search_logic.h"
@@ -211,12 +214,13 @@ void ResultsWindow(RoleAlbum& album, WCDMain2_SamplesSearch& page, const std::st
   WCDSamplesShow* w = windows.back();
   w->resize(DlgToPixels(640, 300));
   album.Shoot(*w, "WCDSamplesShow", "Результаты поиска (WCDSamplesShow)");
+  album.ShootDialog(w->ui, 1019, "WCD_TableExport", "В таблицу (WCD_TableExport)");
   if (album.superuser()) {
     for (int i = 0; i < 3; ++i) w->OnAddCard();
     for (size_t i = 1; i < w->cards().size(); ++i)
       for (size_t k = 0; k < i; ++k) w->cards()[i]->OnNextSample();
     album.Shoot(*w, "WCDSamplesShow-5-cards", "Результаты поиска, пять карточек (WCDSamplesShow)");
-    w->resize(DlgToPixels(420, 300));
+    w->resize(DlgToPixels(480, 300));
     for (int mode : {0, 1, 2}) {
       w->ui.SetCheckState(1017, mode);
       w->OnDisplayMode();
@@ -230,6 +234,43 @@ void ResultsWindow(RoleAlbum& album, WCDMain2_SamplesSearch& page, const std::st
     w->OnWriteReport();
     std::printf("%s\n", report.c_str());
   }
+  w->close();
+}
+
+// The plots of the analysis search's results: the histogram of the first
+// result with the search's bounds, its tallest bar clicked; then the first
+// result against the second, a point clicked.
+void Plots(RoleAlbum& album, WCDMain2_AnalysisSearch& page) {
+  page.OnSearch();
+  const auto windows = page.findChildren<WCDSamplesShow*>();
+  if (windows.isEmpty()) return;
+  WCDSamplesShow* w = windows.back();
+  w->resize(DlgToPixels(640, 300));
+  w->show();
+  w->OnPlot();
+  const auto plots = w->findChildren<WCDPlot*>();
+  if (plots.isEmpty()) {
+    w->close();
+    return;
+  }
+  WCDPlot* plot = plots.back();
+  plot->resize(DlgToPixels(520, 320));
+  plot->show();
+  QApplication::processEvents();
+  const Histogram& h = plot->histogram();
+  if (!h.counts.empty()) {
+    const int tallest = static_cast<int>(std::max_element(h.counts.begin(), h.counts.end()) - h.counts.begin());
+    plot->OnPlotClick(plot->PixelOf(h.Center(tallest), h.counts[static_cast<size_t>(tallest)] / 2.0));
+  }
+  album.Shoot(*plot, "WCDPlot-histogram", "График: гистограмма (WCDPlot)");
+  plot->ui.SetRadioIndex(WCDPlot::kHistogram, 1);
+  plot->OnKind();
+  QApplication::processEvents();
+  if (!plot->values().points.empty()) {
+    const PlotPoint& p = plot->values().points.front();
+    plot->OnPlotClick(plot->PixelOf(p.x, p.y));
+  }
+  album.Shoot(*plot, "WCDPlot-scatter", "График: точки (WCDPlot)");
   w->close();
 }
 
@@ -260,6 +301,7 @@ void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataF
       case PageId::Users: UsersPage(album, *main.PageAs<WCDMain_Users>(id)); break;
       case PageId::Patients: PatientsPage(album, *main.PageAs<WCDMain_Patients>(id), dataFolder); break;
       case PageId::SamplesSearch: ResultsWindow(album, *main.PageAs<WCDMain2_SamplesSearch>(id), dir); break;
+      case PageId::AnalysisSearch: Plots(album, *main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
       default: break;
     }
   }

@@ -1,12 +1,16 @@
 #include "frame/Seams.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <deque>
 
 namespace kovra {
@@ -21,6 +25,8 @@ struct State {
   std::deque<std::function<void(QDialog&)>> drivers;
   std::vector<QString> unexpectedModals;
   std::vector<QString> unanswered;
+  std::deque<int64_t> progressCancels;
+  std::vector<seams::ShownProgress> progresses;
   QString clipboard;
   bool noClipboard = false;
   std::deque<int> menuAnswers;
@@ -127,6 +133,56 @@ int RunModal(QDialog& dialog) {
   return dialog.result();
 }
 
+struct Progress::Clock {
+  QElapsedTimer timer;
+};
+
+// The bar moves in thousandths, so a total of any size fits its int range.
+constexpr int kProgressSteps = 1000;
+
+Progress::Progress(QWidget* parent, const QString& text, int64_t total)
+    : total_(std::max<int64_t>(total, 1)), clock_(std::make_unique<Clock>()) {
+  clock_->timer.start();
+  if (S().testMode) {
+    S().progresses.push_back({text, total, -1});
+    if (!S().progressCancels.empty()) {
+      cancelAt_ = S().progressCancels.front();
+      S().progressCancels.pop_front();
+    }
+    return;
+  }
+  dialog_ = std::make_unique<QProgressDialog>(text, QStringLiteral("Отмена"), 0,
+                                              kProgressSteps, parent);
+  dialog_->setWindowTitle(AppName());
+  // Nothing else may change under the work while the dialog lets events in.
+  dialog_->setWindowModality(Qt::ApplicationModal);
+  dialog_->setMinimumDuration(400);
+  dialog_->setAutoClose(false);
+  dialog_->setAutoReset(false);
+  dialog_->setValue(0);
+}
+
+Progress::~Progress() = default;
+
+bool Progress::Step(int64_t done) {
+  if (cancelled_) return false;
+  if (!dialog_) {
+    if (cancelAt_ >= 0 && done >= cancelAt_) {
+      cancelled_ = true;
+      if (!S().progresses.empty()) S().progresses.back().cancelledAt = done;
+    }
+    return !cancelled_;
+  }
+  // A few updates a second keep the dialog alive without slowing the work.
+  const int64_t now = clock_->timer.elapsed();
+  if (lastShown_ >= 0 && now - lastShown_ < 50 && done < total_) return true;
+  lastShown_ = now;
+  dialog_->setValue(static_cast<int>(std::min<int64_t>(done, total_) * kProgressSteps / total_));
+  QCoreApplication::processEvents();
+  cancelled_ = dialog_->wasCanceled();
+  return !cancelled_;
+}
+
 int PopupMenu(QWidget* parent, const QPoint& at, const QStringList& items) {
   if (S().testMode) {
     S().menus.push_back(items);
@@ -182,6 +238,8 @@ void AnswerMessage(int result) { S().messageAnswers.push_back(result); }
 const std::vector<ShownMessage>& Messages() { return S().messages; }
 void AnswerFile(const QString& path) { S().fileAnswers.push_back(path); }
 const std::vector<FileRequest>& FileRequests() { return S().files; }
+void CancelProgressAt(int64_t step) { S().progressCancels.push_back(step); }
+const std::vector<ShownProgress>& Progresses() { return S().progresses; }
 void DriveModal(std::function<void(QDialog&)> driver) { S().drivers.push_back(std::move(driver)); }
 const std::vector<QString>& UnexpectedModals() { return S().unexpectedModals; }
 const std::vector<QString>& Unanswered() { return S().unanswered; }

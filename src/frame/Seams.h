@@ -8,8 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QProgressDialog;
 
 namespace kovra {
 
@@ -46,6 +50,30 @@ int PopupMenu(QWidget* parent, const QPoint& at, const QStringList& items);
 bool ReadClipboard(QString& text);
 bool WriteClipboard(const QString& text);
 
+// A long operation's progress: a dialog with its text, a bar and "Отмена",
+// shown once the work has taken a moment, modal over the whole program while
+// it is up. Step() lets the dialog answer and says whether to go on (false
+// once the user cancelled). In test mode nothing is shown: the text is
+// recorded, and a test may cancel at a step it chose.
+class Progress {
+ public:
+  Progress(QWidget* parent, const QString& text, int64_t total);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  bool Step(int64_t done);
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  std::unique_ptr<QProgressDialog> dialog_;
+  int64_t total_;
+  int64_t cancelAt_ = -1;
+  int64_t lastShown_ = -1;  // milliseconds since start of the last update
+  bool cancelled_ = false;
+  struct Clock;
+  std::unique_ptr<Clock> clock_;
+};
+
 namespace seams {
 
 struct ShownMessage {
@@ -71,6 +99,15 @@ const std::vector<ShownMessage>& Messages();
 
 void AnswerFile(const QString& path);  // empty: cancelled
 const std::vector<FileRequest>& FileRequests();
+
+// The next progress is cancelled when its work reaches this step.
+void CancelProgressAt(int64_t step);
+struct ShownProgress {
+  QString text;
+  int64_t total;
+  int64_t cancelledAt;  // -1: ran to its end
+};
+const std::vector<ShownProgress>& Progresses();
 
 // A driver works the dialog (types, clicks OK) while RunModal waits for it.
 void DriveModal(std::function<void(QDialog&)> driver);

@@ -18,6 +18,9 @@
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
+#include "pages/search/WCDPlot.h"
+#include "pages/search/WCDSamplesShow.h"
+#include "pages/search/WCD_TableExport.h"
 #include "pages/shared/WCD_History.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
@@ -124,6 +127,12 @@ TEST_F(MainWindow, EveryWindowsTablesAreConsistent) {
   build("CWDate", [] { CWDate d(nullptr, "1.1.2000"); });
   build("CWDateInterval", [] { CWDateInterval d(nullptr, "1.1.2000-2.2.2000"); });
   build("WCD_PatientEdit", [] { WCD_PatientEdit d(PatientRecord{}, WCD_PatientEdit::kNew, nullptr); });
+  build("WCD_TableExport", [] { WCD_TableExport d(nullptr, {}, ExportFields{}); });
+  build("WCDSamplesShow and WCDPlot", [] {
+    ResultsLinks links;
+    WCDSamplesShow w(nullptr, {}, links);
+    WCDPlot p(&w);
+  });
   build("WCD_History", [] { WCD_History d(nullptr, "analysis", "1"); });
 }
 

@@ -192,7 +192,10 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
 
 void S::OnSearch() {
   std::optional<std::vector<SampleRecord>> kept = FindSamples();
-  if (kept && !kept->empty()) (new WCDSamplesShow(this, *kept, results))->Open();
+  if (!kept || kept->empty()) return;
+  auto* w = new WCDSamplesShow(this, *kept, results);
+  w->SetSearchBounds(NarrowedBounds(SearchBounds{}, Criteria()));  // its plots draw them
+  w->Open();
 }
 
 }  // namespace kovra

@@ -82,6 +82,13 @@ void WCDSample::OnNextAnalysis() {
   Step(analysisIndex_, +1, window_->samples()[static_cast<size_t>(sampleIndex_)].analysisCount());
 }
 
+void WCDSample::Show(int sampleIndex, int analysisIndex) {
+  sampleIndex_ = sampleIndex;
+  analysisIndex_ = analysisIndex;
+  UpdateSelectors();
+  update();
+}
+
 void WCDSample::UpdateSelectors() {
   const auto& samples = window_->samples();
   if (samples.empty()) {

@@ -42,6 +42,8 @@ class WCDSample : public Page {
   void OnPrevAnalysis();
   void OnNextAnalysis();
   void UpdateSelectors();
+  // Shows this sample at this analysis (clamped as the arrows clamp).
+  void Show(int sampleIndex, int analysisIndex);
   // The history menu of a right click at a global position.
   void ShowHistoryMenu(const QPoint& at);
 

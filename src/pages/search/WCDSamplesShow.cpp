@@ -15,8 +15,12 @@
 #include "frame/messages.h"
 #include "frame/scroll_rules.h"
 #include "pages/shared/plural_text.h"
+#include "pages/search/WCDPlot.h"
 #include "pages/search/WCDSample.h"
+#include "pages/search/WCD_TableExport.h"
 #include "pages/search/report.h"
+#include "pages/search/table_files.h"
+#include "pages/shared/value_import.h"
 #include "pages/search/ResultsReads.h"
 #include "pages/shared/rights.h"
 
@@ -31,12 +35,14 @@ const ControlSpec kControls[] = {
     {kBySamples, Kind::Button, "Выборка по поиску2 образцов", {58, 240, 118, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
     {kByAnalyses, Kind::Button, "Выборка по поиску2 анализов", {180, 240, 118, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
     {kToFile, Kind::Button, "В файл", {302, 240, 50, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
-    {kScroll, Kind::VScroll, "", {406, 32, 10, 202}, ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM},
-    {kPlus, Kind::Button, "+", {405, 4, 12, 12}, ANCHOR_RIGHT | ANCHOR_TOP},
-    {kMode, Kind::Check3, "", {406, 18, 10, 10}, ANCHOR_RIGHT | ANCHOR_TOP},
+    {kToTable, Kind::Button, "В таблицу…", {356, 240, 54, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kPlot, Kind::Button, "График", {414, 240, 48, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kScroll, Kind::VScroll, "", {466, 32, 10, 202}, ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM},
+    {kPlus, Kind::Button, "+", {465, 4, 12, 12}, ANCHOR_RIGHT | ANCHOR_TOP},
+    {kMode, Kind::Check3, "", {466, 18, 10, 10}, ANCHOR_RIGHT | ANCHOR_TOP},
     {kTestWidth, Kind::Button, "TestWidth", {356, 240, 40, 14}, kNoAnchor, kHidden},
 };
-const WindowTemplate kTemplate{141, "Образцы/Анализы", 420, 258, kControls};
+const WindowTemplate kTemplate{141, "Образцы/Анализы", 480, 258, kControls};
 
 const Event<WCDSamplesShow> kEvents[] = {
     {kExit, On::Clicked, &WCDSamplesShow::OnExit},
@@ -46,6 +52,8 @@ const Event<WCDSamplesShow> kEvents[] = {
     {kBySamples, On::Clicked, &WCDSamplesShow::OnNarrowBySamples},
     {kByAnalyses, On::Clicked, &WCDSamplesShow::OnNarrowByAnalyses},
     {kToFile, On::Clicked, &WCDSamplesShow::OnWriteReport},
+    {kToTable, On::Clicked, &WCDSamplesShow::OnWriteTable},
+    {kPlot, On::Clicked, &WCDSamplesShow::OnPlot},
 };
 
 const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*.*)"), QStringLiteral("txt")};
@@ -134,12 +142,21 @@ void WCDSamplesShow::OnDisplayMode() {
   Repaint();
 }
 
-void WCDSamplesShow::OpenNarrowed(const std::vector<SampleRecord>& kept) {
+void WCDSamplesShow::OpenNarrowed(const std::vector<SampleRecord>& kept, const SearchBounds& bounds) {
   if (kept.empty()) {
     MessageBox(this, QStringLiteral("Не найдено образцов, соответствующих маске"));
     return;
   }
-  (new WCDSamplesShow(this, kept, links_))->Open();
+  auto* w = new WCDSamplesShow(this, kept, links_);
+  w->SetSearchBounds(bounds);
+  w->Open();
+}
+
+void WCDSamplesShow::ShowInFirstCard(int sampleIndex, int analysisIndex) {
+  if (cards_.empty()) return;
+  cards_.front()->Show(sampleIndex, analysisIndex);
+  raise();
+  activateWindow();
 }
 
 void WCDSamplesShow::OnNarrowBySamples() {
@@ -153,7 +170,7 @@ void WCDSamplesShow::OnNarrowBySamples() {
     const bool listed = std::find(by->patientIds.begin(), by->patientIds.end(), patientIds[i]) != by->patientIds.end();
     if (listed && SampleMatches(by->samples, samples_[i])) kept.push_back(samples_[i]);
   }
-  OpenNarrowed(kept);
+  OpenNarrowed(kept, bounds_);
 }
 
 void WCDSamplesShow::OnNarrowByAnalyses() {
@@ -166,7 +183,7 @@ void WCDSamplesShow::OnNarrowByAnalyses() {
     if (!copy.analyses.empty()) kept.push_back(std::move(copy));
   }
   if (!kept.empty() && by->allAnalyses) ReloadAnalyses(this, kept);
-  OpenNarrowed(kept);
+  OpenNarrowed(kept, NarrowedBounds(bounds_, by->criteria));
 }
 
 void WCDSamplesShow::OnWriteReport() {
@@ -211,6 +228,34 @@ void WCDSamplesShow::OnWriteReport() {
     MessageBox(this, QStringLiteral("Отчет записан, но скопировать не удалось %1 (из %2).")
                          .arg(QString::fromStdString(PluralText(tally.failed, "документ", "документа", "документов")))
                          .arg(tally.failed + tally.copied));
+}
+
+void WCDSamplesShow::OnWriteTable() {
+  const ExportFields fields = ExportFieldsFor(Login().currentUser.ROLE);
+  WCD_TableExport dialog(this, samples_, fields);
+  if (RunModal(dialog) != QDialog::Accepted) return;
+  TableExportJob job;
+  job.samples = &samples_;
+  job.patients = &patients_;
+  job.config = &AppConfig();
+  job.fields = fields;
+  job.tempFolder = TempFolder();
+  Progress progress(this, QStringLiteral("Запись таблицы…"), TableRowCount(job));
+  const TableExportOutcome done = ExportTables(job, dialog.format(), dialog.path(),
+                                               [&](int64_t rows, int64_t) { return progress.Step(rows); });
+  if (done.status == TableExportOutcome::kFailed) {
+    MessageBox(this, QStringLiteral("Не удается записать файл\n%1").arg(QString::fromStdString(done.failedFile)));
+    return;
+  }
+  if (done.status == TableExportOutcome::kWritten && done.cutTexts > 0)
+    MessageBox(this, QStringLiteral("Таблица записана, но обрезано до 32767 знаков (больше ячейка XLSX не вмещает): "
+                                    "%1. Файлы CSV хранят тексты целиком.")
+                         .arg(QString::fromStdString(PluralText(done.cutTexts, "текст", "текста", "текстов"))));
+}
+
+void WCDSamplesShow::OnPlot() {
+  if (samples_.empty()) return;
+  (new WCDPlot(this))->Open();
 }
 
 void WCDSamplesShow::OnExit() { close(); }

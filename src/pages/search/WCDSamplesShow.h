@@ -13,6 +13,7 @@
 #include "db/records.h"
 #include "frame/Windows.h"
 #include "frame/Wiring.h"
+#include "pages/search/plot_logic.h"
 
 namespace kovra {
 
@@ -43,7 +44,7 @@ struct ResultsLinks {
 // The controls of a results window, by name.
 namespace results_ids {
 enum : int {
-  kExit = 1, kCancel = 2, kBySamples = 1002, kByAnalyses = 1003, kToFile = 1018,
+  kExit = 1, kCancel = 2, kBySamples = 1002, kByAnalyses = 1003, kToFile = 1018, kToTable = 1019, kPlot = 1020,
   kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006,
 };
 }  // namespace results_ids
@@ -67,6 +68,14 @@ class WCDSamplesShow : public ModelessWindow {
   // Removes a card from the list (the close box); false when it is not in it.
   bool RemoveCard(WCDSample* card);
   void LayoutCards();
+  // The first card shows this sample at this analysis, and the window comes
+  // to the front (a click in its plot).
+  void ShowInFirstCard(int sampleIndex, int analysisIndex);
+
+  // The result bounds of the analysis searches that produced the window,
+  // drawn in its plots.
+  const SearchBounds& searchBounds() const { return bounds_; }
+  void SetSearchBounds(const SearchBounds& bounds) { bounds_ = bounds; }
 
   void OnAddCard();
   void OnScroll(ScrollAction action, int position);
@@ -74,13 +83,15 @@ class WCDSamplesShow : public ModelessWindow {
   void OnNarrowBySamples();
   void OnNarrowByAnalyses();
   void OnWriteReport();
+  void OnWriteTable();
+  void OnPlot();
   void OnExit();
 
  protected:
   void OnSize() override;
 
  private:
-  void OpenNarrowed(const std::vector<SampleRecord>& kept);
+  void OpenNarrowed(const std::vector<SampleRecord>& kept, const SearchBounds& bounds);
   QRect CardArea() const;
   void Repaint();
 
@@ -89,6 +100,7 @@ class WCDSamplesShow : public ModelessWindow {
   std::vector<WCDSample*> cards_;
   int displayMode_ = 1;
   int scrollPosition_ = 0;
+  SearchBounds bounds_;
   QFont cardFont_;
   const ResultsLinks& links_;
 };

@@ -1,0 +1,66 @@
+#pragma once
+// Writes a results window's tables (table_export.h) to files: one XLSX
+// workbook (libxlsxwriter in constant-memory mode: a sheet of samples and a
+// sheet per analysis type), or CSV files by RFC 4180 for R and pandas (the
+// samples under the chosen name, each analysis type beside it).
+//
+// Every file is written under a temporary name in the chosen folder and
+// renamed only when all of them are complete: a cancelled or failed export
+// leaves nothing under the chosen names.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/configuration.h"
+#include "db/records.h"
+#include "pages/search/table_export.h"
+
+namespace kovra {
+
+enum class TableFormat { kXlsx, kCsv };
+
+// What is exported: the window's samples and one patient per sample (in the
+// same order), the code lists and result names, and the columns the user
+// gets.
+struct TableExportJob {
+  const std::vector<SampleRecord>* samples = nullptr;
+  const std::vector<PatientRecord>* patients = nullptr;
+  const Configuration* config = nullptr;
+  ExportFields fields;
+  std::string tempFolder;  // the workbook's own scratch files
+};
+
+// Told the rows written so far of all the tables; false cancels the export.
+using TableProgress = std::function<bool(int64_t done, int64_t total)>;
+
+struct TableExportOutcome {
+  enum Status { kWritten, kCancelled, kFailed } status = kFailed;
+  std::vector<std::string> files;  // written, the chosen one first
+  std::string failedFile;          // what could not be written
+  int cutTexts = 0;                // texts longer than an XLSX cell holds, cut to fit
+};
+
+// The chosen name with the format's extension added unless it has it
+// (letter case ignored): a name chosen for one format never gets the other.
+std::string TableFileName(const std::string& chosen, TableFormat format);
+
+// The CSV file of an analysis table beside the samples file:
+// "dir/stem_<table name>.csv"; a "/" in the table name becomes "_".
+std::string CsvTablePath(const std::string& samplesPath, const std::string& tableName);
+
+// The number of rows all the tables of a job hold together.
+int64_t TableRowCount(const TableExportJob& job);
+
+TableExportOutcome ExportTables(const TableExportJob& job, TableFormat format, const std::string& path,
+                                const TableProgress& progress);
+
+// The most characters an XLSX cell holds.
+constexpr size_t kXlsxCellChars = 32767;
+
+// A text's line ends as a spreadsheet cell keeps them: CR LF and a lone CR
+// become LF (what Alt+Enter types in a cell); CSV keeps them as stored.
+void XlsxLineEnds(std::string_view text, std::string& out);
+
+}  // namespace kovra
