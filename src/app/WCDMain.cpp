@@ -21,17 +21,19 @@
 namespace kovra {
 namespace {
 
+using namespace main_ids;
+
 QWidget* MakeTabStrip(QWidget* parent, const ControlSpec&) { return new TabStrip(parent); }
 
 const ControlSpec kControls[] = {
-    {1003, Kind::Custom, "", {4, 4, 612, 372}, ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_LEFT,
+    {kTabs, Kind::Custom, "", {4, 4, 612, 372}, ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_LEFT,
      kNone, &MakeTabStrip},
-    {1, Kind::Button, "Выйти", {562, 380, 54, 14}, ANCHOR_RIGHT | ANCHOR_BOTTOM},
+    {kExit, Kind::Button, "Выйти", {562, 380, 54, 14}, ANCHOR_RIGHT | ANCHOR_BOTTOM},
 };
 const WindowTemplate kTemplate{129, "Основной диалог генетической базы данных", 620, 398, kControls};
 
 const Event<WCDMain> kEvents[] = {
-    {1, On::Clicked, &WCDMain::OnExit},
+    {kExit, On::Clicked, &WCDMain::OnExit},
 };
 
 }  // namespace
@@ -116,7 +118,7 @@ void WCDMain::InitCommonFont() {
   commonFont = RecordFromFont(font(), FontRecord{});
 }
 
-TabStrip* WCDMain::tabs() const { return ui.Get<TabStrip>(1003); }
+TabStrip* WCDMain::tabs() const { return ui.Get<TabStrip>(main_ids::kTabs); }
 
 QWidget* WCDMain::page(PageId id) const {
   auto it = pages_.find(id);

@@ -12,6 +12,10 @@ namespace kovra {
 
 class CKovraDlg;
 
+namespace main_ids {
+enum : int { kTabs = 1003, kExit = 1 };
+}  // namespace main_ids
+
 class WCDMain : public Dialog {
   Q_OBJECT
  public:

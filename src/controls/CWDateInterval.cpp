@@ -5,8 +5,6 @@ namespace {
 
 namespace ct = calendar_template;
 
-enum : int { kCopyFromTo = 1018, kCopyToFrom = 1019 };
-
 constexpr CalendarLayout kFromLayout{
     {.weekday = 1134, .grid = 1092, .dayNumber = 1061, .january = 1002, .february = 1028,
      .century = 1039, .tens = 1041, .units = 1051, .text = 1001, .today = 1005},
@@ -36,16 +34,16 @@ constexpr auto kControls = ct::Join(
     }},
     ct::Controls(kFromLayout), ct::Controls(kToLayout),
     std::array<ControlSpec, 4>{{
-        {kCopyFromTo, Kind::Button, ">>", {258, 208, 16, 14}},
-        {kCopyToFrom, Kind::Button, "<<", {258, 222, 16, 14}},
+        {CWDateInterval::kCopyFromTo, Kind::Button, ">>", {258, 208, 16, 14}},
+        {CWDateInterval::kCopyToFrom, Kind::Button, "<<", {258, 222, 16, 14}},
         {1, Kind::DefButton, "OK", {133, 241, 50, 14}},
         {2, Kind::Button, "Cancel", {368, 241, 50, 14}},
     }});
 const WindowTemplate kTemplate{138, "Интервал дат", 533, 255, kControls};
 
 const Event<CWDateInterval> kEvents[] = {
-    {kCopyFromTo, On::Clicked, &CWDateInterval::OnCopyFromTo},
-    {kCopyToFrom, On::Clicked, &CWDateInterval::OnCopyToFrom},
+    {CWDateInterval::kCopyFromTo, On::Clicked, &CWDateInterval::OnCopyFromTo},
+    {CWDateInterval::kCopyToFrom, On::Clicked, &CWDateInterval::OnCopyToFrom},
     {1, On::Clicked, &CWDateInterval::OnOK},
     {2, On::Clicked, &CWDateInterval::reject},
 };

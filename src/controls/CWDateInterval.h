@@ -19,6 +19,7 @@ class CWDateInterval : public Dialog {
   std::string fromText, toText;  // "d.m.y" of each date as last shown
 
   static const CalendarIds kFromIds, kToIds;
+  enum : int { kCopyFromTo = 1018, kCopyToFrom = 1019 };
 
   void OnOK();
   void OnCopyFromTo();  // ">>"

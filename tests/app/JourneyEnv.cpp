@@ -25,6 +25,7 @@
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/samples_edit_logic.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
+#include "pages/search/WCDMain2_SamplesSearch.h"
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCDSamplesShow.h"
 
@@ -163,12 +164,12 @@ bool Journey::Session(const std::string& id, const std::string& password,
     tabsSeen.clear();
     for (int i = 0; i < main.tabs()->bar()->count(); ++i) tabsSeen.push_back(main.tabs()->bar()->tabText(i));
     body(main);
-    Click(main.ui.Get<QPushButton>(1));  // "Выйти"
+    Click(main.ui.Get<QPushButton>(main_ids::kExit));
     EXPECT_FALSE(main.isVisible());
   });
-  Type(login->ui.Get<QComboBox>(1000)->lineEdit(), QString::fromStdString(id));
-  Type(login->ui.Get<QLineEdit>(1001), QString::fromStdString(password));
-  Click(login->ui.Get<QPushButton>(1002));
+  Type(login->ui.Get<QComboBox>(login_ids::kUserList)->lineEdit(), QString::fromStdString(id));
+  Type(login->ui.Get<QLineEdit>(login_ids::kPassword), QString::fromStdString(password));
+  Click(login->ui.Get<QPushButton>(login_ids::kLogin));
   EXPECT_TRUE(opened) << id << " did not get the main window";
   EXPECT_FALSE(Login().connection.IsOpen());  // the session ended with the window
   return opened;
@@ -233,13 +234,11 @@ std::vector<uint64_t> SqlSamples(const std::string& where, bool joinAnalyses) {
 }
 
 WCDSamplesShow* SearchNarrowAndReport(WCDMain& main, const std::string& report) {
-  enum : int { kType = 1163, kLower = 1039, kUpper = 1050, kSearch = 1019 };  // search pages
-  enum : int { kBySamples2 = 1002, kByAnalyses2 = 1003, kToFile = 1018 };     // results window
   OpenTab(main, PageId::AnalysisSearch);
   auto* byResult = main.PageAs<WCDMain2_AnalysisSearch>(PageId::AnalysisSearch);
-  Type(*byResult, kLower, "0,5");
-  Type(*byResult, kUpper, "1");
-  Press(*byResult, kSearch);
+  Type(*byResult, analysis_search_ids::kLower, "0,5");
+  Type(*byResult, analysis_search_ids::kUpper, "1");
+  Press(*byResult, analysis_search_ids::kSearch);
   WCDSamplesShow* found = LastResults(byResult);
   EXPECT_NE(found, nullptr);
   if (!found) return nullptr;
@@ -247,17 +246,17 @@ WCDSamplesShow* SearchNarrowAndReport(WCDMain& main, const std::string& report) 
   EXPECT_GT(Ids(found).size(), 5u);
 
   OpenTab(main, PageId::SamplesSearch2);
-  Choose(*main.PageAs<Page>(PageId::SamplesSearch2), kType, 1);  // code 0: КМ
+  Choose(*main.PageAs<Page>(PageId::SamplesSearch2), samples_search_ids::kType, 1);  // code 0: КМ
   OpenTab(main, PageId::AnalysisSearch2);
   auto* analyses2 = main.PageAs<Page>(PageId::AnalysisSearch2);
-  Type(*analyses2, kLower + 1, "1");
-  Type(*analyses2, kUpper + 1, "3");
-  Press(*found, kBySamples2);
+  Type(*analyses2, analysis_search_ids::kLower + 1, "1");
+  Type(*analyses2, analysis_search_ids::kUpper + 1, "3");
+  Press(*found, results_ids::kBySamples);
   WCDSamplesShow* bySamples = LastResults(found);
   EXPECT_NE(bySamples, nullptr);
   if (!bySamples) return nullptr;
   EXPECT_EQ(Ids(bySamples), SqlSamples("a.RES0 BETWEEN 0.5 AND 1 AND s.TYPE = 0"));
-  Press(*bySamples, kByAnalyses2);
+  Press(*bySamples, results_ids::kByAnalyses);
   WCDSamplesShow* byBoth = LastResults(bySamples);
   EXPECT_NE(byBoth, nullptr);
   if (!byBoth) return nullptr;
@@ -268,7 +267,7 @@ WCDSamplesShow* SearchNarrowAndReport(WCDMain& main, const std::string& report) 
   EXPECT_GT(Ids(byBoth).size(), 1u);
 
   seams::AnswerFile(QString::fromStdString(report));
-  Press(*byBoth, kToFile);
+  Press(*byBoth, results_ids::kToFile);
   return byBoth;
 }
 

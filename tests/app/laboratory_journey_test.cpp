@@ -63,15 +63,15 @@ TEST_F(Journey, LaboratoryAddsSamplesAndAnalysesAndNeverSeesANameOrBirthDate) {
     auto* patients = main.PageAs<WCDMain_Patients>(PageId::Patients);
     EXPECT_GT(patients->list()->count(), 300);
     EXPECT_EQ(patients->list()->ItemText(0, 0), "---");
-    EXPECT_FALSE(patients->ui.IsShown(1002));  // no "Добавить": it adds no patients
+    EXPECT_FALSE(patients->ui.IsShown(patients_ids::kAdd));  // it adds no patients
     // A double click opens a patient: number, diagnosis, status and
     // documents; the names and the birth date stay hidden.
     bool opened = false;
     test::Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
       opened = true;
       expectNothingPersonal(&d, title, true);
-      EXPECT_FALSE(d.ui.IsShown(1003));
-      Click(d.ui.Get<QPushButton>(1004));  // Cancel
+      EXPECT_FALSE(d.ui.IsShown(patient_edit_ids::kLName));
+      Click(d.ui.Get<QPushButton>(patient_edit_ids::kCancel));
     });
     CWListCtrl* list = patients->list();
     DoubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
@@ -115,9 +115,9 @@ TEST_F(Journey, LaboratoryAddsSamplesAndAnalysesAndNeverSeesANameOrBirthDate) {
     // Found by the patient's number and the place.
     OpenTab(main, PageId::SamplesSearch);
     auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
-    Type(*search, 1003, QString::number(patient));
+    Type(*search, samples_search_ids::kLName, QString::number(patient));
     ClickPlace(search->tree(), {"Морозильник 2 (-80)", "Полка 1", "Коробка C1"});
-    Press(*search, 1019);
+    Press(*search, samples_search_ids::kSearch);
     EXPECT_EQ(Ids(LastResults(search)), (std::vector<uint64_t>{sample1, sample2}));
 
     // By a result range, narrowed twice, and reported.

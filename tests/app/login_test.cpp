@@ -22,8 +22,8 @@ using test::Drive;
 
 class LoginWindow : public test::UiTest {
  protected:
-  QComboBox* names(CKovraDlg& d) { return d.ui.Get<QComboBox>(1000); }
-  QLineEdit* password(CKovraDlg& d) { return d.ui.Get<QLineEdit>(1001); }
+  QComboBox* names(CKovraDlg& d) { return d.ui.Get<QComboBox>(login_ids::kUserList); }
+  QLineEdit* password(CKovraDlg& d) { return d.ui.Get<QLineEdit>(login_ids::kPassword); }
   void TypeLogin(CKovraDlg& d, const QString& name, const QString& pw) {
     names(d)->setEditText(name);
     password(d)->setText(pw);
@@ -53,7 +53,7 @@ TEST_F(LoginWindow, WrongPasswordIsRefusedAndEverythingIsCleared) {
   CKovraDlg dlg(data.path());
   capture->ClearLog();
   TypeLogin(dlg, "Administrator", "not-the-password");
-  test::Click(dlg.ui.Get<QPushButton>(1002));
+  test::Click(dlg.ui.Get<QPushButton>(login_ids::kLogin));
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Некорректное имя пользователя или пароль"});
   EXPECT_EQ(password(dlg)->text(), "");
   EXPECT_EQ(names(dlg)->currentText(), "");
@@ -74,10 +74,10 @@ TEST_F(LoginWindow, RightPasswordOpensTheMainWindowUntilExit) {
     EXPECT_EQ(Login().currentUser.ID, id);
     EXPECT_EQ(main.parentWidget(), &dlg);
     another = MakeUser(0, "Новая");  // appears in the list after logout
-    test::Click(main.ui.Get<QPushButton>(1));
+    test::Click(main.ui.Get<QPushButton>(main_ids::kExit));
   });
   TypeLogin(dlg, QString::fromStdString(id), "pw");
-  dlg.ui.Get<QPushButton>(1002)->click();
+  dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_FALSE(Login().connection.IsOpen());
   EXPECT_EQ(Login().currentUser.ROLE, 0u);
@@ -100,7 +100,7 @@ TEST_F(LoginWindow, PickingANameEmptiesThePasswordTypingDoesNot) {
 TEST_F(LoginWindow, OverlongNameOrPasswordIsRefusedNotCut) {
   CKovraDlg dlg(data.path());
   TypeLogin(dlg, QString(256, 'a'), "pw");
-  dlg.ui.Get<QPushButton>(1002)->click();
+  dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
   ASSERT_EQ(MessageTexts().size(), 1u);
   EXPECT_TRUE(MessageTexts()[0].contains("255"));
   EXPECT_EQ(names(dlg)->currentText(), QString(256, 'a'));  // left for the user to mend
@@ -127,7 +127,7 @@ TEST_F(LoginWindow, NoServerAndAnEmptyDataFolder) {
   EXPECT_EQ(log.rfind("Failed to connect to the database\n", 0), 0u) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
   EXPECT_TRUE(dlg.UserIds().empty());
-  EXPECT_TRUE(dlg.ui.Get<QPushButton>(1002)->isEnabled());
+  EXPECT_TRUE(dlg.ui.Get<QPushButton>(login_ids::kLogin)->isEnabled());
 }
 
 TEST_F(LoginWindow, ServiceFileReadableByOthersIsRefusedWithAClearMessage) {
@@ -153,7 +153,7 @@ TEST_F(LoginWindow, TlsSettingsEncryptTheServiceAndTheUserConnection) {
     main.accept();
   });
   TypeLogin(dlg, "Administrator", QString::fromStdString(test::Server().adminPassword));
-  dlg.ui.Get<QPushButton>(1002)->click();
+  dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
   EXPECT_NE(cipher, "");
   EXPECT_NE(cipher, "not logged in");
   EXPECT_TRUE(MessageTexts().empty());
@@ -168,7 +168,7 @@ TEST_F(LoginWindow, CertificateThatDoesNotVerifyIsSaidClearly) {
   EXPECT_EQ(MessageTexts(),
             std::vector<QString>{"Не удается получить список пользователей из базы данных\n\n" + tls});
   TypeLogin(dlg, "Administrator", QString::fromStdString(test::Server().adminPassword));
-  dlg.ui.Get<QPushButton>(1002)->click();
+  dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
   auto texts = MessageTexts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[1], tls);  // not "wrong name or password"
@@ -188,7 +188,7 @@ TEST_F(LoginWindow, AfterTheConnectionIsLostANewLoginReconnects) {
   auto logIn = [&](std::function<void(WCDMain&)> inside) {
     test::Drive<WCDMain>(inside);
     TypeLogin(dlg, "Administrator", QString::fromStdString(test::Server().adminPassword));
-    dlg.ui.Get<QPushButton>(1002)->click();
+    dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
   };
   logIn([](WCDMain& main) {
     test::RootExec("KILL " + std::to_string(mysql_thread_id(Login().connection.get())));
@@ -210,7 +210,7 @@ TEST_F(LoginWindow, AboutBoxFromTheWindowMenu) {
   EXPECT_EQ(dlg.actions()[0]->text(), "&About Kovra...");
   test::Drive<CAboutDlg>([](CAboutDlg& about) {
     EXPECT_EQ(about.windowTitle(), "About Kovra");
-    test::Click(about.ui.Get<QPushButton>(1));
+    test::Click(about.ui.Get<QPushButton>(IDOK));
     EXPECT_FALSE(about.isVisible());
   });
   dlg.actions()[0]->trigger();
@@ -225,14 +225,14 @@ namespace {
 TEST_F(LoginWindow, EnterInThePasswordFieldLogsIn) {
   CKovraDlg dlg(data.path());
   dlg.show();
-  dlg.ui.Get<QComboBox>(1000)->setEditText("Administrator");
-  dlg.ui.Get<QLineEdit>(1001)->setText(QString::fromStdString(test::Server().adminPassword));
+  dlg.ui.Get<QComboBox>(login_ids::kUserList)->setEditText("Administrator");
+  dlg.ui.Get<QLineEdit>(login_ids::kPassword)->setText(QString::fromStdString(test::Server().adminPassword));
   bool opened = false;
   test::Drive<WCDMain>([&](WCDMain& m) {
     opened = true;
     m.accept();
   });
-  QTest::keyClick(dlg.ui.Get<QLineEdit>(1001), Qt::Key_Return);
+  QTest::keyClick(dlg.ui.Get<QLineEdit>(login_ids::kPassword), Qt::Key_Return);
   EXPECT_TRUE(opened);
   EXPECT_TRUE(MessageTexts().empty());
 }

@@ -22,6 +22,7 @@
 #include "pages/search/WCDSamplesShow.h"
 #include "pages/search/WCD_TableExport.h"
 #include "pages/shared/WCD_History.h"
+#include "pages/users/WCDMain_Users.h"
 #include "db/login_context.h"
 #include "support/UiTestEnv.h"
 
@@ -88,19 +89,19 @@ TEST_F(MainWindow, EnterAndEscInAPageFieldKeepTheSession) {
   bool openAfterKeys = false, closedByExit = false;
   test::Drive<WCDMain>([&](WCDMain& m) {
     ASSERT_TRUE(m.SelectPage(PageId::Users));
-    QWidget* field = static_cast<Page*>(m.page(PageId::Users))->ui.Control(1003);
+    QWidget* field = static_cast<Page*>(m.page(PageId::Users))->ui.Control(users_ids::kLName);
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClicks(field, "x");
     QTest::keyClick(field, Qt::Key_Return);
     QTest::keyClick(field, Qt::Key_Enter);
     QTest::keyClick(field, Qt::Key_Escape);
     openAfterKeys = m.isVisible() && m.result() != QDialog::Accepted;
-    QTest::mouseClick(m.ui.Get<QPushButton>(1), Qt::LeftButton);
+    QTest::mouseClick(m.ui.Get<QPushButton>(main_ids::kExit), Qt::LeftButton);
     closedByExit = !m.isVisible() && m.result() == QDialog::Accepted;
   });
-  login.ui.Get<QComboBox>(1000)->setEditText("Administrator");
-  login.ui.Get<QLineEdit>(1001)->setText(QString::fromStdString(test::Server().adminPassword));
-  login.ui.Get<QPushButton>(1002)->click();
+  login.ui.Get<QComboBox>(login_ids::kUserList)->setEditText("Administrator");
+  login.ui.Get<QLineEdit>(login_ids::kPassword)->setText(QString::fromStdString(test::Server().adminPassword));
+  login.ui.Get<QPushButton>(login_ids::kLogin)->click();
   EXPECT_TRUE(openAfterKeys);
   EXPECT_TRUE(closedByExit);
   EXPECT_FALSE(Login().connection.IsOpen());  // the session ended with the window
@@ -140,7 +141,7 @@ TEST_F(MainWindow, ResizingKeepsControlsWhereTheirAnchorsSay) {
   As(PRIV_SUPERUSER);
   WCDMain m(nullptr);
   m.show();
-  auto* exit = m.ui.Get<QPushButton>(1);
+  auto* exit = m.ui.Get<QPushButton>(main_ids::kExit);
   const QRect exit0 = exit->geometry(), tabs0 = m.tabs()->geometry();
   const QSize size0 = m.size();
   m.resize(size0 + QSize(120, 80));
@@ -163,11 +164,11 @@ TEST_F(MainWindow, AnotherUserNeverSeesThePreviousUsersTabs) {
   auto login = [&](const std::string& id, QStringList& seen) {
     test::Drive<WCDMain>([&](WCDMain& m) {
       seen = Tabs(m);
-      m.ui.Get<QPushButton>(1)->click();
+      m.ui.Get<QPushButton>(main_ids::kExit)->click();
     });
-    dlg.ui.Get<QComboBox>(1000)->setEditText(QString::fromStdString(id));
-    dlg.ui.Get<QLineEdit>(1001)->setText("pw");
-    dlg.ui.Get<QPushButton>(1002)->click();
+    dlg.ui.Get<QComboBox>(login_ids::kUserList)->setEditText(QString::fromStdString(id));
+    dlg.ui.Get<QLineEdit>(login_ids::kPassword)->setText("pw");
+    dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
   };
   QStringList first, second;
   login(boss, first);
@@ -245,7 +246,7 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
   auto* analyses = m.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
   EXPECT_EQ(analyses->ui.AccessibleName(analysis_edit::kSampleId), "ID образца");
   auto* patients = m.PageAs<WCDMain_Patients>(PageId::Patients);
-  EXPECT_EQ(patients->ui.AccessibleName(1003), "Фамилия");
+  EXPECT_EQ(patients->ui.AccessibleName(patients_ids::kLName), "Фамилия");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ namespace {
 
 namespace se = samples_ids;
 namespace ae = analysis_edit;
+namespace pe = patient_edit_ids;
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> out;
@@ -48,8 +49,8 @@ TEST_F(Journey, ResultsOnlyFindsSamplesCorrectsAResultAndItsRefusalsHold) {
     // Finds the patient's samples on the search page by number.
     OpenTab(main, PageId::SamplesSearch);
     auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
-    Type(*search, 1003, QString::number(patient));
-    Press(*search, 1019);
+    Type(*search, samples_search_ids::kLName, QString::number(patient));
+    Press(*search, samples_search_ids::kSearch);
     WCDSamplesShow* found = LastResults(search);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(Ids(found), SqlSamples("p.ID = " + std::to_string(patient), false));
@@ -63,8 +64,8 @@ TEST_F(Journey, ResultsOnlyFindsSamplesCorrectsAResultAndItsRefusalsHold) {
     OpenTab(main, PageId::Patients);
     CWListCtrl* list = main.PageAs<WCDMain_Patients>(PageId::Patients)->list();
     test::Drive<WCD_PatientEdit>([](WCD_PatientEdit& d) {
-      Click(d.ui.Get<QRadioButton>(d.ui.Get<QRadioButton>(1019)->isChecked() ? 1020 : 1019));
-      Click(d.ui.Get<QPushButton>(1002));
+      Click(d.ui.Get<QRadioButton>(d.ui.Get<QRadioButton>(pe::kStatus0)->isChecked() ? pe::kStatus1 : pe::kStatus0));
+      Click(d.ui.Get<QPushButton>(pe::kOk));
     });
     DoubleClick(list->viewport(), list->visualRect(list->model()->index(0, 1)).center());
     EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять статус пациента.\n"
@@ -127,39 +128,41 @@ TEST_F(Journey, ViewOnlyLooksEverywhereAndEveryChangeItTriesIsRefused) {
     OpenTab(main, PageId::Users);
     auto* users = main.PageAs<WCDMain_Users>(PageId::Users);
     EXPECT_GE(users->list()->count(), static_cast<int>(this->users.size()));
-    EXPECT_FALSE(users->ui.IsShown(1002));
-    EXPECT_FALSE(users->ui.IsShown(1005));
-    EXPECT_EQ(users->ui.Get<QPushButton>(1006)->text(), "Просмотр");
+    EXPECT_FALSE(users->ui.IsShown(users_ids::kAdd));
+    EXPECT_FALSE(users->ui.IsShown(users_ids::kDelete));
+    EXPECT_EQ(users->ui.Get<QPushButton>(users_ids::kEdit)->text(), "Просмотр");
     int row = -1;
     for (int i = 0; i < users->list()->count(); ++i)
       if (users->list()->ItemText(i, 0) == "petrov") row = i;
     ASSERT_GE(row, 0);
     users->list()->SelectRow(row);
     test::Drive<WCD_UserEdit>([](WCD_UserEdit& d) {
-      auto* name = d.ui.Get<QLineEdit>(1002);
+      auto* name = d.ui.Get<QLineEdit>(user_edit_ids::kLName);
       EXPECT_EQ(name->text(), "Петров");
       EXPECT_TRUE(name->isReadOnly());
       name->setFocus();
       Keys(name, "-Водкин");
       EXPECT_EQ(name->text(), "Петров");
       for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_FALSE(d.ui.Control(UserEditCheckId(bit))->isEnabled());
-      Click(d.ui.Get<QPushButton>(1));
+      Click(d.ui.Get<QPushButton>(user_edit_ids::kOk));
       EXPECT_FALSE(d.isVisible());  // OK closes the view
     });
-    Press(*users, 1006);
+    Press(*users, users_ids::kEdit);
 
     // Patients: no names, no buttons; a double click opens the patient,
     // whose status it may not change.
     OpenTab(main, PageId::Patients);
     auto* patients = main.PageAs<WCDMain_Patients>(PageId::Patients);
-    for (int id : {1002, 1005, 1006}) EXPECT_FALSE(patients->ui.IsShown(id)) << id;
+    for (int id : {patients_ids::kAdd, patients_ids::kDelete, patients_ids::kEdit})
+      EXPECT_FALSE(patients->ui.IsShown(id)) << id;
     CWListCtrl* list = patients->list();
     ASSERT_GT(list->count(), 300);
     EXPECT_EQ(list->ItemText(0, 0), "---");
     test::Drive<WCD_PatientEdit>([](WCD_PatientEdit& d) {
-      auto* other = d.ui.Get<QRadioButton>(d.ui.Get<QRadioButton>(1019)->isChecked() ? 1020 : 1019);
+      const int status = d.ui.Get<QRadioButton>(pe::kStatus0)->isChecked() ? pe::kStatus1 : pe::kStatus0;
+      auto* other = d.ui.Get<QRadioButton>(status);
       Click(other);
-      Click(d.ui.Get<QPushButton>(1002));
+      Click(d.ui.Get<QPushButton>(pe::kOk));
     });
     const QRect first = list->visualRect(list->model()->index(0, 1));
     DoubleClick(list->viewport(), first.center());
@@ -167,13 +170,13 @@ TEST_F(Journey, ViewOnlyLooksEverywhereAndEveryChangeItTriesIsRefused) {
     // The searches and the results: looked at and written to a file.
     OpenTab(main, PageId::SamplesSearch);
     auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
-    Type(*search, 1003, "1");  // no names for this user: the patient's ID
-    Press(*search, 1019);
+    Type(*search, samples_search_ids::kLName, "1");  // no names for this user: the patient's ID
+    Press(*search, samples_search_ids::kSearch);
     WCDSamplesShow* found = LastResults(search);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(Ids(found), SqlSamples("p.ID = 1", false));
     seams::AnswerFile(QString::fromStdString(report));
-    Press(*found, 1018);
+    Press(*found, results_ids::kToFile);
     for (WCDSample* card : found->cards()) {
       card->grab();
       EXPECT_FALSE(card->shownTexts().empty());

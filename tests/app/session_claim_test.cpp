@@ -31,11 +31,11 @@ TEST_F(SessionClaim, EveryServiceConnectionOfTheSessionCarriesTheLogin) {
     mark = test::RootQuery("SELECT IFNULL(MAX(ID), 0) FROM Kovra.audit_trail").at(0);
     a.RES[0] = 2.5;
     EXPECT_EQ(ReplaceAnalysis(a), 0);  // as a new analysis is saved, through the service account
-    test::Click(main.ui.Get<QPushButton>(1));
+    test::Click(main.ui.Get<QPushButton>(main_ids::kExit));
   });
-  dlg.ui.Get<QComboBox>(1000)->setEditText(QString::fromStdString(id));
-  dlg.ui.Get<QLineEdit>(1001)->setText("pw");
-  dlg.ui.Get<QPushButton>(1002)->click();
+  dlg.ui.Get<QComboBox>(login_ids::kUserList)->setEditText(QString::fromStdString(id));
+  dlg.ui.Get<QLineEdit>(login_ids::kPassword)->setText("pw");
+  dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
   EXPECT_EQ(test::RootQuery("SELECT DISTINCT CONCAT(SUBSTRING_INDEX(SERVER_USER, '@', 1), ' ', CLAIMED_USER) "
                             "FROM Kovra.audit_trail WHERE ID > " + mark),
             std::vector<std::string>{test::Server().serviceUser + " " + id});

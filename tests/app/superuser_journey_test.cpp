@@ -35,9 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace se = samples_ids;
 namespace ae = analysis_edit;
-
-// Search pages' controls.
-enum : int { kPatientList = 1000, kSearch = 1019 };
+namespace ss = samples_search_ids;
 
 TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
   const DemoUser& head = User("ivanova");
@@ -62,16 +60,17 @@ TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
     OpenTab(main, PageId::Users);
     auto* usersPage = main.PageAs<WCDMain_Users>(PageId::Users);
     test::Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
-      Type(d.ui.Get<QLineEdit>(1001), QString::fromStdString(colleague));
-      Type(d.ui.Get<QLineEdit>(1006), "Пароль-1");
-      Type(d.ui.Get<QLineEdit>(1002), "Новикова");
-      Type(d.ui.Get<QLineEdit>(1003), "Елена");
-      Type(d.ui.Get<QLineEdit>(1005), "Лаборант");
+      using namespace user_edit_ids;
+      Type(d.ui.Get<QLineEdit>(kId), QString::fromStdString(colleague));
+      Type(d.ui.Get<QLineEdit>(kPassword), "Пароль-1");
+      Type(d.ui.Get<QLineEdit>(kLName), "Новикова");
+      Type(d.ui.Get<QLineEdit>(kFName), "Елена");
+      Type(d.ui.Get<QLineEdit>(kPosition), "Лаборант");
       for (int bit = 0; bit < kRoleBits; ++bit)
         if (colleagueBits & (1u << bit)) Click(d.ui.Get<QCheckBox>(UserEditCheckId(bit)));
-      Click(d.ui.Get<QPushButton>(1));
+      Click(d.ui.Get<QPushButton>(kOk));
     });
-    Press(*usersPage, 1002);
+    Press(*usersPage, users_ids::kAdd);
     EXPECT_EQ(usersPage->list()->ItemText(0, 0), QString::fromStdString(colleague));
     EXPECT_EQ(usersPage->list()->ItemText(0, 3), QString::fromStdString(RoleFlagsToText(colleagueBits)));
     EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
@@ -85,19 +84,20 @@ TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
     OpenTab(main, PageId::Patients);
     auto* patients = main.PageAs<WCDMain_Patients>(PageId::Patients);
     test::Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-      Type(d.ui.Get<QLineEdit>(1003), "Тихонова");
-      Type(d.ui.Get<QLineEdit>(1007), "Алла");
-      Type(d.ui.Get<QLineEdit>(1008), "Борисовна");
-      Type(d.ui.Get<QLineEdit>(1001), "17.5.1970");
-      Type(d.ui.Get<QLineEdit>(1035), "К-7001");
-      Click(d.ui.Get<QRadioButton>(1015));  // Ж
-      Click(d.ui.Get<QRadioButton>(1012));  // ОЛЛ
+      using namespace patient_edit_ids;
+      Type(d.ui.Get<QLineEdit>(kLName), "Тихонова");
+      Type(d.ui.Get<QLineEdit>(kFName), "Алла");
+      Type(d.ui.Get<QLineEdit>(kMName), "Борисовна");
+      Type(d.ui.Get<QLineEdit>(kBirth), "17.5.1970");
+      Type(d.ui.Get<QLineEdit>(kCard), "К-7001");
+      Click(d.ui.Get<QRadioButton>(kFemale));
+      Click(d.ui.Get<QRadioButton>(kDiag1));  // ОЛЛ
       seams::AnswerFile(QString::fromStdString(patientDocument));
-      Click(d.ui.Get<QPushButton>(1005));
-      EXPECT_EQ(d.ui.Count(1161), 1);
-      Click(d.ui.Get<QPushButton>(1002));
+      Click(d.ui.Get<QPushButton>(kAddDoc));
+      EXPECT_EQ(d.ui.Count(kDocuments), 1);
+      Click(d.ui.Get<QPushButton>(kOk));
     });
-    Press(*patients, 1002);
+    Press(*patients, patients_ids::kAdd);
     ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
     patient = static_cast<uint64_t>(patients->list()->key(0));  // the new row on top
     EXPECT_EQ(patients->list()->ItemText(0, 0), "Тихонова Алла Борисовна");
@@ -151,9 +151,9 @@ TEST_F(Journey, SuperuserRunsTheLaboratoryFromANewColleagueToTheReport) {
     // Searched by the patient and the place: the first sample.
     OpenTab(main, PageId::SamplesSearch);
     auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
-    ASSERT_TRUE(ChooseKey(*search, kPatientList, static_cast<int64_t>(patient)));
+    ASSERT_TRUE(ChooseKey(*search, ss::kPatients, static_cast<int64_t>(patient)));
     ClickPlace(search->tree(), {"Морозильник 1 (-80)", "Полка 2", "Коробка B1"});
-    Press(*search, kSearch);
+    Press(*search, ss::kSearch);
     EXPECT_EQ(Ids(LastResults(search)), std::vector<uint64_t>{sample1});
 
     // Searched by a result range, narrowed by both second search pages,

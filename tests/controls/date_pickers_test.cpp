@@ -10,6 +10,7 @@
 #include <memory>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/Seams.h"
@@ -70,7 +71,7 @@ TEST_F(DatePickers, OpensOnTheFieldsDate) {
   };
   for (auto& c : cases) {
     CWDate dlg(nullptr, c.text);
-    EXPECT_EQ(dlg.ui.Text(1001), c.shown) << c.text;
+    EXPECT_EQ(dlg.ui.Text(CWDate::kIds.text), c.shown) << c.text;
     EXPECT_EQ(dlg.windowTitle(), QString("Дата (%1)").arg(c.shown)) << c.text;
     EXPECT_EQ(dlg.date.Text(), c.shown) << c.text;
     EXPECT_EQ(Grid(dlg.ui, CWDate::kIds), Month(c.offset, c.length)) << c.text;
@@ -87,8 +88,8 @@ TEST_F(DatePickers, IntervalOpensOnBothDates) {
   };
   for (auto& c : cases) {
     CWDateInterval dlg(nullptr, c.text);
-    EXPECT_EQ(dlg.ui.Text(1001), c.from) << c.text;
-    EXPECT_EQ(dlg.ui.Text(1004), c.to) << c.text;
+    EXPECT_EQ(dlg.ui.Text(CWDateInterval::kFromIds.text), c.from) << c.text;
+    EXPECT_EQ(dlg.ui.Text(CWDateInterval::kToIds.text), c.to) << c.text;
     EXPECT_EQ(dlg.windowTitle(), QString("[%1 - %2]").arg(c.from, c.to)) << c.text;
     EXPECT_EQ(Grid(dlg.ui, CWDateInterval::kFromIds)[c.fromOffset], "1") << c.text;
     EXPECT_EQ(Grid(dlg.ui, CWDateInterval::kToIds)[c.toOffset], "1") << c.text;
@@ -214,38 +215,38 @@ TEST_F(DatePickers, TitlesFollowTheDates) {
   date.show();
   Click(Button(date.ui, CWDate::kIds.dayNumber + 16));
   EXPECT_EQ(date.windowTitle(), "Дата (17.3.2012)");
-  date.ui.SetText(1001, "7 11 2001");
+  date.ui.SetText(CWDate::kIds.text, "7 11 2001");
   EXPECT_EQ(date.windowTitle(), "Дата (7.11.2001)");
 
   CWDateInterval interval(nullptr, "[1.1.2012 - 15.3.2012]");
   interval.show();
   Click(Button(interval.ui, CWDateInterval::kToIds.dayNumber + 19));
   EXPECT_EQ(interval.windowTitle(), "[1.1.2012 - 20.3.2012]");
-  interval.ui.SetText(1001, "2.2.2002");
+  interval.ui.SetText(CWDateInterval::kFromIds.text, "2.2.2002");
   EXPECT_EQ(interval.windowTitle(), "[2.2.2002 - 20.3.2012]");
 }
 
 TEST_F(DatePickers, CopyButtons) {
   CWDateInterval dlg(nullptr, "[1.1.2012 - 15.3.2012]");
   dlg.show();
-  Click(Button(dlg.ui, 1018));  // ">>"
+  Click(Button(dlg.ui, CWDateInterval::kCopyFromTo));  // ">>"
   EXPECT_EQ(dlg.to.Text(), "1.1.2012");
-  EXPECT_EQ(dlg.ui.Text(1004), "1.1.2012");
+  EXPECT_EQ(dlg.ui.Text(CWDateInterval::kToIds.text), "1.1.2012");
   EXPECT_EQ(dlg.from.Text(), "1.1.2012");
   EXPECT_EQ(dlg.windowTitle(), "[1.1.2012 - 1.1.2012]");
 
   Click(Button(dlg.ui, CWDateInterval::kToIds.february + 7));  // To: September
   Click(Button(dlg.ui, CWDateInterval::kToIds.dayNumber + 8));
-  Click(Button(dlg.ui, 1019));  // "<<"
+  Click(Button(dlg.ui, CWDateInterval::kCopyToFrom));  // "<<"
   EXPECT_EQ(dlg.from.Text(), "9.9.2012");
-  EXPECT_EQ(dlg.ui.Text(1001), "9.9.2012");
+  EXPECT_EQ(dlg.ui.Text(CWDateInterval::kFromIds.text), "9.9.2012");
   EXPECT_EQ(dlg.windowTitle(), "[9.9.2012 - 9.9.2012]");
 }
 
 TEST_F(DatePickers, OkHandsBackTheDatesAsHeld) {
   test::Drive<CWDate>([](CWDate& d) {
-    d.ui.SetText(1001, "40 13 1800");  // typed, so not limited
-    Click(Button(d.ui, 1));
+    d.ui.SetText(CWDate::kIds.text, "40 13 1800");  // typed, so not limited
+    Click(Button(d.ui, IDOK));
   });
   CWDate date(nullptr, "5.3.2012");
   ASSERT_EQ(RunModal(date), QDialog::Accepted);
@@ -255,8 +256,8 @@ TEST_F(DatePickers, OkHandsBackTheDatesAsHeld) {
 
   test::Drive<CWDateInterval>([](CWDateInterval& d) {
     Click(Button(d.ui, CWDateInterval::kFromIds.february + 1));  // From: March
-    d.ui.SetText(1004, "31.2.2013");
-    Click(Button(d.ui, 1));
+    d.ui.SetText(CWDateInterval::kToIds.text, "31.2.2013");
+    Click(Button(d.ui, IDOK));
   });
   CWDateInterval interval(nullptr, "[1.1.2012 - 15.3.2012]");
   ASSERT_EQ(RunModal(interval), QDialog::Accepted);
@@ -304,14 +305,16 @@ TEST_F(DatePickers, AnyTextOpensAndTypesWithoutHarm) {
   for (const std::string& t : texts) {
     CWDate date(nullptr, t);
     CWDateInterval interval(nullptr, t);
-    for (Dialog* dlg : {static_cast<Dialog*>(&date), static_cast<Dialog*>(&interval)}) {
+    const std::pair<Dialog*, const CalendarIds*> pickers[] = {{&date, &CWDate::kIds},
+                                                               {&interval, &CWDateInterval::kFromIds}};
+    for (auto [dlg, ids] : pickers) {
       dlg->show();
-      for (int field : {1001, 1004}) {
+      for (int field : {ids->text, CWDateInterval::kToIds.text}) {
         if (!dlg->ui.Has(field)) continue;
         dlg->ui.SetText(field, t);
         EXPECT_EQ(dlg->ui.Text(field), t);  // the typed text stays the user's
       }
-      Click(Button(dlg->ui, 1039));  // a button brings every date into range
+      Click(Button(dlg->ui, ids->century));  // a button brings every date into range
     }
     EXPECT_GE(date.date.year(), Calendar::kMinYear);
     EXPECT_LE(interval.from.year(), Calendar::kMaxYear);

@@ -184,7 +184,8 @@ class HostileFields : public test::UiTest {
 };
 
 TEST_F(HostileFields, PatientEditorStoresEveryTypedText) {
-  enum : int { kAdd = 1002, kOk = 1002 };
+  using patients_ids::kAdd;
+  using patient_edit_ids::kOk;
   struct Field {
     const char* name;
     int id;
@@ -192,13 +193,13 @@ TEST_F(HostileFields, PatientEditorStoresEveryTypedText) {
     size_t limit;
     const char* refusal;  // in the message one byte beyond
   } const fields[] = {
-      {"LNAME", 1003, Lines::kOne, kName, "255"},
-      {"FNAME", 1007, Lines::kOne, kName, "255"},
-      {"MNAME", 1008, Lines::kOne, kName, "255"},
-      {"DIAG_DESCR", 1009, Lines::kMany, kText, "65535"},
+      {"LNAME", patient_edit_ids::kLName, Lines::kOne, kName, "255"},
+      {"FNAME", patient_edit_ids::kFName, Lines::kOne, kName, "255"},
+      {"MNAME", patient_edit_ids::kMName, Lines::kOne, kName, "255"},
+      {"DIAG_DESCR", patient_edit_ids::kDescr, Lines::kMany, kText, "65535"},
       // COMMENT holds the comment, 0x01 and the card number.
-      {"comment", 1017, Lines::kMany, kText - 1, "65534"},
-      {"card number", 1035, Lines::kOne, kText - 1, "65534"},
+      {"comment", patient_edit_ids::kComment, Lines::kMany, kText - 1, "65534"},
+      {"card number", patient_edit_ids::kCard, Lines::kOne, kText - 1, "65534"},
   };
   constexpr size_t kFields = std::size(fields);
   WCDMain_Patients page(nullptr);

@@ -155,7 +155,7 @@ TEST_F(UnsavedWork, EscInAChangedPatientDialogAsks) {
     QTest::keyClick(&d, Qt::Key_Escape);  // nothing typed yet: no question
     closedUnchanged = !d.isVisible();
   });
-  Press(patients, 1002);
+  Press(patients, patients_ids::kAdd);
   EXPECT_TRUE(closedUnchanged);
   EXPECT_TRUE(MessageTexts().empty());
 
@@ -168,7 +168,7 @@ TEST_F(UnsavedWork, EscInAChangedPatientDialogAsks) {
     test::Click(d.ui.Get<QPushButton>(patient_edit_ids::kCancel));
     closedByNo = !d.isVisible();
   });
-  Press(patients, 1002);
+  Press(patients, patients_ids::kAdd);
   EXPECT_TRUE(keptByCancel);
   EXPECT_TRUE(closedByNo);
   EXPECT_EQ(MessageTexts(), (std::vector<QString>{kPatientQuestion, kPatientQuestion}));
@@ -199,7 +199,7 @@ TEST_F(UnsavedWork, AFailedPatientAddKeepsTheDialogAndItsTexts) {
     Answer(IDNO);
     d.reject();
   });
-  Press(patients, 1002);
+  Press(patients, patients_ids::kAdd);
   EXPECT_EQ(afterOk, std::vector<QString>{"Не удалось добавить пациента"});
   EXPECT_TRUE(kept);
   EXPECT_EQ(MessageTexts().size(), 2u);  // and the question when given up: nothing else

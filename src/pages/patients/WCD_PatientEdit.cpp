@@ -18,7 +18,7 @@ namespace {
 
 using namespace patient_edit_ids;
 constexpr int kDiagButtons[] = {kDiag0, kDiag1, kDiag2, kDiag3};
-constexpr int kStatusButtons[] = {kStatus0, 1020, 1030, 1031, 1032, 1033, 1034};
+constexpr int kStatusButtons[] = {kStatus0, kStatus1, kStatus2, 1031, 1032, 1033, 1034};
 constexpr int kSexButtons[] = {kMale, kFemale};
 
 constexpr unsigned kH = kHidden;
@@ -49,8 +49,8 @@ const ControlSpec kControls[] = {
     {kDescr, Kind::MultiEdit, "", {87, 100, 336, 50}, kNoAnchor, kH},
     {1148, Kind::Group, "Статус", {2, 147, 68, 83}, kNoAnchor, kH},
     {kStatus0, Kind::Radio, "", Radio(7, 157), kNoAnchor, kH | kGroupStart},
-    {1020, Kind::Radio, "", Radio(7, 167), kNoAnchor, kH},
-    {1030, Kind::Radio, "", Radio(7, 177), kNoAnchor, kH},
+    {kStatus1, Kind::Radio, "", Radio(7, 167), kNoAnchor, kH},
+    {kStatus2, Kind::Radio, "", Radio(7, 177), kNoAnchor, kH},
     {1031, Kind::Radio, "", Radio(7, 187), kNoAnchor, kH},
     {1032, Kind::Radio, "", Radio(7, 197), kNoAnchor, kH},
     {1033, Kind::Radio, "", Radio(7, 207), kNoAnchor, kH},
@@ -83,8 +83,8 @@ RoleFlags Role() { return Login().currentUser.ROLE; }
 
 // What the user can change, to tell whether anything was.
 constexpr int kWatched[] = {kCard, kLName, kFName, kMName, kMale, kFemale, kBirth, kDiagDate, kDiag0, kDiag1,
-                            kDiag2, kDiag3, kDescr, kStatus0, 1020, 1030, 1031, 1032, 1033, 1034, kStatusDate,
-                            kComment};
+                            kDiag2, kDiag3, kDescr, kStatus0, kStatus1, kStatus2, 1031, 1032, 1033, 1034,
+                            kStatusDate, kComment};
 
 }  // namespace
 

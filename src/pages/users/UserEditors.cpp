@@ -180,13 +180,13 @@ void WCD_UserEdit::OnClearBits() {
 
 WCD_UserPrivEdit::WCD_UserPrivEdit(QWidget* parent, RoleFlags f) : Dialog(parent, kPrivEditTemplate), flags(f) {
   ui.Connect<WCD_UserPrivEdit>(this, kPrivEditEvents);
-  for (int bit = 0; bit <= 10; ++bit) ui.SetChecked(1017 + bit, flags & (1u << bit));
+  for (int bit = 0; bit <= 10; ++bit) ui.SetChecked(user_priv_ids::kBit0 + bit, flags & (1u << bit));
 }
 
 void WCD_UserPrivEdit::OnOK() {
   flags = 0;
   for (int bit = 0; bit <= 10; ++bit)
-    if (ui.Checked(1017 + bit)) flags |= 1u << bit;
+    if (ui.Checked(user_priv_ids::kBit0 + bit)) flags |= 1u << bit;
   accept();
 }
 

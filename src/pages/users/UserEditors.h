@@ -14,6 +14,11 @@ enum : int { kId = 1001, kLName = 1002, kFName = 1003, kMName = 1004, kPosition 
              kPassword = 1006, kClear = 1028, kBit11 = 1029, kOk = 1, kCancel = 2 };
 }  // namespace user_edit_ids
 
+// The privilege picker: bit i (0 … 10) is the check box kBit0 + i.
+namespace user_priv_ids {
+enum : int { kBit0 = 1017, kOk = 1, kCancel = 2 };
+}  // namespace user_priv_ids
+
 // Adding, editing, or only looking (a user who may view users but not
 // change them: every field read-only, OK closes).
 class WCD_UserEdit : public Dialog, public UnsavedWork {

@@ -44,14 +44,8 @@ constexpr RoleFlags kStatusViewer = PRIV_EDIT_PATIENT_STATUS | PRIV_VIEW_ALL_NON
 constexpr RoleFlags kViewer = PRIV_VIEW_ALL_NONPERSONAL;
 constexpr RoleFlags kAdder = PRIV_ADD_PATIENTS;
 
-// Editor ids.
-enum : int {
-  eCard = 1035, eLName = 1003, eFName = 1007, eMName = 1008, eMale = 1014, eFemale = 1015, eBirth = 1001,
-  eDiagDate = 1011, eDiag1 = 1012, eDescr = 1009, eStatus0 = 1019, eStatus2 = 1030, eStatusDate = 1018,
-  eComment = 1017, eDocs = 1161, eAddDoc = 1005, eDeleteDoc = 1006, eExtractDoc = 1026, eOk = 1002,
-};
-// Page ids.
-enum : int { pAdd = 1002, pDelete = 1005, pEdit = 1006, pLName = 1003, pComment = 1017, pDaysMax = 1030 };
+namespace pe = patient_edit_ids;  // the editor
+namespace pp = patients_ids;      // the page
 
 PatientRecord Patient(uint64_t id, const char* lname) {
   PatientRecord p;
@@ -170,27 +164,27 @@ TEST_F(PatientsPage, AddFindEditStatusAndDeleteWithSamples) {
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     provisional = d.record.ID;
     EXPECT_TRUE(d.windowTitle().endsWith(QString("[ID=%1]").arg(provisional)));
-    EXPECT_FALSE(d.ui.Control(eLName)->isHidden());
-    Type(d.ui.Control(eLName), "Кузнецов");
-    Type(d.ui.Control(eFName), "Олег");
-    Type(d.ui.Control(eBirth), "5.3.1961");
-    d.ui.Get<QRadioButton>(eFemale)->click();
-    d.ui.Get<QRadioButton>(eDiag1)->click();
-    Type(d.ui.Control(eDiagDate), "1 2 2012");
-    SetMulti(d, eDescr, "B-ОЛЛ, \"common\"");
-    SetMulti(d, eComment, "строка 1\nстрока 2");
-    Type(d.ui.Control(eCard), "К-2077");
-    d.ui.Get<QRadioButton>(eStatus2)->click();
-    Type(d.ui.Control(eStatusDate), "2-3-2012");
+    EXPECT_FALSE(d.ui.Control(pe::kLName)->isHidden());
+    Type(d.ui.Control(pe::kLName), "Кузнецов");
+    Type(d.ui.Control(pe::kFName), "Олег");
+    Type(d.ui.Control(pe::kBirth), "5.3.1961");
+    d.ui.Get<QRadioButton>(pe::kFemale)->click();
+    d.ui.Get<QRadioButton>(pe::kDiag1)->click();
+    Type(d.ui.Control(pe::kDiagDate), "1 2 2012");
+    SetMulti(d, pe::kDescr, "B-ОЛЛ, \"common\"");
+    SetMulti(d, pe::kComment, "строка 1\nстрока 2");
+    Type(d.ui.Control(pe::kCard), "К-2077");
+    d.ui.Get<QRadioButton>(pe::kStatus2)->click();
+    Type(d.ui.Control(pe::kStatusDate), "2-3-2012");
     for (const std::string& file : {a, b}) {
       seams::AnswerFile(QString::fromStdString(file));
-      test::Click(d.ui.Get<QPushButton>(eAddDoc));
+      test::Click(d.ui.Get<QPushButton>(pe::kAddDoc));
     }
-    EXPECT_EQ(d.ui.Count(eDocs), 2);
+    EXPECT_EQ(d.ui.Count(pe::kDocuments), 2);
     EXPECT_TRUE(fs::exists(NewPatientDocumentsFolder(data.path(), static_cast<int32_t>(provisional)) + "/scan.pdf"));
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pAdd)->click();
+  Button(pp::kAdd)->click();
   ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(changes, 1);
   ASSERT_EQ(list()->count(), 2);
@@ -213,26 +207,26 @@ TEST_F(PatientsPage, AddFindEditStatusAndDeleteWithSamples) {
   EXPECT_EQ(ReadFileBytes(Folder(id) + "/scan.pdf"), "second");
   EXPECT_FALSE(fs::exists(NewPatientDocumentsFolder(data.path(), static_cast<int32_t>(provisional))));
 
-  Keys(Field(pLName), "Куз");
+  Keys(Field(pp::kLName), "Куз");
   EXPECT_EQ(Keys(), std::vector<int64_t>{static_cast<int64_t>(id)});
-  Field(pLName)->clear();
+  Field(pp::kLName)->clear();
   EXPECT_EQ(list()->count(), 2);
-  QTest::keyClicks(Field(pComment), "2077");
+  QTest::keyClicks(Field(pp::kComment), "2077");
   EXPECT_EQ(Keys(), std::vector<int64_t>{static_cast<int64_t>(id)});
-  Field(pComment)->clear();
+  Field(pp::kComment)->clear();
 
   // Edited fully: the stored patient is rewritten under its ID.
   Select(id);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    EXPECT_EQ(d.ui.Get<QLineEdit>(eFName)->text(), "Олег");
-    EXPECT_EQ(d.ui.Get<QLineEdit>(eCard)->text(), "К-2077");
-    EXPECT_EQ(d.ui.Count(eDocs), 2);  // its documents, found under its ID
-    Type(d.ui.Control(eFName), "Олег'\\");
-    Type(d.ui.Control(eBirth), "6.3.1961");
-    d.ui.Get<QRadioButton>(eMale)->click();
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    EXPECT_EQ(d.ui.Get<QLineEdit>(pe::kFName)->text(), "Олег");
+    EXPECT_EQ(d.ui.Get<QLineEdit>(pe::kCard)->text(), "К-2077");
+    EXPECT_EQ(d.ui.Count(pe::kDocuments), 2);  // its documents, found under its ID
+    Type(d.ui.Control(pe::kFName), "Олег'\\");
+    Type(d.ui.Control(pe::kBirth), "6.3.1961");
+    d.ui.Get<QRadioButton>(pe::kMale)->click();
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   stored = Stored(id);
   EXPECT_EQ(stored.FNAME, Cp("Олег'\\"));
@@ -247,13 +241,13 @@ TEST_F(PatientsPage, AddFindEditStatusAndDeleteWithSamples) {
   Select(id);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     EXPECT_EQ(d.windowTitle(), QString("Пациент [ID=%1]").arg(id));
-    EXPECT_TRUE(d.ui.Control(eLName)->isHidden());
-    EXPECT_TRUE(d.ui.IsReadOnly(eCard));
-    d.ui.Get<QRadioButton>(eStatus0 + 1)->click();
-    Type(d.ui.Control(eStatusDate), "9.10.2013");
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    EXPECT_TRUE(d.ui.Control(pe::kLName)->isHidden());
+    EXPECT_TRUE(d.ui.IsReadOnly(pe::kCard));
+    d.ui.Get<QRadioButton>(pe::kStatus0 + 1)->click();
+    Type(d.ui.Control(pe::kStatusDate), "9.10.2013");
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   PatientRecord restatused = Stored(id);
   EXPECT_EQ(restatused.CUR_STATUS, 1);
@@ -272,7 +266,7 @@ TEST_F(PatientsPage, AddFindEditStatusAndDeleteWithSamples) {
   LogInAs(kSuper);
   Select(id);
   seams::AnswerMessage(IDYES);
-  Button(pDelete)->click();
+  Button(pp::kDelete)->click();
   ASSERT_EQ(seams::Messages().size(), 1u);
   EXPECT_EQ(seams::Messages()[0].text, "Убрать пациента Кузнецов Олег'\\  [К-2077; М] из базы данных?");
   EXPECT_EQ(seams::Messages()[0].title, "");
@@ -334,13 +328,13 @@ TEST_F(PatientsPage, StatusAndNonPersonalUserChangesTheStatusOnly) {
   Select(21);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     // Shown, but OK would not store them: they cannot be changed.
-    for (int id : {eDescr, eComment, eCard}) EXPECT_TRUE(d.ui.IsReadOnly(id)) << id;
-    EXPECT_FALSE(d.ui.Control(eDiag1)->isEnabled());
-    EXPECT_FALSE(d.ui.IsReadOnly(eStatusDate));
-    d.ui.Get<QRadioButton>(eStatus2)->click();
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    for (int id : {pe::kDescr, pe::kComment, pe::kCard}) EXPECT_TRUE(d.ui.IsReadOnly(id)) << id;
+    EXPECT_FALSE(d.ui.Control(pe::kDiag1)->isEnabled());
+    EXPECT_FALSE(d.ui.IsReadOnly(pe::kStatusDate));
+    d.ui.Get<QRadioButton>(pe::kStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_TRUE(MessageTexts().empty());
   PatientRecord expected = p;
   expected.CUR_STATUS = 2;
@@ -355,10 +349,10 @@ TEST_F(PatientsPage, FailedRewriteLeavesTheStoredPatientUnchanged) {
     test::RootExec("REVOKE INSERT ON Kovra.patients FROM '" + id + "'@'" + host + "'");
   Select(31);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    Type(d.ui.Control(eLName), "Новиков");
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    Type(d.ui.Control(pe::kLName), "Новиков");
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{kRefused});
   EXPECT_EQ(Stored(31), p);
   EXPECT_EQ(list()->ItemText(RowOf(31), 0), "Волков Анна Петровна");
@@ -371,13 +365,13 @@ TEST_F(PatientsPage, StoredCodesWithoutButtonsAreKept) {
   LogInAs(kSuper);
   Select(41);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    EXPECT_EQ(d.ui.RadioIndex(eMale), -1);
-    EXPECT_EQ(d.ui.RadioIndex(eDiag1), -1);
-    EXPECT_EQ(d.ui.RadioIndex(eStatus0), -1);
-    Type(d.ui.Control(eMName), "Ильич");
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    EXPECT_EQ(d.ui.RadioIndex(pe::kMale), -1);
+    EXPECT_EQ(d.ui.RadioIndex(pe::kDiag1), -1);
+    EXPECT_EQ(d.ui.RadioIndex(pe::kStatus0), -1);
+    Type(d.ui.Control(pe::kMName), "Ильич");
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_TRUE(MessageTexts().empty());
   p.MNAME = Cp("Ильич");
   EXPECT_EQ(Stored(41), p);
@@ -389,23 +383,23 @@ TEST_F(PatientsPage, ADateThatIsNoDateKeepsTheEditorOpen) {
     int field;
     const char* text;
     const char* label;
-  } cases[] = {{eBirth, "31.4.2012", "День Рождения"},
-               {eDiagDate, "вчера", "Дата диагноза"},
-               {eStatusDate, "5.3.12", "Дата статуса"}};
+  } cases[] = {{pe::kBirth, "31.4.2012", "День Рождения"},
+               {pe::kDiagDate, "вчера", "Дата диагноза"},
+               {pe::kStatusDate, "5.3.12", "Дата статуса"}};
   for (const Case& c : cases) {
     seams::Reset();
     bool keptOpen = false;
     Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-      Type(d.ui.Control(eLName), "Лебедева");
+      Type(d.ui.Control(pe::kLName), "Лебедева");
       Type(d.ui.Control(c.field), c.text);
-      test::Click(d.ui.Get<QPushButton>(eOk));
+      test::Click(d.ui.Get<QPushButton>(pe::kOk));
       keptOpen = d.isVisible();
-      EXPECT_EQ(d.ui.Get<QLineEdit>(eLName)->text(), "Лебедева");  // nothing typed is lost
+      EXPECT_EQ(d.ui.Get<QLineEdit>(pe::kLName)->text(), "Лебедева");  // nothing typed is lost
       EXPECT_EQ(d.ui.Get<QLineEdit>(c.field)->text(), c.text);
       Type(d.ui.Control(c.field), "29.2.2012");
-      test::Click(d.ui.Get<QPushButton>(eOk));
+      test::Click(d.ui.Get<QPushButton>(pe::kOk));
     });
-    Button(pAdd)->click();
+    Button(pp::kAdd)->click();
     EXPECT_TRUE(keptOpen) << c.text;
     ASSERT_EQ(MessageTexts().size(), 1u) << c.text;
     EXPECT_TRUE(MessageTexts()[0].contains(c.label)) << MessageTexts()[0].toStdString();
@@ -430,12 +424,13 @@ TEST_F(PatientsPage, DocumentsStayWithThoseWhoSeePersonalData) {
     Select(91);
     const bool sees = role == kSuper;
     Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-      for (int id : {eDocs, eAddDoc, eDeleteDoc, eExtractDoc}) EXPECT_EQ(d.ui.IsShown(id), sees) << id;
-      EXPECT_EQ(d.ui.Count(eDocs), sees ? 1 : 0);
+      for (int id : {pe::kDocuments, pe::kAddDoc, pe::kDeleteDoc, pe::kExtractDoc})
+        EXPECT_EQ(d.ui.IsShown(id), sees) << id;
+      EXPECT_EQ(d.ui.Count(pe::kDocuments), sees ? 1 : 0);
       EXPECT_EQ(d.documents().count(), sees ? 1 : 0);
       d.reject();
     });
-    Button(pEdit)->click();
+    Button(pp::kEdit)->click();
   }
   EXPECT_TRUE(fs::exists(folder + "/выписка.txt"));
 }
@@ -451,11 +446,11 @@ TEST_F(PatientsPage, UnknownDatesStayUnknownAndAnEmptyFieldMakesOne) {
     LogInAs(role);
     Select(95);
     Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-      EXPECT_EQ(d.ui.Get<QLineEdit>(eBirth)->text(), "1.1.1900");
-      if (role == kSuper) Type(d.ui.Control(eFName), "Вера");
-      test::Click(d.ui.Get<QPushButton>(eOk));
+      EXPECT_EQ(d.ui.Get<QLineEdit>(pe::kBirth)->text(), "1.1.1900");
+      if (role == kSuper) Type(d.ui.Control(pe::kFName), "Вера");
+      test::Click(d.ui.Get<QPushButton>(pe::kOk));
     });
-    Button(pEdit)->click();
+    Button(pp::kEdit)->click();
     EXPECT_TRUE(MessageTexts().empty());
     const PatientRecord stored = Stored(95);
     EXPECT_EQ(stored.BDATE, DbDate{});
@@ -468,10 +463,10 @@ TEST_F(PatientsPage, UnknownDatesStayUnknownAndAnEmptyFieldMakesOne) {
   LogInAs(kSuper);
   Select(95);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    Type(d.ui.Control(eBirth), "");
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    Type(d.ui.Control(pe::kBirth), "");
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_EQ(Stored(95).BDATE, DbDate{});
 }
@@ -484,13 +479,13 @@ TEST_F(PatientsPage, AStatusForAPatientDeletedMeanwhileIsReported) {
   Select(96);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     test::RootExec("DELETE FROM Kovra.patients WHERE ID = 96");
-    d.ui.Get<QRadioButton>(eStatus2)->click();
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    d.ui.Get<QRadioButton>(pe::kStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
     EXPECT_TRUE(d.isVisible());  // nothing stored: the editor stays
     seams::AnswerMessage(IDNO);
     d.reject();
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   ASSERT_FALSE(MessageTexts().empty());
   EXPECT_EQ(MessageTexts()[0], "Пациент не найден в базе данных: возможно, его удалил другой пользователь.");
   EXPECT_EQ(Stored(96).ID, 0u);
@@ -502,7 +497,7 @@ TEST_F(PatientsPage, OneFailureOneMessage) {
   LogInAs(kSuper);
   Select(97);
   Login().serviceParams.password = "wrong";
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_EQ(MessageTexts().size() + capture->messages.size(), 1u);
 }
 
@@ -510,11 +505,11 @@ TEST_F(PatientsPage, ViewerCannotChangeTheStatus) {
   const PatientRecord p = Patient(51, "Егорова");
   Store(p);
   LogInAs(kViewer);
-  EXPECT_FALSE(Button(pEdit)->isVisible());
+  EXPECT_FALSE(Button(pp::kEdit)->isVisible());
   list()->SelectRow(0);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    d.ui.Get<QRadioButton>(eStatus2)->click();
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    d.ui.Get<QRadioButton>(pe::kStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
   emit list()->rowDoubleClicked(0);  // no edit button, but the row opens
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять статус пациента.\n"
@@ -529,29 +524,29 @@ TEST_F(PatientsPage, FailuresAreReportedAndLoseNothing) {
 
   // Nothing selected.
   list()->SelectRow(-1);
-  Button(pEdit)->click();
-  Button(pDelete)->click();
+  Button(pp::kEdit)->click();
+  Button(pp::kDelete)->click();
   EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Пациент не выбран", "Пациент не выбран"}));
 
   // Deleted by another client before Edit.
   seams::Reset();
   test::RootExec("DELETE FROM Kovra.patients WHERE ID=62");
   Select(62);
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается получить данные по пользователю"});
 
   // REGEXP characters in a mask are plain letters: nothing found, nothing refused.
   seams::Reset();
-  Keys(Field(pLName), "Бел(");
+  Keys(Field(pp::kLName), "Бел(");
   EXPECT_EQ(list()->count(), 0);
   EXPECT_TRUE(MessageTexts().empty());
-  Field(pLName)->clear();
+  Field(pp::kLName)->clear();
   EXPECT_EQ(Keys(), std::vector<int64_t>{61});
 
   // No service connection: the rows stay.
   seams::Reset();
   Login().serviceParams.password = "wrong";
-  QTest::keyClicks(Field(pDaysMax), "1");
+  QTest::keyClicks(Field(pp::kDaysMax), "1");
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается получить данные по пользователю"});
   EXPECT_EQ(Keys(), std::vector<int64_t>{61});
 }
@@ -567,17 +562,17 @@ TEST_F(PatientsPage, RefusedInsertStatusUpdateAndDelete) {
   // document attached; given up, the new patient leaves no document behind.
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     provisional = static_cast<int32_t>(d.record.ID);
-    Type(d.ui.Control(eLName), "Отказов");
+    Type(d.ui.Control(pe::kLName), "Отказов");
     seams::AnswerFile(QString::fromStdString(doc));
-    test::Click(d.ui.Get<QPushButton>(eAddDoc));
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    test::Click(d.ui.Get<QPushButton>(pe::kAddDoc));
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(d.ui.Get<QLineEdit>(eLName)->text(), "Отказов");
+    EXPECT_EQ(d.ui.Get<QLineEdit>(pe::kLName)->text(), "Отказов");
     EXPECT_EQ(ReadFileBytes(NewPatientDocumentsFolder(data.path(), provisional) + "/a.txt"), "kept");
     seams::AnswerMessage(IDNO);
     d.reject();
   });
-  Button(pAdd)->click();
+  Button(pp::kAdd)->click();
   EXPECT_EQ(MessageTexts(), (std::vector<QString>{kRefused,
                                                   "Данные пациента изменены.\nСохранить данные?"}));
   EXPECT_EQ(changes, 0);  // nothing added: the other pages' lists stay
@@ -588,7 +583,7 @@ TEST_F(PatientsPage, RefusedInsertStatusUpdateAndDelete) {
   seams::Reset();
   Select(71);
   seams::AnswerMessage(IDYES);
-  Button(pDelete)->click();
+  Button(pp::kDelete)->click();
   EXPECT_EQ(MessageTexts().back(), kRefused);
   EXPECT_EQ(Keys(), std::vector<int64_t>{71});
   EXPECT_EQ(Stored(71).ID, 71u);
@@ -599,10 +594,10 @@ TEST_F(PatientsPage, RefusedInsertStatusUpdateAndDelete) {
     test::RootExec("REVOKE UPDATE (ST_DATE, CUR_STATUS) ON Kovra.patients FROM '" + statusUser + "'@'" + host + "'");
   Select(71);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    d.ui.Get<QRadioButton>(eStatus2)->click();
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    d.ui.Get<QRadioButton>(pe::kStatus2)->click();
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{kRefused});
   EXPECT_EQ(Stored(71).CUR_STATUS, 1);
   EXPECT_EQ(list()->ItemText(0, 6), "Ремиссия");
@@ -641,12 +636,12 @@ TEST_F(PatientsPage, NoDocumentIsStrandedAfterTheInsert) {
   LogInAs(kSuper);
   const std::string doc = Source("a.txt", "new");
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    Type(d.ui.Control(eLName), "Новый");
+    Type(d.ui.Control(pe::kLName), "Новый");
     seams::AnswerFile(QString::fromStdString(doc));
-    test::Click(d.ui.Get<QPushButton>(eAddDoc));
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    test::Click(d.ui.Get<QPushButton>(pe::kAddDoc));
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pAdd)->click();
+  Button(pp::kAdd)->click();
   EXPECT_TRUE(MessageTexts().empty());
   ASSERT_EQ(list()->key(0), static_cast<int64_t>(next));
   EXPECT_EQ(ReadFileBytes(Folder(next) + "/a.txt"), "old");
@@ -659,21 +654,21 @@ TEST_F(PatientsPage, TextsTheServerWouldRefuseKeepTheEditorOpen) {
     std::function<void(WCD_PatientEdit&)> type;
     const char* said;  // part of the message
   } cases[] = {
-      {[](WCD_PatientEdit& d) { Type(d.ui.Control(eLName), QString(256, QChar(0x416))); }, "255"},
-      {[](WCD_PatientEdit& d) { SetMulti(d, eComment, QString("до\x01после")); }, "номер карты"},
+      {[](WCD_PatientEdit& d) { Type(d.ui.Control(pe::kLName), QString(256, QChar(0x416))); }, "255"},
+      {[](WCD_PatientEdit& d) { SetMulti(d, pe::kComment, QString("до\x01после")); }, "номер карты"},
   };
   for (const Case& c : cases) {
     seams::Reset();
     Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-      Type(d.ui.Control(eFName), "Ия");
+      Type(d.ui.Control(pe::kFName), "Ия");
       c.type(d);
-      test::Click(d.ui.Get<QPushButton>(eOk));
+      test::Click(d.ui.Get<QPushButton>(pe::kOk));
       EXPECT_TRUE(d.isVisible());
-      EXPECT_EQ(d.ui.Get<QLineEdit>(eFName)->text(), "Ия");
+      EXPECT_EQ(d.ui.Get<QLineEdit>(pe::kFName)->text(), "Ия");
       seams::AnswerMessage(IDNO);  // the changes are dropped
       d.reject();
     });
-    Button(pAdd)->click();
+    Button(pp::kAdd)->click();
     ASSERT_EQ(MessageTexts().size(), 2u);
     EXPECT_EQ(MessageTexts()[1], "Данные пациента изменены.\nСохранить данные?");
     EXPECT_TRUE(MessageTexts()[0].contains(c.said)) << MessageTexts()[0].toStdString();
@@ -687,11 +682,11 @@ TEST_F(PatientsPage, ADocumentsFolderThatCannotBeMadeIsReported) {
   const std::string doc = Source("a.txt", "A");
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     seams::AnswerFile(QString::fromStdString(doc));
-    test::Click(d.ui.Get<QPushButton>(eAddDoc));
-    EXPECT_EQ(d.ui.Count(eDocs), 0);
+    test::Click(d.ui.Get<QPushButton>(pe::kAddDoc));
+    EXPECT_EQ(d.ui.Count(pe::kDocuments), 0);
     d.reject();
   });
-  Button(pAdd)->click();
+  Button(pp::kAdd)->click();
   ASSERT_EQ(MessageTexts().size(), 1u);
   EXPECT_TRUE(MessageTexts()[0].contains("a.txt")) << MessageTexts()[0].toStdString();
   EXPECT_EQ(ReadFileBytes(data.file("AddFiles")), "a file where the folder belongs");
@@ -704,12 +699,12 @@ TEST_F(PatientsPage, CardNumberClearedAndCommentKept) {
   LogInAs(kClinician);
   Select(91);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    EXPECT_EQ(d.ui.Text(eComment), "abc");
-    EXPECT_EQ(d.ui.Text(eCard), "12345");
-    Type(d.ui.Control(eCard), "");
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    EXPECT_EQ(d.ui.Text(pe::kComment), "abc");
+    EXPECT_EQ(d.ui.Text(pe::kCard), "12345");
+    Type(d.ui.Control(pe::kCard), "");
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_EQ(Stored(91).COMMENT, std::string("abc\x01"));
   EXPECT_EQ(list()->ItemText(RowOf(91), 1), "");
 }
@@ -728,7 +723,7 @@ TEST_F(PatientsPage, HeaderClicksSortAndRowsKeepTheirPatients) {
 
   list()->SelectRow(2);
   seams::AnswerMessage(IDYES);
-  Button(pDelete)->click();
+  Button(pp::kDelete)->click();
   EXPECT_EQ(Stored(102).ID, 0u);
   EXPECT_EQ(Keys(), (std::vector<int64_t>{100, 101, 103, 104}));
 }
@@ -738,31 +733,31 @@ TEST_F(PatientsPage, EditorDocumentButtons) {
   const std::string a = Source("a.txt", "A");
   const std::string out = files.file("out.txt");
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    test::Click(d.ui.Get<QPushButton>(eDeleteDoc));
-    test::Click(d.ui.Get<QPushButton>(eExtractDoc));
+    test::Click(d.ui.Get<QPushButton>(pe::kDeleteDoc));
+    test::Click(d.ui.Get<QPushButton>(pe::kExtractDoc));
     for (int k = 0; k < 2; ++k) {
       seams::AnswerFile(QString::fromStdString(a));
-      test::Click(d.ui.Get<QPushButton>(eAddDoc));
+      test::Click(d.ui.Get<QPushButton>(pe::kAddDoc));
     }
-    EXPECT_EQ(d.ui.ItemText(eDocs, 0), "a.txt");
-    EXPECT_EQ(d.ui.ItemText(eDocs, 1), "a.txt_1");
+    EXPECT_EQ(d.ui.ItemText(pe::kDocuments, 0), "a.txt");
+    EXPECT_EQ(d.ui.ItemText(pe::kDocuments, 1), "a.txt_1");
     // A source that vanished before the copy.
     seams::AnswerFile(QString::fromStdString(files.file("gone.txt")));
-    test::Click(d.ui.Get<QPushButton>(eAddDoc));
-    EXPECT_EQ(d.ui.Count(eDocs), 2);
+    test::Click(d.ui.Get<QPushButton>(pe::kAddDoc));
+    EXPECT_EQ(d.ui.Count(pe::kDocuments), 2);
 
-    d.ui.SetSelection(eDocs, 1);
+    d.ui.SetSelection(pe::kDocuments, 1);
     seams::AnswerFile(QString::fromStdString(out));
-    test::Click(d.ui.Get<QPushButton>(eExtractDoc));
-    d.ui.SetSelection(eDocs, 0);
+    test::Click(d.ui.Get<QPushButton>(pe::kExtractDoc));
+    d.ui.SetSelection(pe::kDocuments, 0);
     seams::AnswerMessage(IDOK);
-    test::Click(d.ui.Get<QPushButton>(eDeleteDoc));
-    EXPECT_EQ(d.ui.Count(eDocs), 1);
-    EXPECT_EQ(d.ui.ItemText(eDocs, 0), "a.txt_1");
+    test::Click(d.ui.Get<QPushButton>(pe::kDeleteDoc));
+    EXPECT_EQ(d.ui.Count(pe::kDocuments), 1);
+    EXPECT_EQ(d.ui.ItemText(pe::kDocuments, 0), "a.txt_1");
     seams::AnswerMessage(IDNO);
     d.reject();  // a new patient given up takes its documents along
   });
-  Button(pAdd)->click();
+  Button(pp::kAdd)->click();
   const auto& m = seams::Messages();
   ASSERT_EQ(m.size(), 5u);
   EXPECT_EQ(m[4].text, "Данные пациента изменены.\nСохранить данные?");
@@ -790,11 +785,11 @@ TEST_F(PatientsPage, AnEditOnAKilledConnectionIsReportedAndChangesNothing) {
   LogInAs(kSuper);
   Select(32);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
-    Type(d.ui.Control(eLName), "Орлов");
+    Type(d.ui.Control(pe::kLName), "Орлов");
     test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
-    test::Click(d.ui.Get<QPushButton>(eOk));
+    test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
-  Button(pEdit)->click();
+  Button(pp::kEdit)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается обновить данные в БД"});
   EXPECT_EQ(Stored(32), p);
   EXPECT_EQ(list()->ItemText(RowOf(32), 0), "Соколов Анна Петровна");

@@ -83,7 +83,7 @@ TEST_F(ResultsWindow, CardsSideBySideSharingScrollAndMode) {
   WCDSamplesShow* w = OpenOn(samples);
   EXPECT_EQ(w->windowTitle(), "Образцы/Анализы (6)");
   ASSERT_EQ(w->cards().size(), 2u);
-  for (int i = 0; i < 3; ++i) test::Click(w->ui.Get<QPushButton>(1005));
+  for (int i = 0; i < 3; ++i) test::Click(w->ui.Get<QPushButton>(results_ids::kPlus));
   ASSERT_EQ(w->cards().size(), 5u);
   const int width = w->cards()[0]->width();
   for (size_t i = 0; i < w->cards().size(); ++i) {
@@ -92,7 +92,7 @@ TEST_F(ResultsWindow, CardsSideBySideSharingScrollAndMode) {
   }
 
   // Every card starts at result 200 once scrolled to the end.
-  auto* bar = w->ui.Get<QScrollBar>(1148);
+  auto* bar = w->ui.Get<QScrollBar>(results_ids::kScroll);
   bar->setFocus();
   QTest::keyClick(bar, Qt::Key_PageDown);
   EXPECT_EQ(w->scrollPosition(), 10);
@@ -107,7 +107,7 @@ TEST_F(ResultsWindow, CardsSideBySideSharingScrollAndMode) {
   // The three states of the box switch every card at once.
   std::vector<size_t> lengths;
   for (int state : {1, 2, 0}) {
-    w->ui.SetCheckState(1017, state);
+    w->ui.SetCheckState(results_ids::kMode, state);
     w->OnDisplayMode();
     std::vector<std::string> first;
     for (WCDSample* c : w->cards()) {
@@ -123,7 +123,7 @@ TEST_F(ResultsWindow, CardsSideBySideSharingScrollAndMode) {
 
 TEST_F(ResultsWindow, PlusStopsAtAHundredAndCloseBoxesLeaveOne) {
   WCDSamplesShow* w = OpenOn({samples[0]});
-  auto* plus = w->ui.Get<QPushButton>(1005);
+  auto* plus = w->ui.Get<QPushButton>(results_ids::kPlus);
   while (plus->isEnabled()) test::Click(plus);
   EXPECT_EQ(w->cards().size(), 100u);
   w->OnAddCard();
@@ -151,13 +151,13 @@ TEST_F(ResultsWindow, NarrowingOpensWindowsOwnedByThisOne) {
     n.criteria.useRES = 1, n.criteria.RESMin[0] = 1.5;  // result 0 of 2 and above
     return std::optional<AnalysisNarrowing>(n);
   });
-  test::Click(w->ui.Get<QPushButton>(1002));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kBySamples));
   ASSERT_EQ(Children(w).size(), 1u);
   const auto& bySamples = Children(w)[0]->samples();
   ASSERT_EQ(bySamples.size(), 2u);  // patient 1: its storage date is in range, patient 0's is not
   EXPECT_EQ(bySamples[0].PATID, patients[1].ID);
 
-  test::Click(w->ui.Get<QPushButton>(1003));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kByAnalyses));
   ASSERT_EQ(Children(w).size(), 2u);
   const auto& byAnalyses = Children(w)[1]->samples();
   std::vector<std::pair<uint64_t, int>> got;
@@ -166,7 +166,7 @@ TEST_F(ResultsWindow, NarrowingOpensWindowsOwnedByThisOne) {
 
   // Nothing found: a message, no window.
   links.samples2.Wire([] { return std::optional<SampleNarrowing>(SampleNarrowing{}); });
-  test::Click(w->ui.Get<QPushButton>(1002));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kBySamples));
   EXPECT_EQ(Children(w).size(), 2u);
   EXPECT_EQ(MessageTexts().back(), "Не найдено образцов, соответствующих маске");
 
@@ -187,7 +187,7 @@ TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
   WCDSamplesShow* w = OpenOn({samples[0], samples[1]});
   test::ScratchDir out;
   seams::AnswerFile(QString::fromStdString(out.file("report")));  // the .txt is added
-  test::Click(w->ui.Get<QPushButton>(1018));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
   const std::string text = test::ReadFileBytes(out.file("report.txt"));
   EXPECT_NE(text.find(Cp("2 образца\r\n")), std::string::npos);
   EXPECT_NE(text.find(Cp("Пациент0")), std::string::npos);  // Administrator sees names
@@ -199,7 +199,7 @@ TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
   EXPECT_TRUE(MessageTexts().empty());
 
   seams::AnswerFile(QString::fromStdString(out.file("no/such/folder/r.txt")));
-  test::Click(w->ui.Get<QPushButton>(1018));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
   EXPECT_EQ(MessageTexts().back(), "Не удается открыть файл");
 }
 
@@ -211,7 +211,7 @@ TEST_F(ResultsWindow, AReportTellsOfPatientsItCouldNotRead) {
   test::RootExec("DELETE FROM Kovra.patients WHERE ID = " + std::to_string(patients[0].ID));
   test::ScratchDir out;
   seams::AnswerFile(QString::fromStdString(out.file("r.txt")));
-  test::Click(w->ui.Get<QPushButton>(1018));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Отчет записан, но данные пациента не удалось прочитать для 2 образцов."});
   const std::string text = test::ReadFileBytes(out.file("r.txt"));
   EXPECT_NE(text.find(Cp("Образец ID=") + std::to_string(samples[1].ID) + Cp("\r\n   Пациент ID=") +

@@ -16,12 +16,18 @@
 #include "db/samples.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/search/WCDSamplesShow.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {
 namespace {
 
 namespace fs = std::filesystem;
+namespace ss = samples_search_ids;
+namespace as = analysis_search_ids;
+
+// Both search pages have their ">>>" under one id.
+static_assert(int{ss::kSearch} == int{as::kSearch});
 
 // Cyrillic, brackets and a dotted folder shown under its plain name.
 const char* kPlaces[] = {"Морозильник 1 (-80)/Полка/[A]", "Морозильник 1 (-80)/Полка/[B]", "Rack.2"};
@@ -94,7 +100,7 @@ class SearchPages : public test::UiTest {
   // Presses ">>>" and returns the (sample, analysis count) of the window it opened.
   std::vector<std::pair<uint64_t, int>> Search(Page* page) {
     for (WCDSamplesShow* w : page->findChildren<WCDSamplesShow*>()) delete w;
-    test::Click(page->ui.Get<QPushButton>(1019));
+    test::Click(page->ui.Get<QPushButton>(ss::kSearch));
     std::vector<std::pair<uint64_t, int>> out;
     for (WCDSamplesShow* w : page->findChildren<WCDSamplesShow*>())
       for (const SampleRecord& s : w->samples()) out.emplace_back(s.ID, s.analysisCount());
@@ -135,11 +141,11 @@ TEST_F(SearchPages, SampleCriteriaFindExactlyWhatSqlFinds) {
   WCDMain2_SamplesSearch* page = Samples();
   EXPECT_EQ(Search(page), Expected("1"));  // no criterion: every sample, with analyses or not
 
-  page->ui.SetText(1003, Cp("Иванов"));  // a prefix: Иванова too
+  page->ui.SetText(ss::kLName, Cp("Иванов"));  // a prefix: Иванова too
   EXPECT_EQ(Search(page), Expected("p.LNAME LIKE 'Иванов%'"));
 
   // The place itself: Cyrillic, brackets and a dotted name, byte for byte.
-  page->ui.SetText(1003, "");
+  page->ui.SetText(ss::kLName, "");
   QTreeWidgetItem* a = Item(page, {"Морозильник 1 (-80)", "Полка", "[A]"});
   ASSERT_NE(a, nullptr);
   page->tree()->setCurrentItem(a);
@@ -148,12 +154,12 @@ TEST_F(SearchPages, SampleCriteriaFindExactlyWhatSqlFinds) {
   EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Rack\\\\'"));
 
   // Together with a type and a quantity typed with a decimal comma.
-  page->ui.SetSelection(1163, 2);  // code 1
-  page->ui.SetText(1092, "1,5");
-  page->ui.SetText(1098, "2");
+  page->ui.SetSelection(ss::kType, 2);  // code 1
+  page->ui.SetText(ss::kRnaqMin, "1,5");
+  page->ui.SetText(ss::kRnaqMax, "2");
   EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Rack\\\\' AND s.TYPE = 1 AND s.RNAQ BETWEEN 1.5 AND 2"));
-  test::Click(page->ui.Get<QPushButton>(1080));  // "x" of the sample group
-  page->ui.SetText(1096, "1.2.2012-1.3.2012");
+  test::Click(page->ui.Get<QPushButton>(ss::kClearSample));  // "x" of the sample group
+  page->ui.SetText(ss::kStorage, "1.2.2012-1.3.2012");
   EXPECT_EQ(Search(page), Expected("s.STORDATE BETWEEN '2012-02-01' AND '2012-03-01'"));
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
 }
@@ -166,18 +172,18 @@ TEST_F(SearchPages, APickFindsThePatientItself) {
     WCDMain2_SamplesSearch* page = Samples();
     const std::string lname = role == PRIV_SUPERUSER ? Cp("Иванов") : std::string();
     for (const char* who : {"Иванов", "Сидоров"}) {
-      test::Click(page->ui.Get<QPushButton>(1079));  // the patient group's "x": every patient listed again
+      test::Click(page->ui.Get<QPushButton>(ss::kClearPatient));  // the patient group's "x": every patient listed again
       const uint64_t id = std::stoull(test::RootQuery(Cp("SELECT ID FROM Kovra.patients WHERE LNAME='" + std::string(who) + "'"))[0]);
       int index = -1;
-      for (int i = 0; i < page->ui.Count(1000); ++i)
-        if (static_cast<uint64_t>(page->ui.ItemKey(1000, i)) == id) index = i;
-      ASSERT_GE(index, 0) << who << " role " << role << " entries " << page->ui.Count(1000) << " "
+      for (int i = 0; i < page->ui.Count(ss::kPatients); ++i)
+        if (static_cast<uint64_t>(page->ui.ItemKey(ss::kPatients, i)) == id) index = i;
+      ASSERT_GE(index, 0) << who << " role " << role << " entries " << page->ui.Count(ss::kPatients) << " "
                           << (MessageTexts().empty() ? "" : MessageTexts()[0].toStdString());
-      page->ui.SetSelection(1000, index);
+      page->ui.SetSelection(ss::kPatients, index);
       page->OnPatientPicked(index);
       EXPECT_EQ(Search(page), Expected("p.ID = " + std::to_string(id))) << who << " " << role;
-      if (!SeesPatientNames(role)) EXPECT_EQ(page->ui.Text(1003), std::to_string(id));  // no name reaches the page
-      EXPECT_EQ(page->ui.Text(1007), "");
+      if (!SeesPatientNames(role)) EXPECT_EQ(page->ui.Text(ss::kLName), std::to_string(id));  // no name reaches the page
+      EXPECT_EQ(page->ui.Text(ss::kFName), "");
     }
     EXPECT_TRUE(MessageTexts().empty());
   }
@@ -187,12 +193,12 @@ TEST_F(SearchPages, APickFindsThePatientItself) {
 TEST_F(SearchPages, AFailedPickSaysSoOnce) {
   Open(PRIV_SUPERUSER);
   WCDMain2_SamplesSearch* page = Samples();
-  ASSERT_GT(page->ui.Count(1000), 0);
+  ASSERT_GT(page->ui.Count(ss::kPatients), 0);
   Login().serviceParams.password = "wrong";
-  page->ui.SetSelection(1000, 0);
+  page->ui.SetSelection(ss::kPatients, 0);
   page->OnPatientPicked(0);
   EXPECT_EQ(MessageTexts().size() + capture->messages.size(), 1u);
-  EXPECT_EQ(page->ui.Text(1003), "");  // nothing written
+  EXPECT_EQ(page->ui.Text(ss::kLName), "");  // nothing written
 }
 
 TEST_F(SearchPages, ResultBoundsOnResults0_37_199) {
@@ -213,15 +219,15 @@ TEST_F(SearchPages, ResultBoundsOnResults0_37_199) {
       {199, "", "10", "a.RES199 <= 10 AND a.RES199 > -1e30"},
   };
   for (const Bound& b : bounds) {
-    test::Click(page->ui.Get<QPushButton>(1018));  // clear
+    test::Click(page->ui.Get<QPushButton>(as::kClear));
     page->OnScroll(ScrollAction::Thumb, std::min(b.row, WCDMain2_AnalysisSearch::kLastFirstRow));
     const int row = b.row - page->firstRow();
-    page->ui.SetText(1039 + row, b.lo);
-    page->ui.SetText(1050 + row, b.hi);
+    page->ui.SetText(as::kLower + row, b.lo);
+    page->ui.SetText(as::kUpper + row, b.hi);
     EXPECT_EQ(Search(page), Expected("1", b.sql, false)) << b.sql;
   }
-  // 1021: the kept samples come with all their analyses.
-  page->ui.SetChecked(1021, true);
+  // The kept samples come with all their analyses.
+  page->ui.SetChecked(as::kAllAnalyses, true);
   const auto withAll = Search(page);
   const auto kept = Expected("1", bounds[2].sql, false);
   ASSERT_EQ(withAll.size(), kept.size());
@@ -234,11 +240,11 @@ TEST_F(SearchPages, RestrictedByTheSamplePage) {
   Open(PRIV_VIEW_ALL_NONPERSONAL);
   WCDMain2_SamplesSearch* samples = Samples();
   WCDMain2_AnalysisSearch* page = Analyses(PageId::AnalysisSearch2);  // both instances use the first sample page
-  samples->ui.SetSelection(1163, 1);  // code 0
-  page->ui.SetChecked(1017, true);
-  page->ui.SetText(1039, "1");
+  samples->ui.SetSelection(ss::kType, 1);  // code 0
+  page->ui.SetChecked(as::kBySamples, true);
+  page->ui.SetText(as::kLower, "1");
   EXPECT_EQ(Search(page), Expected("s.TYPE = 0", "a.RES0 >= 1", false));
-  page->ui.SetText(1039, "1000");
+  page->ui.SetText(as::kLower, "1000");
   EXPECT_TRUE(Search(page).empty());
   EXPECT_EQ(MessageTexts().back(), "Подходящих анализов не найдено");
 }
@@ -248,7 +254,7 @@ TEST_F(SearchPages, RestrictedByTheSamplePage) {
 TEST_F(SearchPages, NarrowingByTheSecondPages) {
   Open(PRIV_SUPERUSER);
   WCDMain2_SamplesSearch* page = Samples();
-  test::Click(page->ui.Get<QPushButton>(1019));
+  test::Click(page->ui.Get<QPushButton>(ss::kSearch));
   const auto windows = page->findChildren<WCDSamplesShow*>();
   ASSERT_EQ(windows.size(), 1);
   WCDSamplesShow* w = windows.front();
@@ -262,15 +268,15 @@ TEST_F(SearchPages, NarrowingByTheSecondPages) {
     return out;
   };
   WCDMain2_SamplesSearch* samples2 = Samples(PageId::SamplesSearch2);
-  samples2->ui.SetText(1003, Cp("Иванов"));
-  samples2->ui.SetSelection(1163, 2);  // code 1
-  test::Click(w->ui.Get<QPushButton>(1002));
+  samples2->ui.SetText(ss::kLName, Cp("Иванов"));
+  samples2->ui.SetSelection(ss::kType, 2);  // code 1
+  test::Click(w->ui.Get<QPushButton>(results_ids::kBySamples));
   ASSERT_EQ(children().size(), 1);
   EXPECT_EQ(shown(children()[0]), Expected("p.LNAME LIKE 'Иванов%' AND s.TYPE = 1"));
 
   WCDMain2_AnalysisSearch* analyses2 = Analyses(PageId::AnalysisSearch2);
-  analyses2->ui.SetText(1039, "1");
-  test::Click(w->ui.Get<QPushButton>(1003));
+  analyses2->ui.SetText(as::kLower, "1");
+  test::Click(w->ui.Get<QPushButton>(results_ids::kByAnalyses));
   ASSERT_EQ(children().size(), 2);
   EXPECT_EQ(shown(children()[1]), Expected("1", "a.RES0 >= 1", false));
   EXPECT_TRUE(MessageTexts().empty());

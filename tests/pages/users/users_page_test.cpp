@@ -59,11 +59,11 @@ class UsersPage : public test::UiTest {
   QPushButton* Button(int id) { return page->ui.Get<QPushButton>(id); }
   // Fills the user editor and presses OK.
   static void Fill(WCD_UserEdit& d, const QString& id, const QString& pw, const QString& lname, RoleFlags bits) {
-    d.ui.Get<QLineEdit>(1001)->setText(id);
-    d.ui.Get<QLineEdit>(1006)->setText(pw);
-    d.ui.Get<QLineEdit>(1002)->setText(lname);
+    d.ui.Get<QLineEdit>(user_edit_ids::kId)->setText(id);
+    d.ui.Get<QLineEdit>(user_edit_ids::kPassword)->setText(pw);
+    d.ui.Get<QLineEdit>(user_edit_ids::kLName)->setText(lname);
     for (int bit = 0; bit < kRoleBits; ++bit) d.ui.SetChecked(UserEditCheckId(bit), bits & (1u << bit));
-    d.ui.Get<QPushButton>(1)->click();
+    d.ui.Get<QPushButton>(user_edit_ids::kOk)->click();
   }
   static bool CanConnect(const std::string& id, const std::string& pw) {
     DbConnection c;
@@ -72,7 +72,7 @@ class UsersPage : public test::UiTest {
   std::string AddViaPage(RoleFlags bits, const QString& lname = "Тестов") {
     std::string id = test::UniqueName("pg");
     Drive<WCD_UserEdit>([&](WCD_UserEdit& d) { Fill(d, QString::fromStdString(id), "pw1", lname, bits); });
-    Button(1002)->click();
+    Button(users_ids::kAdd)->click();
     return id;
   }
 
@@ -95,9 +95,9 @@ TEST_F(UsersPage, AddedUserLogsInAndSeesTheTabsOfItsBits) {
     for (int i = 0; i < m.tabs()->bar()->count(); ++i) tabs << m.tabs()->bar()->tabText(i);
     m.accept();
   });
-  login->ui.Get<QComboBox>(1000)->setEditText(QString::fromStdString(id));
-  login->ui.Get<QLineEdit>(1001)->setText("pw1");
-  login->ui.Get<QPushButton>(1002)->click();
+  login->ui.Get<QComboBox>(login_ids::kUserList)->setEditText(QString::fromStdString(id));
+  login->ui.Get<QLineEdit>(login_ids::kPassword)->setText("pw1");
+  login->ui.Get<QPushButton>(login_ids::kLogin)->click();
   EXPECT_EQ(tabs, (QStringList{"Пользователи", "Пациенты"}));
 }
 
@@ -107,11 +107,11 @@ TEST_F(UsersPage, EditNamesBitsPasswordAndLogin) {
   Select(id);
   const int64_t key = list()->key(RowOf(id));
   Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
-    EXPECT_EQ(d.ui.Get<QLineEdit>(1002)->text(), "Тестов");  // the full record was read
-    EXPECT_TRUE(d.ui.Checked(1017));
+    EXPECT_EQ(d.ui.Get<QLineEdit>(user_edit_ids::kLName)->text(), "Тестов");  // the full record was read
+    EXPECT_TRUE(d.ui.Checked(UserEditCheckId(0)));
     Fill(d, QString::fromStdString(renamed), "new'pw\\", "Сидоров", PRIV_ADD_SAMPLES);
   });
-  Button(1006)->click();
+  Button(users_ids::kEdit)->click();
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(list()->ItemText(0, 0), QString::fromStdString(renamed));
   EXPECT_EQ(list()->ItemText(0, 1), "Сидоров  ");
@@ -131,7 +131,7 @@ TEST_F(UsersPage, DeleteAsksThenDropsBothAccounts) {
   std::string id = AddViaPage(0);
   Select(id);
   seams::AnswerMessage(IDYES);
-  Button(1005)->click();
+  Button(users_ids::kDelete)->click();
   ASSERT_EQ(seams::Messages().size(), 1u);
   const auto& q = seams::Messages()[0];
   EXPECT_EQ(q.text, QString("Удалить пользователя %1\n(Тестов  )\n?").arg(QString::fromStdString(id)));
@@ -146,19 +146,19 @@ TEST_F(UsersPage, DeleteAsksThenDropsBothAccounts) {
 
 TEST_F(UsersPage, AdministratorCannotBeDeletedInAnyLetterCase) {
   list()->SelectRow(RowOf("Administrator"));
-  Button(1005)->click();
+  Button(users_ids::kDelete)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Администратора удалить невозможно"});
   test::RootExec("UPDATE Kovra.users SET ID='aDMINISTRATOR' WHERE ID='Administrator'");
   page->OnClearFilter();
   seams::Reset();
   list()->SelectRow(RowOf("aDMINISTRATOR"));
-  Button(1005)->click();
+  Button(users_ids::kDelete)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Администратора удалить невозможно"});
   test::RootExec("UPDATE Kovra.users SET ID='Administrator' WHERE ID='aDMINISTRATOR'");
   seams::Reset();
   list()->SelectRow(-1);
-  Button(1005)->click();
-  Button(1006)->click();
+  Button(users_ids::kDelete)->click();
+  Button(users_ids::kEdit)->click();
   EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Пользователь не выбран", "Пользователь не выбран"}));
 }
 
@@ -166,10 +166,10 @@ TEST_F(UsersPage, EditingAdministratorsNamesKeepsItAbleToManageUsers) {
   list()->SelectRow(RowOf("Administrator"));
   Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
     for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_TRUE(d.ui.Control(UserEditCheckId(bit))->isHidden());
-    d.ui.Get<QLineEdit>(1002)->setText("Главный");
-    d.ui.Get<QPushButton>(1)->click();
+    d.ui.Get<QLineEdit>(user_edit_ids::kLName)->setText("Главный");
+    d.ui.Get<QPushButton>(user_edit_ids::kOk)->click();
   });
-  Button(1006)->click();
+  Button(users_ids::kEdit)->click();
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_EQ(list()->ItemText(0, 1), "Главный  ");
   // Still manages users, now and after logging in again.
@@ -179,7 +179,7 @@ TEST_F(UsersPage, EditingAdministratorsNamesKeepsItAbleToManageUsers) {
   ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
   Select(id);
   seams::AnswerMessage(IDYES);
-  Button(1005)->click();
+  Button(users_ids::kDelete)->click();
   EXPECT_EQ(RowOf(id), -1);
   EXPECT_FALSE(test::AccountExists(id, "%"));
 }
@@ -189,11 +189,11 @@ TEST_F(UsersPage, FailedEditTellsTheUserAndKeepsTheRow) {
   std::string other = AddViaPage(0);
   Select(id);
   Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
-    d.ui.Get<QLineEdit>(1001)->setText(QString::fromStdString(other));  // its accounts exist
-    d.ui.Get<QLineEdit>(1002)->setText("Другой");
-    d.ui.Get<QPushButton>(1)->click();
+    d.ui.Get<QLineEdit>(user_edit_ids::kId)->setText(QString::fromStdString(other));  // its accounts exist
+    d.ui.Get<QLineEdit>(user_edit_ids::kLName)->setText("Другой");
+    d.ui.Get<QPushButton>(user_edit_ids::kOk)->click();
   });
-  Button(1006)->click();
+  Button(users_ids::kEdit)->click();
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
   EXPECT_EQ(list()->ItemText(RowOf(id), 1), "Тестов  ");
 }
@@ -202,7 +202,7 @@ TEST_F(UsersPage, UserDeletedElsewhereBeforeEditing) {
   std::string id = AddViaPage(0);
   test::RootExec("DELETE FROM Kovra.users WHERE ID='" + id + "'");
   Select(id);
-  Button(1006)->click();
+  Button(users_ids::kEdit)->click();
   ASSERT_EQ(MessageTexts().size(), 1u);
   EXPECT_TRUE(MessageTexts()[0].contains(QString::fromStdString(id)));
   EXPECT_EQ(RowOf(id), -1);  // the list shows the server's truth again
@@ -212,16 +212,16 @@ TEST_F(UsersPage, ViewOnlyUserSeesViewAndNoAddOrDelete) {
   std::string id = AddViaPage(PRIV_VIEW_USERS);
   Login().connection.Close();
   LogIn(id, test::ParamsFor(id, "pw1"));
-  EXPECT_TRUE(Button(1002)->isHidden());
-  EXPECT_TRUE(Button(1005)->isHidden());
-  EXPECT_FALSE(Button(1006)->isHidden());
-  EXPECT_EQ(Button(1006)->text(), "Просмотр");
+  EXPECT_TRUE(Button(users_ids::kAdd)->isHidden());
+  EXPECT_TRUE(Button(users_ids::kDelete)->isHidden());
+  EXPECT_FALSE(Button(users_ids::kEdit)->isHidden());
+  EXPECT_EQ(Button(users_ids::kEdit)->text(), "Просмотр");
   EXPECT_GE(list()->count(), 2);
 }
 
 TEST_F(UsersPage, FilterByLoginFirstNameAndPrivileges) {
   std::string a = AddViaPage(PRIV_ADD_PATIENTS, "Альфа"), b = AddViaPage(PRIV_EDIT_USERS, "Бета");
-  auto* login = page->ui.Get<QLineEdit>(1001);
+  auto* login = page->ui.Get<QLineEdit>(users_ids::kLogin);
   QTest::keyClicks(login, QString::fromStdString(a.substr(0, 2)));  // typing runs the select
   EXPECT_TRUE(Column(0).contains(QString::fromStdString(a)));
   EXPECT_FALSE(Column(0).contains("Administrator"));
@@ -231,21 +231,21 @@ TEST_F(UsersPage, FilterByLoginFirstNameAndPrivileges) {
   EXPECT_EQ(login->text(), "");
 
   test::RootExec("UPDATE Kovra.users SET FNAME='" + Cp("Зоя") + "' WHERE ID='" + b + "'");
-  page->ui.Get<QLineEdit>(1007)->setText("зо");  // first name only; case ignored
+  page->ui.Get<QLineEdit>(users_ids::kFName)->setText("зо");  // first name only; case ignored
   EXPECT_EQ(Column(0), QStringList{QString::fromStdString(b)});
   page->OnClearFilter();
 
   Drive<WCD_UserPrivEdit>([](WCD_UserPrivEdit& d) {
-    d.ui.SetChecked(1026, true);
-    d.ui.Get<QPushButton>(1)->click();
+    d.ui.SetChecked(user_priv_ids::kBit0 + 9, true);
+    d.ui.Get<QPushButton>(user_priv_ids::kOk)->click();
   });
-  Button(1020)->click();
-  EXPECT_EQ(page->ui.Get<QLineEdit>(1010)->text(), "---------v--");
+  Button(users_ids::kChoose)->click();
+  EXPECT_EQ(page->ui.Get<QLineEdit>(users_ids::kPrivileges)->text(), "---------v--");
   EXPECT_TRUE(Column(0).contains(QString::fromStdString(b)));
   EXPECT_FALSE(Column(0).contains(QString::fromStdString(a)));
   Drive<WCD_UserPrivEdit>([](WCD_UserPrivEdit& d) { d.reject(); });  // cancelled: criterion dropped
-  Button(1020)->click();
-  EXPECT_EQ(page->ui.Get<QLineEdit>(1010)->text(), "");
+  Button(users_ids::kChoose)->click();
+  EXPECT_EQ(page->ui.Get<QLineEdit>(users_ids::kPrivileges)->text(), "");
   EXPECT_TRUE(Column(0).contains(QString::fromStdString(a)));
 }
 
@@ -284,7 +284,7 @@ TEST_F(UsersPage, BadInputIsRefusedClearly) {
       seams::AnswerMessage(IDNO);  // what was typed is dropped
       d.reject();
     });
-    Button(1002)->click();
+    Button(users_ids::kAdd)->click();
     ASSERT_EQ(MessageTexts().size(), 2u) << c.expected;
     EXPECT_EQ(MessageTexts()[1], "Данные пользователя изменены.\nСохранить данные?");
     EXPECT_TRUE(MessageTexts()[0].contains(QString::fromUtf8(c.expected))) << MessageTexts()[0].toStdString();
@@ -297,10 +297,10 @@ TEST_F(UsersPage, AdministratorKeepsItsBitsAfterClearAndOk) {
   const auto role = [] { return std::stoul(test::RootQuery("SELECT ROLE FROM Kovra.users WHERE ID='Administrator'")[0]); };
   Select("Administrator");
   Drive<WCD_UserEdit>([](WCD_UserEdit& d) {
-    test::Click(d.ui.Get<QPushButton>(1028));
-    test::Click(d.ui.Get<QPushButton>(1));
+    test::Click(d.ui.Get<QPushButton>(user_edit_ids::kClear));
+    test::Click(d.ui.Get<QPushButton>(user_edit_ids::kOk));
   });
-  Button(1006)->click();
+  Button(users_ids::kEdit)->click();
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_TRUE(role() & PRIV_SUPERUSER) << role();
   bool all = false;
@@ -327,8 +327,8 @@ TEST(UserEditors, BitsInAndOut) {
   UserRecord admin{"Administrator", "A", "", "", "", 0x400};
   auto a = editor(admin);
   a->show();
-  test::Click(a->ui.Get<QPushButton>(1028));
-  test::Click(a->ui.Get<QPushButton>(1));
+  test::Click(a->ui.Get<QPushButton>(user_edit_ids::kClear));
+  test::Click(a->ui.Get<QPushButton>(user_edit_ids::kOk));
   EXPECT_EQ(a->record.ROLE, 0x400u);
 
   UserRecord plain{"u", "L", "F", "M", "P", 0x803};
@@ -339,7 +339,7 @@ TEST(UserEditors, BitsInAndOut) {
   EXPECT_EQ(x->record.LNAME, "L");
 
   WCD_UserPrivEdit p(nullptr, 0x801);
-  EXPECT_TRUE(p.ui.Checked(1017));
+  EXPECT_TRUE(p.ui.Checked(user_priv_ids::kBit0));
   p.OnOK();
   EXPECT_EQ(p.flags, 0x001u);  // no bit 11 here
 }
@@ -353,7 +353,7 @@ namespace {
 TEST_F(UsersPage, CyrillicLoginAndPasswordWork) {
   const QString id = QString("Сотрудник_%1").arg(getpid());
   test::Drive<WCD_UserEdit>([&](WCD_UserEdit& d) { Fill(d, id, "пароль'\"\\", "Ёлкин", PRIV_VIEW_USERS); });
-  Button(1002)->click();
+  Button(users_ids::kAdd)->click();
   ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(list()->ItemText(0, 0), id);
   EXPECT_EQ(list()->ItemText(0, 1), "Ёлкин  ");
@@ -363,9 +363,9 @@ TEST_F(UsersPage, CyrillicLoginAndPasswordWork) {
     for (int i = 0; i < m.tabs()->bar()->count(); ++i) tabs << m.tabs()->bar()->tabText(i);
     m.accept();
   });
-  login->ui.Get<QComboBox>(1000)->setEditText(id);
-  login->ui.Get<QLineEdit>(1001)->setText("пароль'\"\\");
-  login->ui.Get<QPushButton>(1002)->click();
+  login->ui.Get<QComboBox>(login_ids::kUserList)->setEditText(id);
+  login->ui.Get<QLineEdit>(login_ids::kPassword)->setText("пароль'\"\\");
+  login->ui.Get<QPushButton>(login_ids::kLogin)->click();
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(tabs, QStringList{"Пользователи"});
 }
@@ -406,13 +406,13 @@ TEST_F(UsersPageCutShort, AddShownUnfinishedThenAddedAgain) {
   {
     auto cut = CutBefore("CREATE USER", 2);  // one account made, not the other
     Drive<WCD_UserEdit>(fill);
-    Button(1002)->click();
+    Button(users_ids::kAdd)->click();
   }
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось добавить пользователя"});
   EXPECT_EQ(Rights(id), "p----------- (добавление не завершено)");
   LogInAgain();
   Drive<WCD_UserEdit>(fill);  // the login is free again for this one addition
-  Button(1002)->click();
+  Button(users_ids::kAdd)->click();
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(Rights(id), "p-----------");
   EXPECT_EQ(Rows(id), 1);
@@ -426,14 +426,14 @@ TEST_F(UsersPageCutShort, DeleteShownUnfinishedThenDeletedAgain) {
   seams::AnswerMessage(IDYES);
   {
     auto cut = CutBefore("DROP USER", 2);  // one account dropped, not the other
-    Button(1005)->click();
+    Button(users_ids::kDelete)->click();
   }
   EXPECT_EQ(MessageTexts().back(), "Не удалось удалить пользователя");
   EXPECT_EQ(Rights(id), "--------u--- (удаление не завершено)");
   LogInAgain();
   Select(id);
   seams::AnswerMessage(IDYES);
-  Button(1005)->click();
+  Button(users_ids::kDelete)->click();
   EXPECT_EQ(MessageTexts().size(), 1u);  // the question only
   EXPECT_EQ(RowOf(id), -1);
   EXPECT_FALSE(test::AccountExists(id, "%"));
@@ -447,7 +447,7 @@ TEST_F(UsersPageCutShort, RenameShownUnfinishedThenMadeAgain) {
   {
     auto cut = CutBefore("START TRANSACTION", 2);  // renamed, the row not yet written
     Drive<WCD_UserEdit>(edit);
-    Button(1006)->click();
+    Button(users_ids::kEdit)->click();
   }
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
   EXPECT_EQ(Rights(id), "p----------- (изменение не завершено)");
@@ -455,7 +455,7 @@ TEST_F(UsersPageCutShort, RenameShownUnfinishedThenMadeAgain) {
   LogInAgain();
   Select(id);
   Drive<WCD_UserEdit>(edit);
-  Button(1006)->click();
+  Button(users_ids::kEdit)->click();
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(RowOf(id), -1);
   EXPECT_EQ(Rights(renamed), "-s----------");
