@@ -1147,11 +1147,12 @@ int main(int argc, char** argv) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const auto& m : measurements) {
     if (!m.memory || !ran(m)) continue;
-    long raw = PeakKb(self, m.name, "raw"), rawBinary = PeakKb(self, m.name, "rawbinary"),
-         ours = PeakKb(self, m.name, "ours");
-    std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB, raw binary %.1f MB)\n", m.name.c_str(),
-                static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0,
-                rawBinary / 1024.0);
+    long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
+    std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB", m.name.c_str(),
+                static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
+    // Only the reads have a binary form.
+    if (m.rawBinary) std::printf(", raw binary %.1f MB", PeakKb(self, m.name, "rawbinary") / 1024.0);
+    std::printf(")\n");
   }
   // The pages go before the application that drew them.
   benchmark::ClearRegisteredBenchmarks();

@@ -22,6 +22,7 @@
 #include "pages/patients/WCD_PatientEdit.h"
 #include "pages/patients/patients_logic.h"
 #include "pages/shared/document_store.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {
@@ -129,18 +130,11 @@ class PatientsPage : public test::UiTest {
     WriteFileBytes(files.file(name), bytes);
     return files.file(name);
   }
-  // Key presses carrying the text, as a keyboard layout sends them.
-  static void Keys(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-      QApplication::sendEvent(w, &press);
-    }
-  }
   static void Type(QWidget* w, const QString& text) {
     auto* e = qobject_cast<QLineEdit*>(w);
     ASSERT_NE(e, nullptr);
     e->clear();
-    Keys(e, text);
+    test::Keys(e, text);
   }
   static void SetMulti(WCD_PatientEdit& d, int id, const QString& text) {
     d.ui.Get<MultiLineEdit>(id)->setPlainText(text);
@@ -207,7 +201,7 @@ TEST_F(PatientsPage, AddFindEditStatusAndDeleteWithSamples) {
   EXPECT_EQ(ReadFileBytes(Folder(id) + "/scan.pdf"), "second");
   EXPECT_FALSE(fs::exists(NewPatientDocumentsFolder(data.path(), static_cast<int32_t>(provisional))));
 
-  Keys(Field(pp::kLName), "Куз");
+  test::Keys(Field(pp::kLName), "Куз");
   EXPECT_EQ(Keys(), std::vector<int64_t>{static_cast<int64_t>(id)});
   Field(pp::kLName)->clear();
   EXPECT_EQ(list()->count(), 2);
@@ -537,7 +531,7 @@ TEST_F(PatientsPage, FailuresAreReportedAndLoseNothing) {
 
   // REGEXP characters in a mask are plain letters: nothing found, nothing refused.
   seams::Reset();
-  Keys(Field(pp::kLName), "Бел(");
+  test::Keys(Field(pp::kLName), "Бел(");
   EXPECT_EQ(list()->count(), 0);
   EXPECT_TRUE(MessageTexts().empty());
   Field(pp::kLName)->clear();

@@ -19,6 +19,7 @@
 #include "db/samples.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {
@@ -107,10 +108,7 @@ class AnalysisPage : public test::UiTest {
 
   bool Shown(int id) { return page->ui.IsShown(id); }
   // A click on a control the user can see.
-  void Press(int id) {
-    ASSERT_TRUE(Shown(id)) << id << " is hidden";
-    page->ui.Get<QPushButton>(id)->click();
-  }
+  void Press(int id) { test::Press(page->ui, id); }
   void Type(int id, const QString& text) {
     auto* e = page->ui.Get<QLineEdit>(id);
     ASSERT_TRUE(Shown(id)) << id << " is hidden";
