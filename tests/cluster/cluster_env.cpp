@@ -8,6 +8,7 @@
 
 #include "db/login_context.h"
 #include "db/users.h"
+#include "support/test_env.h"
 
 namespace kovra::test {
 namespace {
@@ -65,12 +66,7 @@ const ClusterInfo& Cluster() {
 }
 
 static ConnectionParams ToNodePort(int port, const std::string& user, const std::string& password) {
-  ConnectionParams p;
-  p.host = "127.0.0.1";
-  p.port = port;
-  p.database = "Kovra";
-  p.user = user;
-  p.password = password;
+  ConnectionParams p = LoopbackParams(port, user, password);
   p.tls.ca = Cluster().ca();
   return p;
 }

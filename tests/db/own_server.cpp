@@ -118,15 +118,7 @@ void OwnServer::KillConnection(unsigned long threadId) {
   mysql_close(m);
 }
 
-ConnectionParams OwnServer::Service() const {
-  ConnectionParams p;
-  p.host = "127.0.0.1";
-  p.port = port_;
-  p.database = "Kovra";
-  p.user = serviceUser_;
-  p.password = servicePassword_;
-  return p;
-}
+ConnectionParams OwnServer::Service() const { return LoopbackParams(port_, serviceUser_, servicePassword_); }
 
 ConnectionParams OwnServer::Admin() const {
   ConnectionParams p = Service();

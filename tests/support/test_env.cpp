@@ -70,14 +70,18 @@ const ServerInfo& Server() {
   return info;
 }
 
-ConnectionParams ParamsFor(const std::string& user, const std::string& password) {
+ConnectionParams LoopbackParams(int port, const std::string& user, const std::string& password) {
   ConnectionParams p;
   p.host = "127.0.0.1";
-  p.port = Server().port;
+  p.port = port;
   p.database = "Kovra";
   p.user = user;
   p.password = password;
   return p;
+}
+
+ConnectionParams ParamsFor(const std::string& user, const std::string& password) {
+  return LoopbackParams(Server().port, user, password);
 }
 
 ConnectionParams ServiceParams() { return ParamsFor(Server().serviceUser, Server().servicePassword); }

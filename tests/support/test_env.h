@@ -30,6 +30,8 @@ const ServerInfo& Server();
 ConnectionParams ServiceParams();
 ConnectionParams AdminParams();
 ConnectionParams ParamsFor(const std::string& user, const std::string& password);
+// The same for a server of a test's own on this port of the loopback.
+ConnectionParams LoopbackParams(int port, const std::string& user, const std::string& password);
 // The test server speaks TLS with a certificate of the CA in its folder's
 // tls/ (beside a client certificate of the same CA).
 TlsOptions ServerTls();
