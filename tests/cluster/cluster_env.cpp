@@ -141,6 +141,11 @@ bool KillNode(int node) { return ClusterScript("kill", node); }
 bool RejoinNode(int node) { return ClusterScript("rejoin", node); }
 
 void ResetClusterTables() {
+  // A statement the cluster aborts while its node loads a table's triggers
+  // can leave that table's cached copy with a trigger that "has an error in
+  // its body" ('Query was empty'), refusing every later write on that node
+  // until the copy leaves the cache. Every test starts from fresh copies.
+  for (int n = 1; n <= kNodes; ++n) NodeExec(n, "FLUSH LOCAL TABLES");
   for (const char* table : {"patients", "samples", "analysis"}) NodeExec(1, std::string("DELETE FROM ") + table);
   NodeExec(1, "DELETE FROM users WHERE ID <> 'Administrator'");
   NodeExec(1, "UPDATE users SET ROLE=1024 WHERE ID='Administrator'");

@@ -52,8 +52,8 @@ std::string NodeName(MYSQL* connection);
 bool KillNode(int node);
 bool RejoinNode(int node);
 
-// Empty data tables and a users table holding only Administrator, on every
-// node (written on node 1).
+// Fresh table caches on every node; empty data tables and a users table
+// holding only Administrator on every node (written on node 1).
 void ResetClusterTables();
 
 // Known tables on every node, captured log and messages, and Administrator
