@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QProgressDialog>
 
 #include <algorithm>
 
@@ -204,10 +206,25 @@ void AnalysisSearchCriteria(WCDMain2_AnalysisSearch& page) {
   page.ui.SetChecked(1021, true);
 }
 
+// The dialog a long search shows over the main window once it has run
+// for half a second.
+void SearchProgress(RoleAlbum& album, QWidget& main) {
+  QPixmap picture = main.grab();
+  std::unique_ptr<QProgressDialog> dialog = MakeProgressDialog(&main, QStringLiteral("Поиск образцов…"), true);
+  dialog->show();
+  QApplication::processEvents();
+  const QPixmap shown = dialog->grab();
+  QPainter painter(&picture);
+  painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2, shown);
+  painter.end();
+  album.Save(picture, "WCDMain2_SamplesSearch-progress", "Поиск образцов: ход поиска (QProgressDialog)");
+}
+
 // The results window of every demo sample; for a superuser also five cards,
 // a card in each display mode and the report of the demo set.
 void ResultsWindow(RoleAlbum& album, WCDMain2_SamplesSearch& page, const std::string& dir) {
   page.OnClearAll();
+  SearchProgress(album, *page.window());
   page.OnSearch();
   const auto windows = page.findChildren<WCDSamplesShow*>();
   if (windows.isEmpty()) return;

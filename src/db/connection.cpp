@@ -88,6 +88,12 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
   return 0;
 }
 
+int EndConnection(const ConnectionParams& params, unsigned long threadId) {
+  DbConnection other;
+  if (Connect(other, params) != 0) return -1;
+  return Execute(other.get(), "KILL CONNECTION " + std::to_string(threadId), "Failed to end a connection");
+}
+
 bool IsConnectionGone(unsigned error) {
   switch (error) {
     case CR_SERVER_GONE_ERROR:   // 2006

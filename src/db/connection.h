@@ -61,6 +61,12 @@ class DbConnection {
 // text.
 int Connect(DbConnection& handle, const ConnectionParams& params);
 
+// Stops what another connection of the same account runs: ends that
+// connection on the server (by its thread id, mysql_thread_id), from a
+// connection of its own opened with params. An account may end its own
+// connections without any right. 0 when the server took it.
+int EndConnection(const ConnectionParams& params, unsigned long threadId);
+
 // A statement failed because the connection itself is gone: the server went
 // away or restarted, the network broke, or the connection was killed. The
 // connection cannot be used again; a new one must be opened.

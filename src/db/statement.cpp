@@ -3,6 +3,7 @@
 #include <errmsg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <vector>
 
@@ -130,8 +131,9 @@ void SetStatementHook(StatementHook hook) { Hook() = std::move(hook); }
 
 namespace {
 
-unsigned lastFailure = 0;
-MYSQL* lost = nullptr;
+// Reads may run on a worker thread while the user waits (frame/LongRead).
+std::atomic<unsigned> lastFailure = 0;
+std::atomic<MYSQL*> lost = nullptr;
 
 // The transactions InTransaction holds open on this thread's connections.
 // A failure that made the server roll the whole transaction back ends it
@@ -176,7 +178,8 @@ void NoteFailure(MYSQL* connection, unsigned error) {
 unsigned LastFailedStatementError() { return lastFailure; }
 bool MarkedLost(MYSQL* connection) { return connection && connection == lost; }
 void ForgetLost(MYSQL* connection) {
-  if (connection == lost) lost = nullptr;
+  MYSQL* expected = connection;
+  lost.compare_exchange_strong(expected, nullptr);
 }
 
 int Send(MYSQL* connection, std::string_view sql) {

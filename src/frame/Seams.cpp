@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <deque>
 
+#include "frame/WindowFrame.h"
+
 namespace kovra {
 namespace {
 
@@ -141,7 +143,7 @@ struct Progress::Clock {
 constexpr int kProgressSteps = 1000;
 
 Progress::Progress(QWidget* parent, const QString& text, int64_t total)
-    : total_(std::max<int64_t>(total, 1)), clock_(std::make_unique<Clock>()) {
+    : total_(std::max<int64_t>(total, 1)), busy_(total <= 0), clock_(std::make_unique<Clock>()) {
   clock_->timer.start();
   if (S().testMode) {
     S().progresses.push_back({text, total, -1});
@@ -151,15 +153,21 @@ Progress::Progress(QWidget* parent, const QString& text, int64_t total)
     }
     return;
   }
-  dialog_ = std::make_unique<QProgressDialog>(text, QStringLiteral("Отмена"), 0,
-                                              kProgressSteps, parent);
-  dialog_->setWindowTitle(AppName());
+  dialog_ = MakeProgressDialog(parent, text, busy_);
+}
+
+std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, const QString& text, bool busy) {
+  // Work of unknown length shows a busy bar.
+  auto dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Отмена"), 0, busy ? 0 : kProgressSteps, parent);
+  dialog->setWindowTitle(AppName());
+  dialog->setMinimumWidth(DlgToPixels(180, 0).width());
   // Nothing else may change under the work while the dialog lets events in.
-  dialog_->setWindowModality(Qt::ApplicationModal);
-  dialog_->setMinimumDuration(400);
-  dialog_->setAutoClose(false);
-  dialog_->setAutoReset(false);
-  dialog_->setValue(0);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->setMinimumDuration(400);
+  dialog->setAutoClose(false);
+  dialog->setAutoReset(false);
+  dialog->setValue(0);
+  return dialog;
 }
 
 Progress::~Progress() = default;
@@ -177,7 +185,8 @@ bool Progress::Step(int64_t done) {
   const int64_t now = clock_->timer.elapsed();
   if (lastShown_ >= 0 && now - lastShown_ < 50 && done < total_) return true;
   lastShown_ = now;
-  dialog_->setValue(static_cast<int>(std::min<int64_t>(done, total_) * kProgressSteps / total_));
+  // A busy bar's dialog shows itself when it is due.
+  if (!busy_) dialog_->setValue(static_cast<int>(std::min<int64_t>(done, total_) * kProgressSteps / total_));
   QCoreApplication::processEvents();
   cancelled_ = dialog_->wasCanceled();
   return !cancelled_;

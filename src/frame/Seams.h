@@ -50,7 +50,8 @@ int PopupMenu(QWidget* parent, const QPoint& at, const QStringList& items);
 bool ReadClipboard(QString& text);
 bool WriteClipboard(const QString& text);
 
-// A long operation's progress: a dialog with its text, a bar and "Отмена",
+// A long operation's progress: a dialog with its text, a bar (a busy bar
+// for a total of 0, work of unknown length) and "Отмена",
 // shown once the work has taken a moment, modal over the whole program while
 // it is up. Step() lets the dialog answer and says whether to go on (false
 // once the user cancelled). In test mode nothing is shown: the text is
@@ -67,12 +68,16 @@ class Progress {
  private:
   std::unique_ptr<QProgressDialog> dialog_;
   int64_t total_;
+  bool busy_;
   int64_t cancelAt_ = -1;
   int64_t lastShown_ = -1;  // milliseconds since start of the last update
   bool cancelled_ = false;
   struct Clock;
   std::unique_ptr<Clock> clock_;
 };
+
+// The dialog a Progress shows (the pictures draw it too).
+std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, const QString& text, bool busy);
 
 namespace seams {
 

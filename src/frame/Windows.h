@@ -68,9 +68,21 @@ class ModelessWindow : public Dialog {
     setSizeGripEnabled(true);
   }
   void Open() {
+    if (openingCancelled_) {
+      deleteLater();
+      return;
+    }
     show();
     raise();
   }
+
+ protected:
+  // The user cancelled a read the window needs: Open() shows nothing, and
+  // the window goes.
+  void CancelOpening() { openingCancelled_ = true; }
+
+ private:
+  bool openingCancelled_ = false;
 };
 
 }  // namespace kovra

@@ -3,43 +3,50 @@
 #include "db/patients.h"
 #include "db/samples.h"
 #include "frame/Seams.h"
-#include "frame/ServiceConnection.h"
 #include "frame/messages.h"
 
 namespace kovra {
 
-bool ReadSamplePatientIds(QWidget* parent, const std::vector<SampleRecord>& samples, std::vector<uint64_t>& ids) {
+ReadOutcome ReadSamplePatientIds(QWidget* parent, const std::vector<SampleRecord>& samples,
+                                 std::vector<uint64_t>& ids) {
   ids.assign(samples.size(), 0);
-  DbConnection service;
-  if (!OpenService(parent, service, msg::kNoPatientData)) return false;
   std::vector<uint64_t> sampleIds;
   sampleIds.reserve(samples.size());
   for (const SampleRecord& s : samples) sampleIds.push_back(s.ID);
   std::map<uint64_t, uint64_t> patientOf;
-  const int rc = SelectSamplePatientIds(service.get(), sampleIds, patientOf);
-  for (size_t i = 0; i < samples.size(); ++i)
-    if (auto it = patientOf.find(samples[i].ID); it != patientOf.end()) ids[i] = it->second;
-  if (rc != 0) MessageBox(parent, QString::fromUtf8(msg::kNoPatientData));
-  return rc == 0;
+  const ReadOutcome read = ReadOnService(parent, QStringLiteral("Чтение образцов…"), msg::kNoPatientData,
+                                         [&](MYSQL* c) { return SelectSamplePatientIds(c, sampleIds, patientOf); });
+  // What was read before a failure is kept.
+  if (read != ReadOutcome::kCancelled)
+    for (size_t i = 0; i < samples.size(); ++i)
+      if (auto it = patientOf.find(samples[i].ID); it != patientOf.end()) ids[i] = it->second;
+  return read;
 }
 
-bool ReadPatients(QWidget* parent, const std::vector<uint64_t>& ids, std::map<uint64_t, PatientRecord>& out) {
-  DbConnection service;
-  if (!OpenService(parent, service, msg::kNoPatientData)) return false;
-  if (SelectPatientsByIds(service.get(), ids, out) == 0) return true;
-  MessageBox(parent, QString::fromUtf8(msg::kNoPatientData));
-  return false;
+ReadOutcome ReadPatients(QWidget* parent, const std::vector<uint64_t>& ids, std::map<uint64_t, PatientRecord>& out) {
+  const ReadOutcome read = ReadOnService(parent, QStringLiteral("Чтение пациентов…"), msg::kNoPatientData,
+                                         [&](MYSQL* c) { return SelectPatientsByIds(c, ids, out); });
+  if (read == ReadOutcome::kCancelled) out.clear();
+  return read;
 }
 
-bool ReloadAnalyses(QWidget* parent, std::vector<SampleRecord>& samples) {
-  for (SampleRecord& s : samples) s.analyses.clear();
-  DbConnection service;
-  if (!OpenService(parent, service, msg::kNoAnalysisData)) return false;
+ReadOutcome ReloadAnalyses(QWidget* parent, std::vector<SampleRecord>& samples) {
+  std::vector<SampleRecord> reloaded = samples;
+  for (SampleRecord& s : reloaded) s.analyses.clear();
   int notOnce = 0;
-  const int rc = ReloadSampleAnalyses(service.get(), samples, notOnce);
-  if (notOnce > 0) MessageBox(parent, QStringLiteral("Некорректное количество найденных записей образцов"));
-  else if (rc != 0) MessageBox(parent, QString::fromUtf8(msg::kNoAnalysisData));
-  return rc == 0 && notOnce == 0;
+  const ReadOutcome read = ReadOnService(parent, QStringLiteral("Чтение анализов…"), msg::kNoAnalysisData,
+                                         [&](MYSQL* c) {
+                                           // A sample found other than once is said instead of the failure.
+                                           const int rc = ReloadSampleAnalyses(c, reloaded, notOnce);
+                                           return notOnce > 0 ? 0 : rc;
+                                         });
+  if (read == ReadOutcome::kCancelled) return read;
+  samples = std::move(reloaded);
+  if (read == ReadOutcome::kDone && notOnce > 0) {
+    MessageBox(parent, QStringLiteral("Некорректное количество найденных записей образцов"));
+    return ReadOutcome::kFailed;
+  }
+  return read;
 }
 
 }  // namespace kovra

@@ -8,8 +8,8 @@
 #include "controls/matching.h"
 #include "db/login_context.h"
 #include "db/samples.h"
+#include "frame/LongRead.h"
 #include "frame/Seams.h"
-#include "frame/ServiceConnection.h"
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
 #include "frame/scroll_rules.h"
@@ -168,8 +168,6 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
   } else {
     // Over a service connection: whoever sees this page may search, also
     // without read rights of their own on the samples.
-    DbConnection service;
-    if (!OpenService(this, service, msg::kNoUserData)) return std::nullopt;
     SampleFilter f;
     ClearSampleFilter(f);
     f.useAnalysis = 1;
@@ -179,14 +177,13 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
     f.useEXTRADESCR = c.useEXTRADESCR, f.EXTRADESCRMask = c.EXTRADESCRMask;
     f.useRES = c.useRES, f.RESMin = c.RESMin, f.RESMax = c.RESMax;
     int count = 0;
-    if (SelectSamples(f, service.get(), found, count) != 0) {
-      MessageBox(this, QString::fromUtf8(msg::kNoUserData));
+    if (ReadOnService(this, QStringLiteral("Поиск анализов…"), msg::kNoUserData,
+                      [&](MYSQL* c) { return SelectSamples(f, c, found, count); }) != ReadOutcome::kDone)
       return std::nullopt;
-    }
   }
   std::vector<SampleRecord> kept = KeepMatchingAnalyses(found, c);
   if (kept.empty()) MessageBox(this, QStringLiteral("Подходящих анализов не найдено"));
-  else if (ui.Checked(kAllAnalyses)) ReloadAnalyses(this, kept);
+  else if (ui.Checked(kAllAnalyses) && ReloadAnalyses(this, kept) == ReadOutcome::kCancelled) return std::nullopt;
   return kept;
 }
 

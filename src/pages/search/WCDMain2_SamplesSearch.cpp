@@ -8,8 +8,8 @@
 #include "db/combined.h"
 #include "db/login_context.h"
 #include "db/patients.h"
+#include "frame/LongRead.h"
 #include "frame/Seams.h"
-#include "frame/ServiceConnection.h"
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
 
@@ -254,22 +254,23 @@ void WCDMain2_SamplesSearch::OnClearAll() {
 WCDMain2_SamplesSearch::Found WCDMain2_SamplesSearch::Search(std::vector<SampleRecord>& samples) {
   const PatientFilter pf = ReadPatientCriteria();
   const SampleFilter sf = ReadSampleCriteria();
-  DbConnection service;
-  if (!OpenService(this, service, msg::kNoUserData)) return Found::kFailed;
   std::vector<PatientRecord> patients;
   int sampleCount = 0, patientCount = 0;
-  if (SelectCombined(service.get(), pf, sf, samples, sampleCount, patients, patientCount) != 0) {
+  switch (ReadOnService(this, QStringLiteral("Поиск образцов…"), msg::kNoUserData, [&](MYSQL* c) {
+    return SelectCombined(c, pf, sf, samples, sampleCount, patients, patientCount);
+  })) {
+    case ReadOutcome::kDone: return samples.empty() ? Found::kNone : Found::kSamples;
     // A refused or failed select is no empty result.
-    MessageBox(this, QString::fromUtf8(msg::kNoUserData));
-    return Found::kFailed;
+    case ReadOutcome::kFailed: return Found::kFailed;
+    case ReadOutcome::kCancelled: samples.clear(); return Found::kCancelled;
   }
-  return samples.empty() ? Found::kNone : Found::kSamples;
+  return Found::kFailed;
 }
 
 void WCDMain2_SamplesSearch::OnSearch() {
   std::vector<SampleRecord> samples;
   switch (Search(samples)) {
-    case Found::kFailed: return;
+    case Found::kFailed: case Found::kCancelled: return;
     case Found::kNone: MessageBox(this, QStringLiteral("Не найдено анализов, отвечающих маске")); return;
     case Found::kSamples: (new WCDSamplesShow(this, samples, results))->Open(); return;
   }
@@ -278,7 +279,7 @@ void WCDMain2_SamplesSearch::OnSearch() {
 std::optional<std::vector<SampleRecord>> WCDMain2_SamplesSearch::SearchBySamplePage() {
   std::vector<SampleRecord> samples;
   switch (Search(samples)) {
-    case Found::kFailed: return std::nullopt;
+    case Found::kFailed: case Found::kCancelled: return std::nullopt;
     case Found::kNone: MessageBox(this, QStringLiteral("Не найдено образцов, отвечающих маске")); break;
     case Found::kSamples: break;
   }

@@ -75,7 +75,7 @@ class WCDMain2_SamplesSearch : public Page {
   void OnSearch();
 
  private:
-  enum class Found { kSamples, kNone, kFailed };
+  enum class Found { kSamples, kNone, kFailed, kCancelled };
   Found Search(std::vector<SampleRecord>& samples);
   bool FillPatientList(const PatientFilter& filter);
   void ClearPatientFields();

@@ -4,6 +4,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "config/CommonFont.h"
@@ -76,7 +77,7 @@ WCDSamplesShow::WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& 
   std::vector<uint64_t> ids;
   for (const SampleRecord& s : samples_) ids.push_back(s.PATID);
   std::map<uint64_t, PatientRecord> read;
-  ReadPatients(this, ids, read);
+  if (ReadPatients(this, ids, read) == ReadOutcome::kCancelled) CancelOpening();
   const bool names = May(Login().currentUser.ROLE, Right::SeePersonalData);
   patients_.reserve(samples_.size());
   for (const SampleRecord& s : samples_) {
@@ -164,7 +165,7 @@ void WCDSamplesShow::OnNarrowBySamples() {
   const std::optional<SampleNarrowing> by = links_.samples2();
   if (!by) return;
   std::vector<uint64_t> patientIds;
-  if (!ReadSamplePatientIds(this, samples_, patientIds)) return;
+  if (ReadSamplePatientIds(this, samples_, patientIds) != ReadOutcome::kDone) return;
   std::vector<SampleRecord> kept;
   for (size_t i = 0; i < samples_.size(); ++i) {
     const bool listed = std::find(by->patientIds.begin(), by->patientIds.end(), patientIds[i]) != by->patientIds.end();
@@ -182,7 +183,7 @@ void WCDSamplesShow::OnNarrowByAnalyses() {
     std::erase_if(copy.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(by->criteria, a); });
     if (!copy.analyses.empty()) kept.push_back(std::move(copy));
   }
-  if (!kept.empty() && by->allAnalyses) ReloadAnalyses(this, kept);
+  if (!kept.empty() && by->allAnalyses && ReloadAnalyses(this, kept) == ReadOutcome::kCancelled) return;
   OpenNarrowed(kept, NarrowedBounds(bounds_, by->criteria));
 }
 
@@ -197,10 +198,15 @@ void WCDSamplesShow::OnWriteReport() {
   }
   // Each failed read has been told already; the report says how many
   // samples it left without their patient's lines.
+  // A cancelled read writes no report: the file made above goes.
   std::vector<uint64_t> patientIds;
-  ReadSamplePatientIds(this, samples_, patientIds);
   std::map<uint64_t, PatientRecord> patients;
-  ReadPatients(this, patientIds, patients);
+  if (ReadSamplePatientIds(this, samples_, patientIds) == ReadOutcome::kCancelled ||
+      ReadPatients(this, patientIds, patients) == ReadOutcome::kCancelled) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return;
+  }
 
   ReportContext ctx;
   ctx.config = &AppConfig();

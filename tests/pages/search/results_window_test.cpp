@@ -221,5 +221,35 @@ TEST_F(ResultsWindow, AReportTellsOfPatientsItCouldNotRead) {
   EXPECT_FALSE(fs::exists(out.file("r/0")));
 }
 
+// Reads that wait on the server (root holds the patients locked) are
+// cancelled from their progress dialog: the window whose patients were being
+// read does not open, and a report writes no file; nothing is said.
+TEST_F(ResultsWindow, CancelledReadsOpenNoWindowAndWriteNoReport) {
+  WCDSamplesShow* w = OpenOn({samples[0], samples[1]});
+  DbConnection holder = test::RootConnection();
+  ASSERT_EQ(mysql_query(holder.get(), "LOCK TABLES Kovra.patients WRITE, Kovra.samples WRITE"), 0);
+
+  seams::CancelProgressAt(4);
+  QPointer<WCDSamplesShow> other = new WCDSamplesShow(nullptr, {samples[2]}, links);
+  other->Open();
+  EXPECT_FALSE(other->isVisible());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(other.isNull()) << "the window whose opening was cancelled stays";
+  EXPECT_EQ(seams::Progresses().back().text, "Чтение пациентов…");
+
+  test::ScratchDir out;
+  seams::AnswerFile(QString::fromStdString(out.file("r.txt")));
+  seams::CancelProgressAt(4);
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  EXPECT_EQ(seams::Progresses().back().cancelledAt, 4);
+  EXPECT_FALSE(fs::exists(out.file("r.txt")));
+  EXPECT_TRUE(MessageTexts().empty());
+
+  ASSERT_EQ(mysql_query(holder.get(), "UNLOCK TABLES"), 0);
+  seams::AnswerFile(QString::fromStdString(out.file("r.txt")));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  EXPECT_TRUE(fs::exists(out.file("r.txt")));
+}
+
 }  // namespace
 }  // namespace kovra

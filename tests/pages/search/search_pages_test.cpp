@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "db/samples.h"
+#include "frame/Seams.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
 #include "pages/search/WCDSamplesShow.h"
@@ -290,6 +292,33 @@ TEST_F(SearchPages, AServerProblemIsNoEmptyResult) {
   const auto texts = MessageTexts();
   ASSERT_GE(texts.size(), 2u);
   for (const QString& t : texts) EXPECT_EQ(t, "Не удается получить данные по пользователю");
+}
+
+// A search that waits on the server (root holds the tables locked) is
+// cancelled from its progress dialog: with the lock still held, its
+// statement is gone from the server's process list, no window opens and
+// nothing is said; once the lock is gone the same search runs at once.
+TEST_F(SearchPages, ACancelledSearchStopsOnTheServerAndTheNextOneRuns) {
+  Open(PRIV_SUPERUSER);
+  const std::string waiting = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" +
+                              Login().serviceParams.user + "' AND INFO IS NOT NULL";
+  for (Page* page : std::initializer_list<Page*>{Samples(), Analyses()}) {
+    const auto found = Search(page);
+    ASSERT_FALSE(found.empty());
+    DbConnection holder = test::RootConnection();
+    ASSERT_EQ(mysql_query(holder.get(), "LOCK TABLES Kovra.patients WRITE, Kovra.samples WRITE, Kovra.analysis WRITE"), 0);
+    seams::CancelProgressAt(4);  // 200 ms into the wait
+    EXPECT_TRUE(Search(page).empty());
+    ASSERT_FALSE(seams::Progresses().empty());
+    EXPECT_EQ(seams::Progresses().back().cancelledAt, 4);
+    EXPECT_EQ(seams::Progresses().back().text, page == Samples() ? "Поиск образцов…" : "Поиск анализов…");
+    std::string left = "1";
+    for (int i = 0; i < 40 && left != "0"; ++i, QThread::msleep(50)) left = test::RootQuery(waiting).at(0);
+    EXPECT_EQ(left, "0") << "the cancelled statement still runs on the server";
+    EXPECT_TRUE(MessageTexts().empty());
+    ASSERT_EQ(mysql_query(holder.get(), "UNLOCK TABLES"), 0);
+    EXPECT_EQ(Search(page), found);
+  }
 }
 
 }  // namespace

@@ -245,8 +245,10 @@ TEST_F(TableExport, DemoDataReadsBackEqualToTheServersRowsInBothFormats) {
   Export(TableFormat::kCsv, out.file("демо.csv"));
   CompareWithServer(TableFormat::kCsv, out.file("демо.csv"));
   EXPECT_TRUE(MessageTexts().empty());
-  ASSERT_EQ(seams::Progresses().size(), 2u);
-  EXPECT_EQ(seams::Progresses()[0].text, "Запись таблицы…");
+  // The search and the window's reads have theirs before.
+  EXPECT_EQ(std::count_if(seams::Progresses().begin(), seams::Progresses().end(),
+                          [](const seams::ShownProgress& p) { return p.text == "Запись таблицы…"; }),
+            2);
 }
 
 // A results window of 20,000 samples; then the same as a user who may not
