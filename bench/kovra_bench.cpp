@@ -9,7 +9,9 @@
 // select, ours and raw, measured in fresh processes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,8 @@
 #include <QImage>
 #include <QPainter>
 #include "controls/CWListCtrl.h"
+#include "app/WCDMain.h"
+#include "db/users.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/search/WCDPlot.h"
 #include "pages/search/table_files.h"
@@ -62,7 +66,10 @@
 namespace kovra {
 namespace {
 
-constexpr int kPatients = 5000, kSamplesPerPatient = 4, kAnalysesPerSample = 3;
+constexpr int kSamplesPerPatient = 4, kAnalysesPerSample = 3;
+// --scale N: N times the generated data (5,000 patients at 1).
+int g_scale = 1;
+int Patients() { return 5000 * g_scale; }
 
 ConnectionParams g_params;
 std::string g_passwordFile;
@@ -107,8 +114,8 @@ std::string PatientRow(long id) {
 
 void Generate(MYSQL* c) {
   for (const char* t : {"patients", "samples", "analysis"}) Run(c, std::string("DELETE FROM ") + t);
-  const long samples = long(kPatients) * kSamplesPerPatient, analyses = samples * kAnalysesPerSample;
-  InsertRows(c, "patients", kPatients, 1000, PatientRow);
+  const long samples = long(Patients()) * kSamplesPerPatient, analyses = samples * kAnalysesPerSample;
+  InsertRows(c, "patients", Patients(), 1000, PatientRow);
   InsertRows(c, "samples", samples, 1000, [](long id) {
     return "(" + std::to_string(id) + ",1,2,'2012-3-5','2012-3-6',1.5,7.25,3,'\\\\All\\\\A\\\\','sample " +
            std::to_string(id) + "',4," + std::to_string((id - 1) / kSamplesPerPatient + 1) + ",5,'2013-1-2')";
@@ -220,7 +227,7 @@ struct Measurement {
 // (Kovra itself for the generated 5,000), read through the page's service
 // connection as a superuser sees it.
 constexpr int kLargePatients = 50000;
-std::string PatientsDatabase(int patients) { return patients == kPatients ? "Kovra" : "Kovra" + std::to_string(patients); }
+std::string PatientsDatabase(int patients) { return patients == Patients() ? "Kovra" : "Kovra" + std::to_string(patients); }
 
 // Root's connection, opened once (root.cnf lies beside the password file).
 MYSQL* RootForBench() {
@@ -539,7 +546,7 @@ std::string SamplesEditorSql() {
 }
 
 std::vector<Measurement> SamplesMeasurements() {
-  return {
+  std::vector<Measurement> m = {
       {"SamplesEditorLoad", [](MYSQL* c) { RawFetch(c, SamplesEditorSql()); },
        [](MYSQL*) {
          WCDMain2_SamplesEdit& page = SamplesPage();
@@ -561,9 +568,11 @@ std::vector<Measurement> SamplesMeasurements() {
          if (tree.root()->childCount() != 10) std::exit(3);
        },
        false, nullptr, [] { LocationsDataFolder(); }},
-      PatientsPageMeasurement(kPatients),
-      PatientsPageMeasurement(kLargePatients),
+      PatientsPageMeasurement(Patients()),
   };
+  // At scale 10 Kovra itself holds the large list.
+  if (Patients() != kLargePatients) m.push_back(PatientsPageMeasurement(kLargePatients));
+  return m;
 }
 
 // ---- search pages and results windows ----
@@ -607,7 +616,7 @@ std::string PlainSearchSql() {
 const std::vector<SampleRecord>& AllSamples() {
   static const std::vector<SampleRecord> all = [] {
     auto found = SampleSearchPage().SearchBySamplePage();
-    if (!found || found->size() != size_t(kPatients) * kSamplesPerPatient) std::exit(3);
+    if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) std::exit(3);
     return *found;
   }();
   return all;
@@ -631,7 +640,7 @@ std::vector<Measurement> ResultsMeasurements() {
       {"SearchToResults/plain", [](MYSQL* c) { RawFetch(c, PlainSearchSql()); },
        [](MYSQL*) {
          auto found = SampleSearchPage().SearchBySamplePage();
-         if (!found || found->size() != size_t(kPatients) * kSamplesPerPatient) std::exit(3);
+         if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) std::exit(3);
        },
        true, [](MYSQL* c) { RawBinaryFetch(c, PlainSearchSql()); }, [] { SampleSearchPage(); }},
       {"SearchToResults/bounds", [](MYSQL* c) { RawFetch(c, SelectSamplesSql(BoundsFilter(), EscapePlain)); },
@@ -645,7 +654,7 @@ std::vector<Measurement> ResultsMeasurements() {
       // cards, against the raw reads of their patients one by one.
       {"ResultsWindowOpen",
        [](MYSQL* c) {
-         for (long id = 1; id <= kPatients; ++id) RawFetch(c, "SELECT * FROM patients WHERE ID = " + std::to_string(id) + ";");
+         for (long id = 1; id <= Patients(); ++id) RawFetch(c, "SELECT * FROM patients WHERE ID = " + std::to_string(id) + ";");
        },
        [](MYSQL*) {
          ResultsLinks links;
@@ -671,6 +680,78 @@ std::vector<Measurement> ResultsMeasurements() {
          card.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // its own paint, no children
        },
        false, nullptr, [] { ResultsCard(); }},
+  };
+}
+
+// ---- from the login button to the main window ----
+
+// How many storage-place trees a main window loads: the raw side walks the
+// locations folder as often.
+size_t& LoginLocationTrees() {
+  static size_t trees = 0;
+  return trees;
+}
+
+// What the login button does for a superuser: the user's connection, its
+// record read over the service account, and a main window whose pages have
+// all filled their lists, shown and painted.
+void LogInToMainWindow() {
+  LogInForPages();
+  LoginContext& lc = Login();
+  lc.connection.Close();
+  ConnectionParams user = g_params;
+  if (Connect(lc.connection, user) != 0) std::exit(1);
+  lc.serviceParams.applicationUser = user.user;
+  UserRecord record;
+  if (LoadUserRecord(&lc.serviceParams, user.user, record) != 0) std::exit(3);
+  lc.currentUser.ROLE = NormaliseRoleFlags(PRIV_SUPERUSER);  // every page
+  WCDMain main(nullptr);
+  main.resize(1100, 700);
+  main.show();
+  QApplication::processEvents();
+  benchmark::DoNotOptimize(main.grab());
+  static const size_t trees = [&] { return static_cast<size_t>(main.findChildren<CWLocationTree*>().size()); }();
+  LoginLocationTrees() = trees;
+}
+
+// The selects a login makes, in either protocol, as the server's general
+// log saw them once: the raw side runs the same on one connection.
+const std::vector<std::string>& LoginSelects() {
+  static const std::vector<std::string> selects = [] {
+    MYSQL* root = RootForBench();
+    Run(root, "SET GLOBAL log_output = 'TABLE'");
+    Run(root, "TRUNCATE TABLE mysql.general_log");
+    Run(root, "SET GLOBAL general_log = ON");
+    LogInToMainWindow();
+    Run(root, "SET GLOBAL general_log = OFF");
+    Run(root, "SELECT argument FROM mysql.general_log WHERE command_type IN ('Query', 'Execute') "
+              "AND user_host NOT LIKE 'root%' AND argument LIKE 'SELECT%' ORDER BY event_time");
+    std::vector<std::string> sql;
+    MYSQL_RES* r = mysql_store_result(root);
+    while (MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr) sql.emplace_back(row[0], mysql_fetch_lengths(r)[0]);
+    if (r) mysql_free_result(r);
+    if (sql.empty()) std::exit(3);
+    std::printf("LoginToMainWindow: %zu selects, %zu storage-place trees\n", sql.size(), LoginLocationTrees());
+    return sql;
+  }();
+  return selects;
+}
+
+std::vector<Measurement> LoginMeasurements() {
+  return {
+      {"LoginToMainWindow",
+       [](MYSQL*) {
+         DbConnection c = Open();
+         for (const std::string& sql : LoginSelects()) RawFetch(c.get(), sql);
+         for (size_t t = 0; t < LoginLocationTrees(); ++t) {
+           size_t n = 0;
+           for (auto it = std::filesystem::recursive_directory_iterator(LocationsFolder(LocationsDataFolder()));
+                it != std::filesystem::recursive_directory_iterator(); ++it)
+             n += it->is_directory() ? 1 : 0;
+           benchmark::DoNotOptimize(n);
+         }
+       },
+       [](MYSQL*) { LogInToMainWindow(); }, false, nullptr, [] { LoginSelects(); }},
   };
 }
 
@@ -853,7 +934,7 @@ void PlotHistogramOurs() {
   plot.resize(DlgToPixels(520, 320));
   plot.show();
   benchmark::DoNotOptimize(plot.plot()->grab());
-  if (plot.values().points.size() != size_t(kPatients) * kSamplesPerPatient * kAnalysesPerSample) std::exit(3);
+  if (plot.values().points.size() != size_t(Patients()) * kSamplesPerPatient * kAnalysesPerSample) std::exit(3);
 }
 
 void ReadAndBin() {
@@ -871,7 +952,7 @@ void ReadAndBin() {
 
 std::vector<Measurement> ExportMeasurements() {
   std::vector<Measurement> out;
-  for (size_t n : {size_t{2000}, size_t(kPatients) * kSamplesPerPatient}) {
+  for (size_t n : {size_t{2000}, size_t(Patients()) * kSamplesPerPatient}) {
     const std::string count = std::to_string(n);
     out.push_back({"ExportCsv/" + count, [n](MYSQL*) { PlainCsvWrite(n); }, [n](MYSQL*) { ExportOurs(n, TableFormat::kCsv); },
                    true, nullptr, [n] { ExportDataOf(n); }});
@@ -913,7 +994,7 @@ int PeakMode(const std::vector<Measurement>& all, const std::string& name, const
 
 long PeakKb(const std::string& self, const std::string& name, const char* variant) {
   std::string cmd = "'" + self + "' " + std::to_string(g_params.port) + " '" + g_passwordFile + "' --peak " +
-                    name + " " + variant;
+                    name + " " + variant + " --scale " + std::to_string(g_scale);
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   long kb = -1;
@@ -930,11 +1011,15 @@ class Collector : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
       const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") ms[name] = r.GetAdjustedRealTime(), median.insert(name);
-      else if (r.run_type == Run::RT_Iteration && !median.count(name)) ms[name] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        ms[name] = r.GetAdjustedRealTime(), cpu[name] = r.GetAdjustedCPUTime(), median.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !median.count(name)) {
+        ms[name] = r.GetAdjustedRealTime(), cpu[name] = r.GetAdjustedCPUTime();
+      }
     }
   }
   std::map<std::string, double> ms;
+  std::map<std::string, double> cpu;  // the client's own: every thread of this process
   std::set<std::string> median;
 };
 
@@ -1010,7 +1095,7 @@ std::vector<std::pair<std::string, std::function<void(const Target&, MYSQL*)>>> 
        [](const Target& t, MYSQL*) {
          Login().serviceParams = t.service;
          auto found = SampleSearchPage().SearchBySamplePage();
-         if (!found || found->size() != size_t(kPatients) * kSamplesPerPatient) std::exit(3);
+         if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) std::exit(3);
        }},
   };
 }
@@ -1083,6 +1168,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]\n");
     return 1;
   }
+  // --scale N, anywhere after the password file, before any measurement is made.
+  for (int i = 3; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--scale") {
+      g_scale = std::max(1, std::atoi(argv[i + 1]));
+      for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+      argc -= 2;
+      break;
+    }
   g_params.host = "127.0.0.1";
   g_params.port = std::stoi(argv[1]);
   g_params.user = "Administrator";
@@ -1095,12 +1188,18 @@ int main(int argc, char** argv) {
   for (auto& m : ResultsMeasurements()) measurements.push_back(std::move(m));
   for (auto& m : TrailMeasurements()) measurements.push_back(std::move(m));
   for (auto& m : ExportMeasurements()) measurements.push_back(std::move(m));
+  for (auto& m : LoginMeasurements()) measurements.push_back(std::move(m));
   if (argc == 6 && std::string(argv[3]) == "--peak") return PeakMode(measurements, argv[4], argv[5]);
   int rest = 3;
   DbConnection c = Open();
   if (argc > 3 && std::string(argv[3]) == "--generate") {
+    const auto start = std::chrono::steady_clock::now();
     Generate(c.get());
-    GeneratePatientsDatabase(kLargePatients);
+    std::printf("Generated %d patients, %d samples, %d analyses (scale %d) in %.0f s\n", Patients(),
+                Patients() * kSamplesPerPatient, Patients() * kSamplesPerPatient * kAnalysesPerSample, g_scale,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::fflush(stdout);
+    if (Patients() != kLargePatients) GeneratePatientsDatabase(kLargePatients);
     GenerateTrailDatabases();
     ++rest;
   }
@@ -1123,6 +1222,7 @@ int main(int argc, char** argv) {
                                                for (auto _ : st) fn(conn);
                                              });
       b->Unit(benchmark::kMillisecond);
+      b->MeasureProcessCPUTime();  // a search reads on a thread of its own
       if (m.memory) b->Iterations(m.name == "SelectPatients" ? 50 : 3);
     }
   Collector collector;
@@ -1134,13 +1234,18 @@ int main(int argc, char** argv) {
   for (const auto& m : measurements) {
     if (!ran(m)) continue;
     double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
-    std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / raw, raw, ours);
+    double rawCpu = collector.cpu[m.name + "/raw"], oursCpu = collector.cpu[m.name + "/ours"];
+    std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms); client CPU ratio %.2f (raw %.2f ms, ours %.2f ms)\n",
+                m.name.c_str(), ours / raw, raw, ours, oursCpu / rawCpu, rawCpu, oursCpu);
     if (!m.rawBinary) continue;
-    double rawBinary = collector.ms[m.name + "/rawbinary"];
-    std::printf("%s/binary: ratio %.2f (raw binary %.2f ms, ours %.2f ms)\n", m.name.c_str(), ours / rawBinary,
-                rawBinary, ours);
+    double rawBinary = collector.ms[m.name + "/rawbinary"], rawBinaryCpu = collector.cpu[m.name + "/rawbinary"];
+    std::printf("%s/binary: ratio %.2f (raw binary %.2f ms, ours %.2f ms); client CPU ratio %.2f (raw binary %.2f ms, "
+                "ours %.2f ms)\n",
+                m.name.c_str(), ours / rawBinary, rawBinary, ours, oursCpu / rawBinaryCpu, rawBinaryCpu, oursCpu);
   }
-  if (ran(measurements.back())) TrailGrowth();
+  if (std::any_of(measurements.begin(), measurements.end(),
+                  [&](const Measurement& m) { return m.name.rfind("Trail", 0) == 0 && ran(m); }))
+    TrailGrowth();
   std::fflush(stdout);
   if (g_locationsMade) std::filesystem::remove_all(LocationsDataFolder());
   std::filesystem::remove_all(ExportFolder());
