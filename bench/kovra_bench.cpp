@@ -71,6 +71,12 @@ constexpr int kSamplesPerPatient = 4, kAnalysesPerSample = 3;
 int g_scale = 1;
 int Patients() { return 5000 * g_scale; }
 
+// A measurement whose result is not what it should be ends the run, saying where.
+[[noreturn]] void CheckFailed(int line) {
+  std::fprintf(stderr, "kovra_bench: the check at line %d failed\n", line);
+  std::exit(3);
+}
+
 ConnectionParams g_params;
 std::string g_passwordFile;
 
@@ -211,7 +217,7 @@ AnalysisRecord ImportedAnalysis() {
   AnalysisRecord a;
   a.SID = 1;
   a.RES.fill(-2e30);
-  if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) std::exit(3);
+  if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
   return a;
 }
 
@@ -266,11 +272,17 @@ class PatientsPageRun {
  public:
   explicit PatientsPageRun(int patients) : db_(PatientsDatabase(patients)) {}
   void Ours() {
+    // The page reads its database through the session's service account;
+    // the other measurements' reads keep theirs.
+    const ConnectionParams others = Login().serviceParams;
+    Login().serviceParams = g_params;
+    Login().serviceParams.database = db_;
     if (!page_) Open();
     typed_ = !typed_;
     page_->ui.Get<QLineEdit>(1003)->setText(typed_ ? "P*" : "P");
     QApplication::processEvents();  // the repaint the keystroke asks for
-    if (page_->list()->count() == 0) std::exit(3);
+    Login().serviceParams = others;
+    if (page_->list()->count() == 0) CheckFailed(__LINE__);
   }
   void Raw() {
     if (!raw_.IsOpen()) {
@@ -286,8 +298,6 @@ class PatientsPageRun {
 
  private:
   void Open() {
-    Login().serviceParams = g_params;
-    Login().serviceParams.database = db_;
     Login().currentUser.ROLE = NormaliseRoleFlags(PRIV_SUPERUSER);
     page_ = std::make_unique<WCDMain_Patients>(nullptr);
     page_->resize(1000, 600);
@@ -317,7 +327,7 @@ std::vector<Measurement> Measurements() {
          std::vector<SampleRecord> s;
          std::vector<PatientRecord> p;
          int sc = 0, pc = 0;
-         if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) std::exit(3);
+         if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) CheckFailed(__LINE__);
          SelectCombined(c, pf, none, s, sc, p, pc);
        },
        true, [=](MYSQL* c) { RawBinaryFetch(c, SelectCombinedSql(pf, none, plain)); }},
@@ -325,7 +335,7 @@ std::vector<Measurement> Measurements() {
        [=](MYSQL* c) {
          std::vector<SampleRecord> s;
          int n = 0;
-         if (SelectSamples(bounds, c, s, n) != 0 || n == 0) std::exit(3);
+         if (SelectSamples(bounds, c, s, n) != 0 || n == 0) CheckFailed(__LINE__);
          SelectSamples(bounds, c, s, n);
        },
        true, [=](MYSQL* c) { RawBinaryFetch(c, SelectSamplesSql(bounds, plain)); }},
@@ -333,7 +343,7 @@ std::vector<Measurement> Measurements() {
        [=](MYSQL* c) {
          std::vector<PatientRecord> p;
          int n = 0;
-         if (SelectPatients(pf, c, p, n) != 0 || n == 0) std::exit(3);
+         if (SelectPatients(pf, c, p, n) != 0 || n == 0) CheckFailed(__LINE__);
          SelectPatients(pf, c, p, n);
        },
        true, [=](MYSQL* c) { RawBinaryFetch(c, SelectPatientsSql(pf, plain)); }},
@@ -350,7 +360,7 @@ std::vector<Measurement> Measurements() {
        [](MYSQL* c) {
          AnalysisRecord a;
          a.SID = 0;
-         if (InsertAnalysis(c, a) != 0) std::exit(3);
+         if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
        },
        false},
       // The analyses editor's day: clipboard text through to the saved row
@@ -365,15 +375,15 @@ std::vector<Measurement> Measurements() {
          static const uint64_t id = [c] {
            AnalysisRecord a;
            a.SID = 1;
-           if (InsertAnalysis(c, a) != 0) std::exit(3);
+           if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
            return a.ID;
          }();
          AnalysisRecord a;
          a.ID = id;
          a.SID = 1;
          a.RES.fill(-2e30);
-         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) std::exit(3);
-         if (ReplaceAnalysisOn(c, a) != 0) std::exit(3);
+         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
+         if (ReplaceAnalysisOn(c, a) != 0) CheckFailed(__LINE__);
        },
        false},
   };
@@ -416,7 +426,7 @@ MYSQL* On(const std::string& db) {
 void AddAnalysisIn(const std::string& db) {
   AnalysisRecord a;
   a.SID = 0;  // no sample: out of the selects' way
-  if (InsertAnalysis(On(db), a) != 0) std::exit(3);
+  if (InsertAnalysis(On(db), a) != 0) CheckFailed(__LINE__);
 }
 
 // The editor's save of a changed analysis, in a database: one of its
@@ -428,10 +438,10 @@ void ReplaceAnalysisIn(const std::string& db) {
   if (made) {
     a = ImportedAnalysis();
     a.SID = 0;
-    if (InsertAnalysis(On(db), a) != 0) std::exit(3);
+    if (InsertAnalysis(On(db), a) != 0) CheckFailed(__LINE__);
   }
   a.RES[7] += 0.5;
-  if (ReplaceAnalysisOn(On(db), a) != 0) std::exit(3);
+  if (ReplaceAnalysisOn(On(db), a) != 0) CheckFailed(__LINE__);
 }
 
 std::vector<Measurement> TrailMeasurements() {
@@ -545,27 +555,45 @@ std::string SamplesEditorSql() {
   return SelectCombinedSql(BuildSamplesPatientFilter(s, true), sf, EscapePlain);
 }
 
+// The distinct samples the samples editor's statement finds (column 12 is
+// the sample's ID), read once: what "=>" must list.
+size_t SamplesEditorCount() {
+  static const size_t n = [] {
+    DbConnection c = Open();
+    const std::string sql = SamplesEditorSql();
+    if (mysql_real_query(c.get(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
+    MYSQL_RES* r = mysql_store_result(c.get());
+    std::set<std::string> ids;
+    while (MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr) ids.insert(row[12] ? row[12] : "");
+    if (r) mysql_free_result(r);
+    return ids.size();
+  }();
+  return n;
+}
+
 std::vector<Measurement> SamplesMeasurements() {
   std::vector<Measurement> m = {
       {"SamplesEditorLoad", [](MYSQL* c) { RawFetch(c, SamplesEditorSql()); },
        [](MYSQL*) {
          WCDMain2_SamplesEdit& page = SamplesPage();
          page.OnLoadSamples();
-         if (page.samples().size() != 1000 || page.ui.Count(1156) != 1000) std::exit(3);
+         const size_t n = SamplesEditorCount();
+         if (n == 0 || page.samples().size() != n || static_cast<size_t>(page.ui.Count(1156)) != n)
+           CheckFailed(__LINE__);
        },
-       false, nullptr, [] { SamplesPage(); }},
+       false, nullptr, [] { SamplesPage(), SamplesEditorCount(); }},
       {"LocationTreeLoad",
        [](MYSQL*) {
          size_t n = 0;
          for (auto it = std::filesystem::recursive_directory_iterator(LocationsFolder(LocationsDataFolder()));
               it != std::filesystem::recursive_directory_iterator(); ++it)
            n += it->is_directory() ? 1 : 0;
-         if (n != 10000) std::exit(3);
+         if (n != 10000) CheckFailed(__LINE__);
        },
        [](MYSQL*) {
          static CWLocationTree tree;
          tree.LoadLocations(LocationsDataFolder());
-         if (tree.root()->childCount() != 10) std::exit(3);
+         if (tree.root()->childCount() != 10) CheckFailed(__LINE__);
        },
        false, nullptr, [] { LocationsDataFolder(); }},
       PatientsPageMeasurement(Patients()),
@@ -616,7 +644,7 @@ std::string PlainSearchSql() {
 const std::vector<SampleRecord>& AllSamples() {
   static const std::vector<SampleRecord> all = [] {
     auto found = SampleSearchPage().SearchBySamplePage();
-    if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) std::exit(3);
+    if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) CheckFailed(__LINE__);
     return *found;
   }();
   return all;
@@ -640,13 +668,13 @@ std::vector<Measurement> ResultsMeasurements() {
       {"SearchToResults/plain", [](MYSQL* c) { RawFetch(c, PlainSearchSql()); },
        [](MYSQL*) {
          auto found = SampleSearchPage().SearchBySamplePage();
-         if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) std::exit(3);
+         if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) CheckFailed(__LINE__);
        },
        true, [](MYSQL* c) { RawBinaryFetch(c, PlainSearchSql()); }, [] { SampleSearchPage(); }},
       {"SearchToResults/bounds", [](MYSQL* c) { RawFetch(c, SelectSamplesSql(BoundsFilter(), EscapePlain)); },
        [](MYSQL*) {
          auto kept = AnalysisSearchPage().FindSamples();
-         if (!kept || kept->empty()) std::exit(3);
+         if (!kept || kept->empty()) CheckFailed(__LINE__);
        },
        true, [](MYSQL* c) { RawBinaryFetch(c, SelectSamplesSql(BoundsFilter(), EscapePlain)); },
        [] { AnalysisSearchPage(); }},
@@ -703,7 +731,7 @@ void LogInToMainWindow() {
   if (Connect(lc.connection, user) != 0) std::exit(1);
   lc.serviceParams.applicationUser = user.user;
   UserRecord record;
-  if (LoadUserRecord(&lc.serviceParams, user.user, record) != 0) std::exit(3);
+  if (LoadUserRecord(&lc.serviceParams, user.user, record) != 0) CheckFailed(__LINE__);
   lc.currentUser.ROLE = NormaliseRoleFlags(PRIV_SUPERUSER);  // every page
   WCDMain main(nullptr);
   main.resize(1100, 700);
@@ -730,7 +758,7 @@ const std::vector<std::string>& LoginSelects() {
     MYSQL_RES* r = mysql_store_result(root);
     while (MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr) sql.emplace_back(row[0], mysql_fetch_lengths(r)[0]);
     if (r) mysql_free_result(r);
-    if (sql.empty()) std::exit(3);
+    if (sql.empty()) CheckFailed(__LINE__);
     std::printf("LoginToMainWindow: %zu selects, %zu storage-place trees\n", sql.size(), LoginLocationTrees());
     return sql;
   }();
@@ -807,7 +835,7 @@ void ExportOurs(size_t n, TableFormat format) {
   const std::string path = ExportFolder() + (format == TableFormat::kCsv ? "/ours.csv" : "/ours.xlsx");
   if (ExportTables(ExportDataOf(n).job, format, path, [](int64_t, int64_t) { return true; }).status !=
       TableExportOutcome::kWritten)
-    std::exit(3);
+    CheckFailed(__LINE__);
 }
 
 // The same tables' values written plainly: numbers by to_chars, dates and
@@ -934,7 +962,7 @@ void PlotHistogramOurs() {
   plot.resize(DlgToPixels(520, 320));
   plot.show();
   benchmark::DoNotOptimize(plot.plot()->grab());
-  if (plot.values().points.size() != size_t(Patients()) * kSamplesPerPatient * kAnalysesPerSample) std::exit(3);
+  if (plot.values().points.size() != size_t(Patients()) * kSamplesPerPatient * kAnalysesPerSample) CheckFailed(__LINE__);
 }
 
 void ReadAndBin() {
@@ -974,6 +1002,18 @@ long StatusKb(const char* key) {
 
 // Peak resident memory an operation adds, measured in a fresh process (a
 // forked child would reuse the heap pages its parent already holds).
+// The bytes a search's records take in memory: the array, the samples'
+// analyses and every text longer than a string holds in place.
+size_t RecordsBytes(const std::vector<SampleRecord>& samples) {
+  auto heap = [](const std::string& s) { return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0; };
+  size_t n = samples.capacity() * sizeof(SampleRecord);
+  for (const SampleRecord& s : samples) {
+    n += heap(s.LOCDESCR) + heap(s.DESCR) + s.analyses.capacity() * sizeof(AnalysisRecord);
+    for (const AnalysisRecord& a : s.analyses) n += heap(a.DESCR) + heap(a.EXTRADESCR);
+  }
+  return n;
+}
+
 int PeakMode(const std::vector<Measurement>& all, const std::string& name, const std::string& variant) {
   for (const auto& m : all) {
     if (m.name != name) continue;
@@ -1059,7 +1099,7 @@ std::vector<std::pair<std::string, std::function<void(const Target&, MYSQL*)>>> 
        [](const Target&, MYSQL* c) {
          AnalysisRecord a;
          a.SID = 0;
-         if (InsertAnalysis(c, a) != 0) std::exit(3);
+         if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
        }},
       // The analyses editor's save: clipboard values through to the row
       // replaced in one transaction.
@@ -1070,15 +1110,15 @@ std::vector<std::pair<std::string, std::function<void(const Target&, MYSQL*)>>> 
          if (!id) {
            AnalysisRecord a;
            a.SID = 0;
-           if (InsertAnalysis(c, a) != 0) std::exit(3);
+           if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
            id = a.ID;
          }
          AnalysisRecord a;
          a.ID = id;
          a.SID = 0;
          a.RES.fill(-2e30);
-         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) std::exit(3);
-         if (ReplaceAnalysisOn(c, a) != 0) std::exit(3);
+         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
+         if (ReplaceAnalysisOn(c, a) != 0) CheckFailed(__LINE__);
        }},
       {"SelectCombined",
        [](const Target&, MYSQL* c) {
@@ -1088,14 +1128,14 @@ std::vector<std::pair<std::string, std::function<void(const Target&, MYSQL*)>>> 
          std::vector<SampleRecord> s;
          std::vector<PatientRecord> p;
          int sc = 0, pc = 0;
-         if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) std::exit(3);
+         if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) CheckFailed(__LINE__);
          SelectCombined(c, pf, none, s, sc, p, pc);
        }},
       {"SearchToResults",
        [](const Target& t, MYSQL*) {
          Login().serviceParams = t.service;
          auto found = SampleSearchPage().SearchBySamplePage();
-         if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) std::exit(3);
+         if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) CheckFailed(__LINE__);
        }},
   };
 }
@@ -1258,6 +1298,12 @@ int main(int argc, char** argv) {
     // Only the reads have a binary form.
     if (m.rawBinary) std::printf(", raw binary %.1f MB", PeakKb(self, m.name, "rawbinary") / 1024.0);
     std::printf(")\n");
+    // The whole collection's peak against what its records hold.
+    if (m.name == "SearchToResults/plain") {
+      const double records = static_cast<double>(RecordsBytes(AllSamples())) / (1024.0 * 1024.0);
+      std::printf("%s: the records hold %.1f MB; peak/records %.2f\n", m.name.c_str(), records,
+                  static_cast<double>(ours) / 1024.0 / records);
+    }
   }
   // The pages go before the application that drew them.
   benchmark::ClearRegisteredBenchmarks();
