@@ -31,17 +31,20 @@ ReadOutcome ReadPatients(QWidget* parent, const std::vector<uint64_t>& ids, std:
 }
 
 ReadOutcome ReloadAnalyses(QWidget* parent, std::vector<SampleRecord>& samples) {
-  std::vector<SampleRecord> reloaded = samples;
-  for (SampleRecord& s : reloaded) s.analyses.clear();
+  // The analyses held so far stand aside, to come back if the user cancels.
+  std::vector<std::vector<AnalysisRecord>> held(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) held[i].swap(samples[i].analyses);
   int notOnce = 0;
   const ReadOutcome read = ReadOnService(parent, QStringLiteral("Чтение анализов…"), msg::kNoAnalysisData,
                                          [&](MYSQL* c) {
                                            // A sample found other than once is said instead of the failure.
-                                           const int rc = ReloadSampleAnalyses(c, reloaded, notOnce);
+                                           const int rc = ReloadSampleAnalyses(c, samples, notOnce);
                                            return notOnce > 0 ? 0 : rc;
                                          });
-  if (read == ReadOutcome::kCancelled) return read;
-  samples = std::move(reloaded);
+  if (read == ReadOutcome::kCancelled) {
+    for (size_t i = 0; i < samples.size(); ++i) samples[i].analyses.swap(held[i]);
+    return read;
+  }
   if (read == ReadOutcome::kDone && notOnce > 0) {
     MessageBox(parent, QStringLiteral("Некорректное количество найденных записей образцов"));
     return ReadOutcome::kFailed;
