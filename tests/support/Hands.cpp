@@ -59,6 +59,19 @@ void Type(QLineEdit* field, const QString& text) {
   ASSERT_EQ(field->text(), text);
 }
 
+void Type(QPlainTextEdit* field, const QString& text) {
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClick(field, Qt::Key_Delete);
+  const QStringList lines = text.split(u'\n');
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) QTest::keyClick(field, Qt::Key_Return);
+    Keys(field, lines[i]);
+  }
+  ASSERT_EQ(field->toPlainText(), text);
+}
+
 void Paste(QLineEdit* field, const QString& text) {
   ASSERT_NE(field, nullptr);
   field->setFocus();
@@ -66,9 +79,17 @@ void Paste(QLineEdit* field, const QString& text) {
   field->insert(text);
 }
 
+void Paste(WindowFrame& ui, int id, const QString& text) {
+  ASSERT_TRUE(ui.IsShown(id)) << "field " << id << " is hidden";
+  Paste(ui.Get<QLineEdit>(id), text);
+}
+
 void Type(WindowFrame& ui, int id, const QString& text) {
   ASSERT_TRUE(ui.IsShown(id)) << "field " << id << " is hidden";
-  Type(ui.Get<QLineEdit>(id), text);
+  if (auto* lines = qobject_cast<QPlainTextEdit*>(ui.Control(id)))
+    Type(lines, text);
+  else
+    Type(ui.Get<QLineEdit>(id), text);
 }
 
 void Choose(WindowFrame& ui, int id, int index) {

@@ -5,6 +5,7 @@
 // (hidden, disabled, a missing entry).
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPoint>
 #include <QString>
 
@@ -29,10 +30,13 @@ void Click(QAbstractButton* button);
 void DoubleClick(QWidget* widget, QPoint at);
 // Clicks a button the user can see.
 void Press(WindowFrame& ui, int id);
-// Replaces a field's text by typing it.
+// Replaces a field's text by typing it (in a multi-line field "\n" is the
+// Enter key).
 void Type(WindowFrame& ui, int id, const QString& text);
 void Type(QLineEdit* field, const QString& text);
+void Type(QPlainTextEdit* field, const QString& text);
 // Replaces a field's text at once, as pasting does.
+void Paste(WindowFrame& ui, int id, const QString& text);
 void Paste(QLineEdit* field, const QString& text);
 // Chooses a combo's entry as the user does (it must be there).
 void Choose(WindowFrame& ui, int id, int index);

@@ -21,6 +21,7 @@
 #include "frame/UiText.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/shared/document_store.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
 
@@ -115,22 +116,21 @@ class SamplesEdit : public test::UiTest {
 
   QLineEdit* Edit(int id) { return page->ui.Get<QLineEdit>(id); }
   QComboBox* Combo(int id) { return page->ui.Get<QComboBox>(id); }
-  void Type(int id, const char* utf8) { Edit(id)->setText(QString::fromUtf8(utf8)); }
-  void Click(int id) { page->ui.Get<QPushButton>(id)->click(); }
-  // Chooses an entry as the user does.
-  void Choose(int id, int index) {
-    Combo(id)->setCurrentIndex(index);
-    emit Combo(id)->activated(index);
-  }
-  int EntryOf(uint64_t patient) {
-    for (int i = 0; i < Combo(kPatients)->count(); ++i)
-      if (page->ui.ItemKey(kPatients, i) == static_cast<int64_t>(patient)) return i;
-    return -1;
-  }
-  void Pick(uint64_t patient) {
-    const int i = EntryOf(patient);
-    ASSERT_GE(i, 0) << "patient " << patient << " not listed";
-    Choose(kPatients, i);
+  CWLocationTree* Tree() { return page->ui.Get<CWLocationTree>(kTree); }
+  // The user's hands: each refuses a control the user cannot see.
+  void Type(int id, const char* utf8) { test::Type(page->ui, id, QString::fromUtf8(utf8)); }
+  void Click(int id) { test::Press(page->ui, id); }
+  void Choose(int id, int index) { test::Choose(page->ui, id, index); }
+  void Pick(uint64_t patient) { test::ChooseKey(page->ui, kPatients, static_cast<int64_t>(patient)); }
+  void Place(const std::vector<const char*>& names) { test::ClickPlace(Tree(), names); }
+  void Paste(int id, const char* utf8) { test::Paste(page->ui, id, QString::fromUtf8(utf8)); }
+  // Keys pressed over a field's whole text, one by one: a refused change
+  // takes the stored text back at the first key.
+  void Keys(int id, const char* utf8) {
+    ASSERT_TRUE(Shown(id)) << id;
+    Edit(id)->setFocus();
+    Edit(id)->selectAll();
+    test::Keys(Edit(id), QString::fromUtf8(utf8));
   }
   int64_t SelectedPatient() {
     const int i = Combo(kPatients)->currentIndex();
@@ -141,25 +141,20 @@ class SamplesEdit : public test::UiTest {
     for (int i = 0; i < Combo(id)->count(); ++i) out.push_back(Combo(id)->itemText(i));
     return out;
   }
+  // The samples the navigator lists, by the IDs its entries end with.
   std::vector<uint64_t> LoadedIds() {
     std::vector<uint64_t> out;
-    for (const SampleRecord& s : page->samples()) out.push_back(s.ID);
+    for (const QString& e : Entries(kNavigator)) out.push_back(e.section(": ", 1).toULongLong());
     return out;
   }
-  bool Shown(int id) { return !page->ui.Control(id)->isHidden(); }
-  // The tree item the texts name below the root.
-  void Place(std::initializer_list<const char*> texts) {
-    CWLocationTree* tree = page->tree();
-    QTreeWidgetItem* item = tree->root();
-    for (const char* t : texts) {
-      QTreeWidgetItem* next = nullptr;
-      for (int i = 0; i < item->childCount() && !next; ++i)
-        if (item->child(i)->text(0) == QString::fromUtf8(t)) next = item->child(i);
-      ASSERT_NE(next, nullptr) << t;
-      item = next;
-    }
-    tree->setCurrentItem(item);
-  }
+  QString Current() { return Combo(kNavigator)->currentText(); }
+  QString Highlighted() { return Tree()->dropHighlight()->text(0); }
+  bool NewRecord() { return page->ui.Caption(kSampleGroup) == "Образцы [новая запись]"; }
+  // Whether leaving would ask to save first.
+  bool Unsaved() { return static_cast<UnsavedWork&>(*page).HasUnsavedChanges(); }
+  bool Shown(int id) { return page->ui.IsShown(id); }
+  // The sample added last.
+  uint64_t Added() { return std::stoull(test::RootQuery("SELECT MAX(ID) FROM Kovra.samples").at(0)); }
   std::optional<SampleRecord> Stored(uint64_t id) {
     SampleFilter f;
     f.useID = 1, f.ID = id;
@@ -177,7 +172,7 @@ class SamplesEdit : public test::UiTest {
                    " FOR EACH ROW IF " + condition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF");
     triggers.push_back(name);
   }
-  void Answer(int result) { seams::AnswerMessage(result); }
+  void Answer(int result) { test::Answer(result); }
 
   DbConnection admin;
   std::unique_ptr<WCDMain2_SamplesEdit> page;
@@ -194,27 +189,27 @@ TEST_F(SamplesEdit, SuperuserFindsAPatientByNameAndStepsThroughTheSamples) {
   EXPECT_EQ(Edit(kFName)->text(), "Сергей");
   EXPECT_EQ(Edit(kBirth)->text(), "12.4.1958-12.4.1958");
   EXPECT_EQ(Edit(kDiagDescr)->text(), "Вариант M2, t(8;21)");  // REGEXP characters find themselves
-  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
-  EXPECT_EQ(page->samples()[0].analyses.size(), 2u);
   EXPECT_EQ(Entries(kNavigator), (std::vector<QString>{"1/2: 10", "2/2: 11"}));
+  EXPECT_EQ(Current(), "1/2: 10");
   EXPECT_EQ(Combo(kType)->currentText(), "ПК");
   EXPECT_EQ(Combo(kSource)->currentText(), "Рецидив");
   EXPECT_EQ(Edit(kSDate)->text(), "14.3.2011");
   EXPECT_EQ(Edit(kRin)->text(), "7.5");
   EXPECT_EQ(Edit(kRnaq)->text(), "10.35");
-  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Коробка A1");
+  EXPECT_EQ(Highlighted(), "Коробка A1");
   EXPECT_EQ(page->ui.Get<QPlainTextEdit>(kDescr)->toPlainText(), "Гемолиз");
   Click(kNext);
-  EXPECT_EQ(page->currentIndex(), 1);
+  EXPECT_EQ(Current(), "2/2: 11");
   EXPECT_EQ(Combo(kType)->currentIndex(), -1);  // code 7 has no entry
   EXPECT_EQ(Edit(kSDate)->text(), "1.1.1900");  // unknown
-  EXPECT_EQ(page->tree()->dropHighlight(), page->tree()->root());
+  EXPECT_EQ(Tree()->dropHighlight(), Tree()->root());
   Click(kNext);  // stays on the last
-  EXPECT_EQ(page->currentIndex(), 1);
+  EXPECT_EQ(Current(), "2/2: 11");
   Click(kPrevious);
-  EXPECT_EQ(page->currentIndex(), 0);
+  EXPECT_EQ(Current(), "1/2: 10");
   Choose(kNavigator, 1);
-  EXPECT_EQ(page->currentIndex(), 1);
+  EXPECT_EQ(Current(), "2/2: 11");
+  EXPECT_EQ(Edit(kSDate)->text(), "1.1.1900");
   for (int id : {kFName, kBirth, kType, kTree, kDescr, kAdd, kSave, kDelete, kAnalyses, kNavigator, kMark5})
     EXPECT_TRUE(Shown(id)) << id;
   EXPECT_TRUE(MessageTexts().empty());
@@ -224,10 +219,9 @@ TEST_F(SamplesEdit, SuperuserAddsFillsPlacesAndSavesASample) {
   Open();
   Pick(1);
   Click(kAdd);
-  EXPECT_TRUE(page->newRecordMode());
-  EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы [новая запись]");
-  const uint64_t id = page->editRecord().ID;
-  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(NewRecord());
+  const uint64_t id = Added();
+  EXPECT_EQ(Current(), QString("3/3: %1").arg(id));
   EXPECT_EQ(Stored(id)->PATID, 1u);
   Choose(kType, 2);
   Choose(kSource, 1);
@@ -239,11 +233,11 @@ TEST_F(SamplesEdit, SuperuserAddsFillsPlacesAndSavesASample) {
   Choose(kLocType, 2);
   Choose(kForm, 1);
   Place({"Морозильник 1 (-80)", "Полка 2"});
-  page->ui.SetText(kDescr, Cp("Первая строка\r\nвторая 'строка'"));
+  Type(kDescr, "Первая строка\nвторая 'строка'");
   Click(kSave);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
-  EXPECT_FALSE(page->newRecordMode());
-  EXPECT_FALSE(page->modified());
+  EXPECT_FALSE(NewRecord());
+  EXPECT_FALSE(Unsaved());
   EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы");
   const SampleRecord s = *Stored(id);
   EXPECT_EQ(s.PATID, 1u);
@@ -257,14 +251,15 @@ TEST_F(SamplesEdit, SuperuserAddsFillsPlacesAndSavesASample) {
   EXPECT_EQ(s.LOCTYPE, 2);
   EXPECT_EQ(s.SFORM, 1);
   EXPECT_EQ(s.LOCDESCR, Shelf2());
-  EXPECT_EQ(s.DESCR, Cp("Первая строка\r\nвторая 'строка'"));
+  EXPECT_EQ(s.DESCR, Cp("Первая строка\r\nвторая 'строка'"));  // lines end with CR LF when stored
   // Loaded again, it shows as it was typed.
   Click(kLoad);
   EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11, id}));
   Choose(kNavigator, 2);
   EXPECT_EQ(Edit(kRin)->text(), "7.5");
   EXPECT_EQ(Edit(kRnaq)->text(), "12.25");
-  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Полка 2");
+  EXPECT_EQ(Highlighted(), "Полка 2");
+  EXPECT_EQ(page->ui.Get<QPlainTextEdit>(kDescr)->toPlainText(), "Первая строка\nвторая 'строка'");
 }
 
 // Mend: a refill while typing selected the last patient by the prefix of
@@ -272,11 +267,11 @@ TEST_F(SamplesEdit, SuperuserAddsFillsPlacesAndSavesASample) {
 TEST_F(SamplesEdit, AddAttachesTheSampleToThePickedPatientAfterARefill) {
   Open();
   Pick(1);
-  for (int id : {kFName, kMName, kBirth, kDiagDate, kDiagDescr, kComment}) Edit(id)->clear();
+  for (int id : {kFName, kMName, kBirth, kDiagDate, kDiagDescr, kComment}) Type(id, "");
   EXPECT_EQ(Combo(kPatients)->count(), 2);  // Иванов and Иванова, Иванова returned last
   EXPECT_EQ(SelectedPatient(), 1);
   Click(kAdd);
-  EXPECT_EQ(Stored(page->editRecord().ID)->PATID, 1u);
+  EXPECT_EQ(Stored(Added())->PATID, 1u);
   // With nothing picked, the entry shown selected is the one added to.
   Answer(IDNO);
   Click(kClearPatient);
@@ -287,14 +282,35 @@ TEST_F(SamplesEdit, AddAttachesTheSampleToThePickedPatientAfterARefill) {
 
 // Mend: a user who may view users but not patients' names got names in the
 // list and the ID written where the filter reads a last name, and found
-// nothing. Now the list, the field and the filter all speak of IDs.
+// nothing. Now the list, the field and the filter all speak of IDs: who
+// only moves samples has no list and types the ID; who also adds samples
+// picks it from the list, and the field then holds what the filter reads.
 TEST_F(SamplesEdit, PickingWritesWhatTheFilterReadsBack) {
-  Open(PRIV_VIEW_USERS | PRIV_EDIT_SAMPLE_LOCATION);
-  EXPECT_EQ(page->ui.Caption(kLNameLabel), "ID:");
-  EXPECT_EQ(Entries(kPatients).front(), "1");
-  Pick(1);
-  EXPECT_EQ(Edit(kLName)->text(), "1");
-  EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
+  struct Case {
+    const char* name;
+    RoleFlags role;
+    bool picks;
+  } cases[] = {
+      {"moves samples: types the ID", PRIV_VIEW_USERS | PRIV_EDIT_SAMPLE_LOCATION, false},
+      {"adds and moves samples: picks from the list", PRIV_VIEW_USERS | PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.role);
+    EXPECT_EQ(page->ui.Caption(kLNameLabel), "ID:");
+    EXPECT_EQ(Shown(kPatients), c.picks);
+    if (c.picks) {
+      EXPECT_EQ(Entries(kPatients), (std::vector<QString>{"1", "2", "3"}));
+      Pick(1);
+      EXPECT_EQ(Edit(kLName)->text(), "1");
+      EXPECT_EQ(Entries(kPatients), std::vector<QString>{"1"});  // the list refilled from the field
+    } else {
+      Type(kLName, "1");
+    }
+    Click(kLoad);
+    EXPECT_EQ(Entries(kNavigator), (std::vector<QString>{"1/2: 10", "2/2: 11"}));
+  }
 }
 
 // Mend: an unknown birth or diagnosis date gave "1.1.1900-0.0.0", which no
@@ -314,8 +330,8 @@ TEST_F(SamplesEdit, AnEditKeepsWhatItDidNotTouch) {
   Open();
   Pick(1);
   Click(kNext);  // sample 11: TYPE 7, SDATE and STORDATE unknown
-  page->ui.SetText(kDescr, Cp("Только описание"));
-  EXPECT_TRUE(page->modified());
+  Type(kDescr, "Только описание");
+  EXPECT_TRUE(Unsaved());
   Click(kSave);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   const SampleRecord s = *Stored(11);
@@ -337,7 +353,7 @@ TEST_F(SamplesEdit, ALocationOnlyUserFindsByIdAndMovesASample) {
   EXPECT_EQ(LoadedIds(), (std::vector<uint64_t>{10, 11}));
   const SampleRecord before = *Stored(10);
   Place({"Сосуд Дьюара"});
-  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Сосуд Дьюара");
+  EXPECT_EQ(Highlighted(), "Сосуд Дьюара");
   Click(kSave);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   SampleRecord after = *Stored(10);
@@ -374,10 +390,11 @@ TEST_F(SamplesEdit, AnEditingUserRewritesAddsAndDeletesOnItsOwnGrants) {
   EXPECT_EQ(s.LOCDESCR, Cp("\\Все\\Сосуд Дьюара\\"));
   EXPECT_EQ(s.analyses.size(), 2u);  // the analyses stay with the rewritten row
   Click(kAdd);
-  EXPECT_EQ(Stored(page->editRecord().ID)->PATID, 1u);
+  const uint64_t added = Added();
+  EXPECT_EQ(Stored(added)->PATID, 1u);
   Type(kRin, "5");
   Click(kSave);
-  EXPECT_EQ(Stored(page->editRecord().ID)->RIN, 5.0);
+  EXPECT_EQ(Stored(added)->RIN, 5.0);
   Choose(kNavigator, 0);
   Answer(IDYES);
   Click(kDelete);
@@ -425,7 +442,7 @@ TEST_F(SamplesEdit, DescriptionAndCommentNarrowThePatientList) {
   Open();
   Type(kDiagDescr, "m2");  // anywhere in the text, letter case ignored
   EXPECT_EQ(Entries(kPatients), std::vector<QString>{"Иванов Сергей Петрович (1) [12.04.58]"});
-  Edit(kDiagDescr)->clear();
+  Type(kDiagDescr, "");
   Type(kComment, "2000");
   EXPECT_EQ(Entries(kPatients), std::vector<QString>{"Иванова Мария Ивановна (2) [05.01.62]"});
   Type(kComment, "К-*4");
@@ -441,7 +458,8 @@ TEST_F(SamplesEdit, AnAddingUserAddsAndSavesANewSample) {
   EXPECT_FALSE(Shown(kType));
   EXPECT_FALSE(Shown(kLoad));
   Pick(2);
-  EXPECT_TRUE(LoadedIds().empty());  // this user loads no samples
+  EXPECT_EQ(Edit(kLName)->text(), "2");
+  for (int id : {kType, kDescr, kNavigator, kAnalyses}) EXPECT_FALSE(Shown(id)) << id;  // this user loads no samples
   Click(kAdd);
   for (int id : {kType, kSDate, kTree, kDescr, kSave}) EXPECT_TRUE(Shown(id)) << id;
   Choose(kType, 1);
@@ -451,7 +469,7 @@ TEST_F(SamplesEdit, AnAddingUserAddsAndSavesANewSample) {
   Click(kSave);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы");  // saved: new-record mode is over
-  const SampleRecord s = *Stored(page->editRecord().ID);
+  const SampleRecord s = *Stored(Added());
   EXPECT_EQ(s.PATID, 2u);
   EXPECT_EQ(s.TYPE, 1);
   EXPECT_EQ(s.RIN, 8.5);
@@ -461,34 +479,37 @@ TEST_F(SamplesEdit, AnAddingUserAddsAndSavesANewSample) {
 }
 
 // A restricted user's change of a field is refused and the field shows the
-// stored value again; the location refusal comes once.
+// stored value again; the location refusal comes once. The user adds
+// samples and works on results: the new sample's fields are still on
+// screen when the navigator leaves it for a sample that is not the user's.
 TEST_F(SamplesEdit, RestrictedChangesAreRefusedAndNothingIsWritten) {
-  Open(PRIV_ADD_SAMPLES | PRIV_VIEW_ALL_NONPERSONAL);
+  Open(PRIV_ADD_SAMPLES | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL);
   Pick(1);
   Click(kAdd);
-  const uint64_t added = page->editRecord().ID;
+  const uint64_t added = Added();
   Answer(IDNO);
   Choose(kNavigator, 0);  // leaves the new sample unsaved: sample 10 is not the user's own
-  EXPECT_FALSE(page->newRecordMode());
+  EXPECT_FALSE(NewRecord());
+  EXPECT_EQ(Current(), "1/3: 10");
   seams::Reset();
   Choose(kType, 0);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять тип анализов.\n"
                                                  "Тип анализов изменен не будет."});
   EXPECT_EQ(Combo(kType)->currentText(), "ПК");
-  Type(kSDate, "1.1.2000");
+  Paste(kSDate, "1.1.2000");
   EXPECT_EQ(MessageTexts().back(), "Данному пользователю запрещено изменять дату анализов.\n"
                                    "Дата анализов изменена не будет.");
   EXPECT_EQ(Edit(kSDate)->text(), "14.3.2011");
-  Type(kRnaq, "abc");
+  Keys(kRnaq, "abc");
   EXPECT_EQ(Edit(kRnaq)->text(), "10.35");
   seams::Reset();
   Place({"Сосуд Дьюара"});
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять место хранения "
                                                  "анализов.\nМесто хранения анализов изменено не будет."});
-  EXPECT_EQ(page->tree()->dropHighlight()->text(0), "Коробка A1");
+  EXPECT_EQ(Highlighted(), "Коробка A1");
   Place({"Морозильник 1 (-80)"});
   EXPECT_EQ(MessageTexts().size(), 1u);  // once per page
-  EXPECT_EQ(page->editRecord().LOCDESCR, Box());
+  EXPECT_EQ(Highlighted(), "Коробка A1");
   const SampleRecord stored = *Stored(10);
   EXPECT_EQ(stored.TYPE, 1);
   EXPECT_EQ(stored.SDATE, (DbDate{2011, 3, 14}));
@@ -498,10 +519,10 @@ TEST_F(SamplesEdit, RestrictedChangesAreRefusedAndNothingIsWritten) {
   Answer(IDNO);
   Click(kNext);  // sample 11: collection and storage dates unknown, shown as 1.1.1900
   seams::Reset();
-  page->ui.SetText(kDescr, Cp("Аликвота"));
+  Type(kDescr, "Аликвота");
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
-  EXPECT_EQ(page->editRecord().DESCR, Cp("Аликвота"));
-  EXPECT_EQ(page->editRecord().SDATE, DbDate{});
+  EXPECT_EQ(page->ui.Get<QPlainTextEdit>(kDescr)->toPlainText(), "Аликвота");
+  EXPECT_EQ(Edit(kSDate)->text(), "1.1.1900");
 }
 
 TEST_F(SamplesEdit, DeleteAsksAndTakesTheAnalysesAndTheirDocuments) {
@@ -532,12 +553,11 @@ TEST_F(SamplesEdit, DeleteAsksAndTakesTheAnalysesAndTheirDocuments) {
   EXPECT_FALSE(Stored(10).has_value());
   EXPECT_EQ(Count("analysis"), "0");
   for (uint64_t a : {100, 101}) EXPECT_FALSE(fs::exists(AnalysisDocumentsFolder(data.path(), a)));
-  EXPECT_EQ(LoadedIds(), std::vector<uint64_t>{11});
   EXPECT_EQ(Entries(kNavigator), std::vector<QString>{"1/1: 11"});
   // The last one: every field empties, the description too, and they hide.
   Answer(IDYES);
   Click(kDelete);
-  EXPECT_TRUE(LoadedIds().empty());
+  EXPECT_TRUE(Entries(kNavigator).empty());
   EXPECT_EQ(page->ui.Get<QPlainTextEdit>(kDescr)->toPlainText(), "");
   EXPECT_EQ(Edit(kRin)->text(), "");
   EXPECT_FALSE(Shown(kType));
@@ -558,37 +578,38 @@ TEST_F(SamplesEdit, JumpsToTheSamplesAnalyses) {
   EXPECT_EQ(spy[0][0].value<uint64_t>(), 11u);
 }
 
-// Mend: a refused save is reported; the page stays modified and, for a new
-// sample, in new-record mode. Nothing stored changes.
+// Mend: a refused save is reported; the page keeps the change and, for a
+// new sample, new-record mode. Nothing stored changes.
 TEST_F(SamplesEdit, ARefusedSaveIsReportedAndKept) {
   Open();
   Pick(1);
   Refuse("INSERT", "samples", "NEW.DESCR = 'refuse'");
   const SampleRecord before = *Stored(10);
-  page->ui.SetText(kDescr, "refuse");
+  Type(kDescr, "refuse");
   Click(kSave);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
-  EXPECT_TRUE(page->modified());
+  EXPECT_EQ(page->ui.Get<QPlainTextEdit>(kDescr)->toPlainText(), "refuse");
   EXPECT_EQ(*Stored(10), before);  // the replace is one change: the row is as it was
   Answer(IDCANCEL);
   Click(kAdd);  // asks first: save the changes?
   EXPECT_EQ(seams::Messages().back().text, "Данные анализов изменены.\nСохранить данные?");
-  EXPECT_FALSE(page->newRecordMode());
+  EXPECT_FALSE(NewRecord());
   Answer(IDNO);
   Click(kAdd);
-  ASSERT_TRUE(page->newRecordMode());
-  page->ui.SetText(kDescr, "refuse");
+  ASSERT_TRUE(NewRecord());
+  const uint64_t added = Added();
+  Type(kDescr, "refuse");
   seams::Reset();
   Click(kSave);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
-  EXPECT_TRUE(page->newRecordMode());
-  EXPECT_TRUE(page->modified());
-  EXPECT_EQ(Stored(page->editRecord().ID)->DESCR, "");
+  EXPECT_TRUE(NewRecord());
+  EXPECT_TRUE(Unsaved());
+  EXPECT_EQ(Stored(added)->DESCR, "");
   // Navigating with Yes saves again; refused, it stays.
   Answer(IDYES);
   Choose(kNavigator, 0);
-  EXPECT_EQ(page->currentIndex(), 2);
-  EXPECT_TRUE(page->newRecordMode());
+  EXPECT_EQ(Current(), QString("3/3: %1").arg(added));
+  EXPECT_TRUE(NewRecord());
 }
 
 TEST_F(SamplesEdit, FieldsThatCannotBeStoredAreRefusedAtSave) {
@@ -598,7 +619,7 @@ TEST_F(SamplesEdit, FieldsThatCannotBeStoredAreRefusedAtSave) {
   Type(kSDate, "31.4.2012");
   Click(kSave);
   EXPECT_TRUE(MessageTexts().back().startsWith("В поле «Дата забора» не дата: «31.4.2012»."));
-  EXPECT_TRUE(page->modified());
+  EXPECT_TRUE(Unsaved());
   Type(kSDate, "30.4.2012");
   Type(kRin, "семь");
   Click(kSave);
@@ -621,12 +642,12 @@ TEST_F(SamplesEdit, NavigatingWithChangesAsks) {
   Type(kRin, "6");
   Answer(IDCANCEL);
   Click(kNext);
-  EXPECT_EQ(page->currentIndex(), 0);
+  EXPECT_EQ(Current(), "1/2: 10");
   EXPECT_EQ(Edit(kRin)->text(), "6");
-  EXPECT_TRUE(page->modified());
+  EXPECT_TRUE(Unsaved());
   Answer(IDNO);
   Click(kNext);
-  EXPECT_EQ(page->currentIndex(), 1);
+  EXPECT_EQ(Current(), "2/2: 11");
   EXPECT_EQ(Stored(10)->RIN, 7.5);
   Click(kPrevious);
   EXPECT_EQ(Edit(kRin)->text(), "7.5");
@@ -650,7 +671,7 @@ TEST_F(SamplesEdit, RecordsDeletedByAnotherClient) {
   Open();
   Pick(1);
   test::RootExec("DELETE FROM Kovra.samples WHERE ID = 10");
-  page->ui.SetText(kDescr, "x");
+  Type(kDescr, "x");
   Click(kSave);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Образец 10 не найден в базе данных: возможно, его удалил другой "
                                                  "пользователь.\nИзменения не записаны."});
@@ -679,7 +700,7 @@ TEST_F(SamplesEdit, AServiceConnectionThatCannotBeOpened) {
   EXPECT_EQ(MessageTexts().back(), "Не удается получить данные по пользователю");
   Click(kLoad);
   EXPECT_EQ(MessageTexts().back(), "Не удается получить данные по анализам");
-  EXPECT_TRUE(LoadedIds().empty());
+  EXPECT_TRUE(Entries(kNavigator).empty());
 }
 
 // The tree is read once, with the page, not on every visit of its tab.
@@ -690,16 +711,15 @@ TEST_F(SamplesEdit, TheTreeIsReadOnceAndTheTabSwitchesToTheAnalyses) {
   WCDMain main(nullptr);
   main.show();
   auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
-  QTreeWidgetItem* root = samples->tree()->root();
+  QTreeWidgetItem* root = samples->ui.Get<CWLocationTree>(kTree)->root();
   EXPECT_EQ(root->childCount(), 2);
   fs::create_directories(data.file("Locations/Новый"));
   main.SelectPage(PageId::Users);
   main.SelectPage(PageId::SamplesEdit);
-  EXPECT_EQ(samples->tree()->root(), root);
+  EXPECT_EQ(samples->ui.Get<CWLocationTree>(kTree)->root(), root);
   EXPECT_EQ(root->childCount(), 2);
-  samples->ui.Get<QComboBox>(kPatients)->setCurrentIndex(0);
-  emit samples->ui.Get<QComboBox>(kPatients)->activated(0);
-  samples->ui.Get<QPushButton>(kAnalyses)->click();
+  test::Choose(*samples, kPatients, 0);
+  test::Press(*samples, kAnalyses);
   EXPECT_FALSE(main.page(PageId::AnalysisEdit)->isHidden());
   EXPECT_TRUE(samples->isHidden());
 }
@@ -710,11 +730,11 @@ TEST_F(SamplesEdit, ASaveOnAKilledConnectionIsReportedAndChangesNothing) {
   Open();
   Pick(1);
   const SampleRecord before = *Stored(10);
-  page->ui.SetText(kDescr, "после обрыва");
+  Type(kDescr, "после обрыва");
   test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
   Click(kSave);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
-  EXPECT_TRUE(page->modified());
+  EXPECT_TRUE(Unsaved());
   EXPECT_EQ(*Stored(10), before);
 }
 
