@@ -68,8 +68,9 @@ const char* CodeListKey(CodeListId id) {
   return keys[id];
 }
 
-std::string Configuration::ShortName(CodeListId shortList, CodeListId countList, int32_t code) const {
-  if (code < 0 || code >= list(countList).count || code >= kCodeListSize) return {};
+const std::string& Configuration::ShortName(CodeListId shortList, CodeListId countList, int32_t code) const {
+  static const std::string none;
+  if (code < 0 || code >= list(countList).count || code >= kCodeListSize) return none;
   return list(shortList)[code];
 }
 
@@ -78,8 +79,9 @@ int32_t Configuration::ResultCount(int type) const {
   return results[static_cast<size_t>(type)].count;
 }
 
-std::string Configuration::ResultName(int type, int i) const {
-  if (type < 0 || type >= kResultTypes || i < 0 || i >= ResultCount(type)) return {};
+const std::string& Configuration::ResultName(int type, int i) const {
+  static const std::string none;
+  if (type < 0 || type >= kResultTypes || i < 0 || i >= ResultCount(type)) return none;
   return results[static_cast<size_t>(type)].names[static_cast<size_t>(i)];
 }
 

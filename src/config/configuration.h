@@ -47,10 +47,11 @@ struct Configuration {
   const CodeList& list(CodeListId id) const { return lists[static_cast<size_t>(id)]; }
   // Entry code of shortList when code is below countList's count; empty
   // outside (a code beyond the list, say from an edited Config.txt).
-  std::string ShortName(CodeListId shortList, CodeListId countList, int32_t code) const;
+  const std::string& ShortName(CodeListId shortList, CodeListId countList, int32_t code) const;
   int32_t ResultCount(int type) const;
-  // Empty outside the type's count.
-  std::string ResultName(int type, int i) const;
+  // Empty outside the type's count. A reference: reports name every result
+  // of every analysis they write.
+  const std::string& ResultName(int type, int i) const;
 };
 
 // The data folder: dataDirOption when given, else $KOVRA_DATA_DIR, else

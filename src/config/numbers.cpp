@@ -1,5 +1,6 @@
 #include "config/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -29,10 +30,22 @@ std::optional<std::string> FormatDouble(double v) {
   return ToChars(v, std::chars_format::general, -1);
 }
 
+char* PutG(char* out, double v) {
+  auto put = [&](std::string_view text) { return std::copy(text.begin(), text.end(), out); };
+  if (std::isnan(v)) return put(std::signbit(v) ? "-nan" : "nan");
+  if (std::isinf(v)) return put(v < 0 ? "-inf" : "inf");
+  return std::to_chars(out, out + kGChars, v, std::chars_format::general, 6).ptr;
+}
+
+void AppendG(std::string& out, double v) {
+  char text[kGChars];
+  out.append(text, PutG(text, v));
+}
+
 std::string FormatG(double v) {
-  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
-  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
-  return ToChars(v, std::chars_format::general, 6);
+  std::string text;
+  AppendG(text, v);
+  return text;
 }
 
 std::optional<double> ParseDouble(std::string_view text, size_t* used) {

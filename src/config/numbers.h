@@ -1,6 +1,7 @@
 #pragma once
 // Numbers in SQL, reports and data files, independent of the user's locale
 // (Qt sets LC_ALL from the environment, which would turn 1.5 into 1,5).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ std::optional<std::string> FormatDouble(double v);
 // "%lg": six significant digits, trailing zeros dropped, the exponent form
 // outside 1e-5 … 1e6, in any locale ("nan", "inf", "-inf" as printf has them).
 std::string FormatG(double v);
+// The same at the end of out, or written at out (at most kGChars
+// characters; returns the end): reports write thousands.
+void AppendG(std::string& out, double v);
+constexpr size_t kGChars = 16;  // "-1.23457e+308"
+char* PutG(char* out, double v);
 
 // Like strtod/sscanf("%lf") on ordinary decimal numbers: leading blanks, an
 // optional sign, digits with an optional point and exponent; the rest of the

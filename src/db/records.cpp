@@ -54,12 +54,20 @@ constexpr auto kAnalysisKinds = [] {
   return k;
 }();
 
-// Zero-padded to at least `digits` digits, a minus sign in front.
-std::string Padded(int32_t v, size_t digits) {
+// Zero-padded to at least `digits` digits, a minus sign in front, written
+// at out; returns the end. At most 11 characters for digits <= 10.
+char* PutPadded(char* out, int32_t v, size_t digits) {
   uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  std::string s = std::to_string(mag);
-  if (s.size() < digits) s.insert(0, digits - s.size(), '0');
-  return v < 0 ? "-" + s : s;
+  char reversed[10];
+  size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (v < 0) *out++ = '-';
+  for (size_t k = n; k < digits; ++k) *out++ = '0';
+  while (n > 0) *out++ = reversed[--n];
+  return out;
 }
 
 const std::string& CodeText(CodeListId shortList, CodeListId countList, int32_t code) {
@@ -191,8 +199,21 @@ void InitAnalysisRecord(AnalysisRecord& record) { record = AnalysisRecord{}; }
 
 void ResetAnalysisRecord(AnalysisRecord& record) { record = AnalysisRecord{}; }
 
+// Lists and reports write a date for every row: no temporaries.
+void AppendListDate(std::string& out, const DbDate& d) {
+  char text[40];
+  char* end = PutPadded(text, d.day, 2);
+  *end++ = '.';
+  end = PutPadded(end, d.month, 2);
+  *end++ = '.';
+  end = PutPadded(end, d.year, 4);
+  out.append(text, end);
+}
+
 std::string FormatListDate(const DbDate& d) {
-  return Padded(d.day, 2) + "." + Padded(d.month, 2) + "." + Padded(d.year, 4);
+  std::string text;
+  AppendListDate(text, d);
+  return text;
 }
 
 std::string PatientDiagText(const PatientRecord& p) {

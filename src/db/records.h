@@ -123,6 +123,7 @@ void ResetAnalysisRecord(AnalysisRecord& record);
 
 // Texts for lists and entry fields.
 std::string FormatListDate(const DbDate& date);           // 05.03.2012
+void AppendListDate(std::string& out, const DbDate& date);  // the same, at the end of out
 std::string PatientDiagText(const PatientRecord& patient);   // DiagnosisShort entry or ""
 std::string PatientStatusText(const PatientRecord& patient); // PatientStatusShort entry or ""
 

@@ -13,10 +13,25 @@
 
 namespace kovra {
 
+struct DocumentStore;
+
+// The report's export tree: folders made, an analysis's documents listed
+// and copied. The disk unless a caller that wants the text alone passes
+// its own.
+class ReportFiles {
+ public:
+  virtual ~ReportFiles() = default;
+  virtual void MakeFolder(const std::string& path) = 0;
+  virtual void ListAnalysisDocuments(const std::string& dataFolder, uint64_t analysisId, DocumentStore& docs) = 0;
+  virtual bool Copy(const std::string& from, const std::string& to) = 0;
+};
+ReportFiles& DiskReportFiles();
+
 struct ReportContext {
   const Configuration* config = nullptr;  // code lists and result names
   std::string dataFolder;                 // where AddFilesA lies
   RoleFlags role = 0;                     // the user the report is written for
+  ReportFiles* files = &DiskReportFiles();
 };
 
 // How the copies of the documents went.
