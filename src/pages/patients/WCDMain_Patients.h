@@ -15,16 +15,6 @@ namespace kovra {
 
 class CWListCtrl;
 
-// The controls of the patients page, by name.
-namespace patients_ids {
-enum : int {
-  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006,
-  kBirth = 1001, kLName = 1003, kFName = 1007, kMName = 1008, kDescr = 1009, kDiagDate = 1011,
-  kComment = 1017, kDaysMin = 1020, kDaysMax = 1030, kDiagNone = 1010, kDiag0 = 1012, kDiag1 = 1013,
-  kSexNone = 1014, kHistory = 1199,
-};
-}  // namespace patients_ids
-
 class WCDMain_Patients : public Page {
   Q_OBJECT
  public:

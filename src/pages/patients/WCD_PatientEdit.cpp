@@ -18,48 +18,48 @@ namespace {
 
 using namespace patient_edit_ids;
 constexpr int kDiagButtons[] = {kDiag0, kDiag1, kDiag2, kDiag3};
-constexpr int kStatusButtons[] = {kStatus0, kStatus1, kStatus2, 1031, 1032, 1033, 1034};
+constexpr int kStatusButtons[] = {kStatus0, kStatus1, kStatus2, kStatus3, kStatus4, kStatus5, kStatus6};
 constexpr int kSexButtons[] = {kMale, kFemale};
 
 constexpr unsigned kH = kHidden;
 constexpr DlgRect Radio(int x, int y) { return {x, y, 58, 9}; }
 
 const ControlSpec kControls[] = {
-    {1036, Kind::Label, "Номер карты:", {2, 6, 54, 9}},
+    {kCardLabel, Kind::Label, "Номер карты:", {2, 6, 54, 9}},
     {kCard, Kind::Edit, "", {58, 3, 76, 14}},
-    {1022, Kind::Label, "Фамилия:", {17, 20, 39, 9}, kNoAnchor, kH},
+    {kLNameLabel, Kind::Label, "Фамилия:", {17, 20, 39, 9}, kNoAnchor, kH},
     {kLName, Kind::Edit, "", {58, 18, 85, 14}, kNoAnchor, kH},
-    {1023, Kind::Label, "Имя:", {17, 34, 39, 9}, kNoAnchor, kH},
+    {kFNameLabel, Kind::Label, "Имя:", {17, 34, 39, 9}, kNoAnchor, kH},
     {kFName, Kind::Edit, "", {58, 34, 85, 14}, kNoAnchor, kH},
-    {1024, Kind::Label, "Отчество:", {17, 50, 39, 9}, kNoAnchor, kH},
+    {kMNameLabel, Kind::Label, "Отчество:", {17, 50, 39, 9}, kNoAnchor, kH},
     {kMName, Kind::Edit, "", {58, 49, 85, 14}, kNoAnchor, kH},
-    {1147, Kind::Group, "Пол", {161, 11, 32, 32}, kNoAnchor, kH},
+    {kSexGroup, Kind::Group, "Пол", {161, 11, 32, 32}, kNoAnchor, kH},
     {kMale, Kind::Radio, "М", {167, 20, 22, 9}, kNoAnchor, kH | kGroupStart},
     {kFemale, Kind::Radio, "Ж", {167, 29, 22, 9}, kNoAnchor, kH},
-    {1021, Kind::Label, "День Рождения:", {2, 67, 69, 9}, kNoAnchor, kH},
+    {kBirthLabel, Kind::Label, "День Рождения:", {2, 67, 69, 9}, kNoAnchor, kH},
     {kBirth, Kind::Custom, "", {73, 64, 104, 14}, kNoAnchor, kH, &MakeDateField},
-    {1027, Kind::Label, "Дата диагноза:", {76, 84, 64, 9}, kNoAnchor, kH},
+    {kDiagDateLabel, Kind::Label, "Дата диагноза:", {76, 84, 64, 9}, kNoAnchor, kH},
     {kDiagDate, Kind::Custom, "", {142, 81, 104, 14}, kNoAnchor, kH, &MakeDateField},
-    {1146, Kind::Group, "Тип", {2, 86, 68, 55}, kNoAnchor, kH},
+    {kDiagGroup, Kind::Group, "Тип", {2, 86, 68, 55}, kNoAnchor, kH},
     {kDiag0, Kind::Radio, "", Radio(7, 96), kNoAnchor, kH | kGroupStart},
     {kDiag1, Kind::Radio, "", Radio(7, 105), kNoAnchor, kH},
     {kDiag2, Kind::Radio, "", Radio(7, 115), kNoAnchor, kH},
     {kDiag3, Kind::Radio, "", Radio(7, 125), kNoAnchor, kH},
-    {1025, Kind::Label, "Описание диагноза:", {269, 90, 90, 9}, kNoAnchor, kH},
+    {kDescrLabel, Kind::Label, "Описание диагноза:", {269, 90, 90, 9}, kNoAnchor, kH},
     {kDescr, Kind::MultiEdit, "", {87, 100, 336, 50}, kNoAnchor, kH},
-    {1148, Kind::Group, "Статус", {2, 147, 68, 83}, kNoAnchor, kH},
+    {kStatusGroup, Kind::Group, "Статус", {2, 147, 68, 83}, kNoAnchor, kH},
     {kStatus0, Kind::Radio, "", Radio(7, 157), kNoAnchor, kH | kGroupStart},
     {kStatus1, Kind::Radio, "", Radio(7, 167), kNoAnchor, kH},
     {kStatus2, Kind::Radio, "", Radio(7, 177), kNoAnchor, kH},
-    {1031, Kind::Radio, "", Radio(7, 187), kNoAnchor, kH},
-    {1032, Kind::Radio, "", Radio(7, 197), kNoAnchor, kH},
-    {1033, Kind::Radio, "", Radio(7, 207), kNoAnchor, kH},
-    {1034, Kind::Radio, "", Radio(7, 217), kNoAnchor, kH},
-    {1029, Kind::Label, "Дата статуса:", {76, 161, 64, 9}, kNoAnchor, kH},
+    {kStatus3, Kind::Radio, "", Radio(7, 187), kNoAnchor, kH},
+    {kStatus4, Kind::Radio, "", Radio(7, 197), kNoAnchor, kH},
+    {kStatus5, Kind::Radio, "", Radio(7, 207), kNoAnchor, kH},
+    {kStatus6, Kind::Radio, "", Radio(7, 217), kNoAnchor, kH},
+    {kStatusDateLabel, Kind::Label, "Дата статуса:", {76, 161, 64, 9}, kNoAnchor, kH},
     {kStatusDate, Kind::Custom, "", {142, 158, 104, 14}, kNoAnchor, kH, &MakeDateField},
-    {1028, Kind::Label, "Коментарии:", {293, 208, 60, 9}, kNoAnchor, kH},
+    {kCommentLabel, Kind::Label, "Коментарии:", {293, 208, 60, 9}, kNoAnchor, kH},
     {kComment, Kind::MultiEdit, "", {87, 220, 336, 52}, kNoAnchor, kH},
-    {1162, Kind::Group, "Дополнительные файлы", {211, 3, 212, 73}, kNoAnchor, kH},
+    {kDocumentsGroup, Kind::Group, "Дополнительные файлы", {211, 3, 212, 73}, kNoAnchor, kH},
     {kDocuments, Kind::ListBox, "", {221, 15, 195, 41}, kNoAnchor, kH},
     {kAddDoc, Kind::Button, "Добавить", {214, 60, 50, 14}, kNoAnchor, kH},
     {kDeleteDoc, Kind::Button, "Удалить", {266, 60, 50, 14}, kNoAnchor, kH},
@@ -83,7 +83,7 @@ RoleFlags Role() { return Login().currentUser.ROLE; }
 
 // What the user can change, to tell whether anything was.
 constexpr int kWatched[] = {kCard, kLName, kFName, kMName, kMale, kFemale, kBirth, kDiagDate, kDiag0, kDiag1,
-                            kDiag2, kDiag3, kDescr, kStatus0, kStatus1, kStatus2, 1031, 1032, 1033, 1034,
+                            kDiag2, kDiag3, kDescr, kStatus0, kStatus1, kStatus2, kStatus3, kStatus4, kStatus5, kStatus6,
                             kStatusDate, kComment};
 
 }  // namespace
@@ -166,7 +166,7 @@ bool WCD_PatientEdit::ReadDate(int id, bool editable, DbDate& date) {
     if (value) date = *value;
     return true;
   }
-  const QString label = ui.Caption(id == kBirth ? 1021 : id == kDiagDate ? 1027 : 1029).remove(':');
+  const QString label = ui.Caption(id == kBirth ? kBirthLabel : id == kDiagDate ? kDiagDateLabel : kStatusDateLabel).remove(':');
   MessageBox(this, QStringLiteral("В поле «%1» не дата: «%2».\nВведите дату в виде день.месяц.год, например 5.3.2012.")
                        .arg(label, FromCp(text)));
   ui.Control(id)->setFocus();

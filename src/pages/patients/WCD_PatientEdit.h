@@ -19,16 +19,6 @@
 
 namespace kovra {
 
-namespace patient_edit_ids {
-enum : int {
-  kCard = 1035, kLName = 1003, kFName = 1007, kMName = 1008, kMale = 1014, kFemale = 1015,
-  kBirth = 1001, kDiagDate = 1011, kDiag0 = 1010, kDiag1 = 1012, kDiag2 = 1013, kDiag3 = 1016,
-  kDescr = 1009, kStatus0 = 1019, kStatus1 = 1020, kStatus2 = 1030, kStatusDate = 1018, kComment = 1017,
-  kDocuments = 1161, kAddDoc = 1005, kDeleteDoc = 1006, kExtractDoc = 1026, kOk = 1002, kCancel = 1004,
-  kHistory = 1199,
-};
-}  // namespace patient_edit_ids
-
 class WCD_PatientEdit : public Dialog, public UnsavedWork {
   Q_OBJECT
  public:

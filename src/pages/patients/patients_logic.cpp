@@ -134,21 +134,25 @@ std::string JoinComment(std::string_view comment, std::string_view card) {
 // ---- Visibility ----
 
 const std::vector<int>& PatientsPageControls() {
-  static const std::vector<int> all = {1004, 1002, 1005, 1006, 1026, 1022, 1003, 1023, 1007, 1024, 1008,
-                                       1021, 1001, 1027, 1011, 1025, 1009, 1028, 1017, 1146, 1010, 1012,
-                                       1013, 1147, 1014, 1015, 1016, 1029, 1020, 1031, 1030, 1151, 1152,
-                                       1153, 1154, 1155};
+  using namespace patients_ids;
+  static const std::vector<int> all = {
+      kList, kAdd, kDelete, kEdit, kFilterGroup, kLNameLabel, kLName, kFNameLabel, kFName, kMNameLabel, kMName,
+      kBirthLabel, kBirth, kDiagDateLabel, kDiagDate, kDescrLabel, kDescr, kCommentLabel, kComment, kDiagGroup,
+      kDiagNone, kDiag0, kDiag1, kSexGroup, kSexNone, kMale, kFemale, kDaysLabel, kDaysMin, kDaysToLabel,
+      kDaysMax, kMark1, kMark2, kMark3, kMark4, kMark5};
   return all;
 }
 
 std::vector<int> PatientsPageShown(RoleFlags role) {
+  using namespace patients_ids;
   std::vector<int> shown;
-  if (May(role, Right::AddPatient)) Append(shown, {1002});
-  if (May(role, Right::EditPatientStatus)) Append(shown, {1006, 1004});
+  if (May(role, Right::AddPatient)) Append(shown, {kAdd});
+  if (May(role, Right::EditPatientStatus)) Append(shown, {kEdit, kList});
   if (HasFullPatientView(role)) shown.insert(shown.end(), PatientsPageControls().begin(), PatientsPageControls().end());
   if (May(role, Right::SeePatientDetails))
-    Append(shown, {1004, 1026, 1027, 1011, 1029, 1020, 1031, 1030, 1025, 1009, 1028, 1017, 1146, 1010, 1012,
-                   1013, 1147, 1014, 1015, 1016, 1154, 1155});
+    Append(shown, {kList, kFilterGroup, kDiagDateLabel, kDiagDate, kDaysLabel, kDaysMin, kDaysToLabel, kDaysMax,
+                   kDescrLabel, kDescr, kCommentLabel, kComment, kDiagGroup, kDiagNone, kDiag0, kDiag1, kSexGroup,
+                   kSexNone, kMale, kFemale, kMark4, kMark5});
   return Unique(std::move(shown));
 }
 
@@ -161,22 +165,28 @@ PatientEditPath EditPathFor(RoleFlags role) {
 }
 
 const std::vector<int>& PatientEditControls() {
-  static const std::vector<int> all = {1036, 1035, 1022, 1003, 1023, 1007, 1024, 1008, 1147, 1014, 1015,
-                                       1021, 1001, 1027, 1011, 1146, 1010, 1012, 1013, 1016, 1025, 1009,
-                                       1148, 1019, 1020, 1030, 1031, 1032, 1033, 1034, 1029, 1018, 1028,
-                                       1017, 1162, 1161, 1005, 1006, 1026, 1002, 1004};
+  using namespace patient_edit_ids;
+  static const std::vector<int> all = {
+      kCardLabel, kCard, kLNameLabel, kLName, kFNameLabel, kFName, kMNameLabel, kMName, kSexGroup, kMale,
+      kFemale, kBirthLabel, kBirth, kDiagDateLabel, kDiagDate, kDiagGroup, kDiag0, kDiag1, kDiag2, kDiag3,
+      kDescrLabel, kDescr, kStatusGroup, kStatus0, kStatus1, kStatus2, kStatus3, kStatus4, kStatus5, kStatus6,
+      kStatusDateLabel, kStatusDate, kCommentLabel, kComment, kDocumentsGroup, kDocuments, kAddDoc, kDeleteDoc,
+      kExtractDoc, kOk, kCancel};
   return all;
 }
 
 std::vector<int> PatientEditShown(RoleFlags role, bool newMode) {
+  using namespace patient_edit_ids;
   if (newMode || HasFullPatientView(role)) return Unique(PatientEditControls());
-  std::vector<int> shown = {1036, 1035};  // the card number always
+  std::vector<int> shown = {kCardLabel, kCard};  // the card number always
   const bool nonPersonal = May(role, Right::SeePatientDetails);
   if (May(role, Right::EditPatientStatus) || nonPersonal)
-    Append(shown, {1002, 1004, 1148, 1019, 1020, 1030, 1031, 1032, 1033, 1034, 1029, 1018});
+    Append(shown, {kOk, kCancel, kStatusGroup, kStatus0, kStatus1, kStatus2, kStatus3, kStatus4, kStatus5, kStatus6,
+                   kStatusDateLabel, kStatusDate});
   if (nonPersonal)
     // Documents carry personal data: never for this view.
-    Append(shown, {1147, 1014, 1015, 1146, 1010, 1012, 1013, 1016, 1027, 1011, 1025, 1009, 1028, 1017});
+    Append(shown, {kSexGroup, kMale, kFemale, kDiagGroup, kDiag0, kDiag1, kDiag2, kDiag3, kDiagDateLabel, kDiagDate,
+                   kDescrLabel, kDescr, kCommentLabel, kComment});
   return Unique(std::move(shown));
 }
 

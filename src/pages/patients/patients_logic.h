@@ -18,6 +18,34 @@
 
 namespace kovra {
 
+// The controls of the patients page, by name.
+namespace patients_ids {
+enum : int {
+  kList = 1004, kAdd = 1002, kDelete = 1005, kEdit = 1006, kHistory = 1199,
+  kFilterGroup = 1026, kLNameLabel = 1022, kLName = 1003, kFNameLabel = 1023, kFName = 1007,
+  kMNameLabel = 1024, kMName = 1008, kBirthLabel = 1021, kBirth = 1001, kDiagDateLabel = 1027, kDiagDate = 1011,
+  kDescrLabel = 1025, kDescr = 1009, kCommentLabel = 1028, kComment = 1017,
+  kDiagGroup = 1146, kDiagNone = 1010, kDiag0 = 1012, kDiag1 = 1013,
+  kSexGroup = 1147, kSexNone = 1014, kMale = 1015, kFemale = 1016,
+  kDaysLabel = 1029, kDaysMin = 1020, kDaysToLabel = 1031, kDaysMax = 1030,
+  kMark1 = 1151, kMark2 = 1152, kMark3 = 1153, kMark4 = 1154, kMark5 = 1155,  // the "*" beside the mask fields
+};
+}  // namespace patients_ids
+
+// The controls of the patient editor, by name.
+namespace patient_edit_ids {
+enum : int {
+  kCardLabel = 1036, kCard = 1035, kLNameLabel = 1022, kLName = 1003, kFNameLabel = 1023, kFName = 1007,
+  kMNameLabel = 1024, kMName = 1008, kSexGroup = 1147, kMale = 1014, kFemale = 1015,
+  kBirthLabel = 1021, kBirth = 1001, kDiagDateLabel = 1027, kDiagDate = 1011,
+  kDiagGroup = 1146, kDiag0 = 1010, kDiag1 = 1012, kDiag2 = 1013, kDiag3 = 1016, kDescrLabel = 1025, kDescr = 1009,
+  kStatusGroup = 1148, kStatus0 = 1019, kStatus1 = 1020, kStatus2 = 1030, kStatus3 = 1031, kStatus4 = 1032,
+  kStatus5 = 1033, kStatus6 = 1034, kStatusDateLabel = 1029, kStatusDate = 1018, kCommentLabel = 1028, kComment = 1017,
+  kDocumentsGroup = 1162, kDocuments = 1161, kAddDoc = 1005, kDeleteDoc = 1006, kExtractDoc = 1026,
+  kOk = 1002, kCancel = 1004, kHistory = 1199,
+};
+}  // namespace patient_edit_ids
+
 // ---- The page's filter ----
 
 struct PatientFilterTexts {

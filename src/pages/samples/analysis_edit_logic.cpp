@@ -25,9 +25,11 @@ void Add(std::set<int>& ids, IdRanges ranges) {
     for (int id = first; id <= last; ++id) ids.insert(id);
 }
 
-// The grid: labels, values and "x" buttons of the 11 rows.
-constexpr std::pair<int, int> kLabel0{kFirstLabel, kFirstLabel}, kGridRest{kMoreLabels, kFirstValue + 10},
-    kClears{kFirstClear, kFirstClear + 10};
+// The grid: labels, values and "x" buttons of the 11 rows (the values'
+// run follows the labels' run).
+static_assert(kFirstValue == kLastLabel + 1);
+constexpr std::pair<int, int> kLabel0{kFirstLabel, kFirstLabel}, kGridRest{kMoreLabels, kLastValue},
+    kClears{kFirstClear, kLastClear};
 
 // Hidden first, then shown by the privileges.
 constexpr IdRanges kHiddenFirst = {kLabel0, kGridRest, kClears, {kScroll, kScroll}, {kType, kType},

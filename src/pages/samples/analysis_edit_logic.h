@@ -23,9 +23,11 @@ enum : int {
   kGroup = 1157, kTypeLabel = 1021, kType = 1000, kDateLabel = 1075, kDate = 1076,
   kFromClipboard = 1012, kFromFile = 1013, kPrevious = 1081, kNavigator = 1156, kNext = 1080,
   kDescrLabel = 1173, kDescr = 1009,
-  kFirstLabel = 1020, kMoreLabels = 1029,  // rows 1 … 10: 1029 … 1038
-  kFirstValue = 1039,                      // rows 0 … 10: 1039 … 1049
-  kFirstClear = 1064,                      // rows 0 … 10: 1064 … 1074
+  // The grid's 11 rows: labels (row 0, then rows 1 … 10 in a run), values
+  // and "x" buttons, each a run of consecutive ids.
+  kFirstLabel = 1020, kMoreLabels = 1029, kLastLabel = 1038,
+  kFirstValue = 1039, kLastValue = 1049,
+  kFirstClear = 1064, kLastClear = 1074,
   kScroll = 1148,
   kFilesLabel = 1077, kFiles = 1161, kAddFile = 1007, kDeleteFile = 1008, kExtract = 1010,
   kDelete = 1002, kAdd = 1004, kSave = 1005, kAnalyse = 1011, kHistory = 1199,
@@ -33,6 +35,9 @@ enum : int {
 }  // namespace analysis_edit
 
 constexpr int kVisibleRows = 11;
+static_assert(analysis_edit::kLastLabel - analysis_edit::kMoreLabels + 2 == kVisibleRows &&
+              analysis_edit::kLastValue - analysis_edit::kFirstValue + 1 == kVisibleRows &&
+              analysis_edit::kLastClear - analysis_edit::kFirstClear + 1 == kVisibleRows);
 constexpr int kLastFirstRow = kResultCount - kVisibleRows;  // 189
 // What the "x" of a row and a text that is no number store.
 constexpr double kEmptiedValue = -2e30;

@@ -206,23 +206,27 @@ TEST(PatientComment, SplitAtTheFirstMarkAndJoined) {
 }
 
 TEST(PatientsVisibility, PageControlsByPrivilege) {
+  using namespace patients_ids;
   const std::vector<int>& all = PatientsPageControls();
-  const std::vector<int> nonPersonal = {1004, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1020, 1025,
-                                        1026, 1027, 1028, 1029, 1030, 1031, 1146, 1147, 1154, 1155};
+  const std::vector<int> nonPersonal =
+      Sorted({kList, kDescr, kDiagNone, kDiagDate, kDiag0, kDiag1, kSexNone, kMale, kFemale, kComment, kDaysMin,
+              kDescrLabel, kFilterGroup, kDiagDateLabel, kCommentLabel, kDaysLabel, kDaysMax, kDaysToLabel, kDiagGroup,
+              kSexGroup, kMark4, kMark5});
   struct Case {
     const char* name;
     RoleFlags role;
     std::vector<int> shown;
   } cases[] = {
-      {"add only", PRIV_ADD_PATIENTS, {1002}},
-      {"status", PRIV_EDIT_PATIENT_STATUS, {1004, 1006}},
+      {"add only", PRIV_ADD_PATIENTS, {kAdd}},
+      {"status", PRIV_EDIT_PATIENT_STATUS, Sorted({kList, kEdit})},
       {"non-personal", PRIV_VIEW_ALL_NONPERSONAL, nonPersonal},
       {"any", PRIV_EDIT_PATIENT_ANY, Sorted(all)},
       {"superuser", NormaliseRoleFlags(PRIV_SUPERUSER), Sorted(all)},
       {"superuser bit alone", PRIV_SUPERUSER, Sorted(all)},
       {"non-personal, status and add",
        PRIV_VIEW_ALL_NONPERSONAL | PRIV_EDIT_PATIENT_STATUS | PRIV_ADD_PATIENTS,
-       AllBut(all, {1005, 1022, 1003, 1023, 1007, 1024, 1008, 1021, 1001, 1151, 1152, 1153})},
+       AllBut(all, {kDelete, kLNameLabel, kLName, kFNameLabel, kFName, kMNameLabel, kMName, kBirthLabel, kBirth, kMark1,
+                    kMark2, kMark3})},
       {"samples only", PRIV_ADD_SAMPLES | PRIV_VIEW_USERS, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(PatientsPageShown(c.role), c.shown) << c.name;
@@ -252,10 +256,13 @@ TEST(PatientsVisibility, EditPathsAndDoubleClick) {
 }
 
 TEST(PatientEditor, ControlsShownByPrivilegeAndMode) {
-  const std::vector<int> statusOnly = {1002, 1004, 1018, 1019, 1020, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1148};
+  using namespace patient_edit_ids;
+  const std::vector<int> statusOnly = {kOk, kCancel, kStatusDate, kStatus0, kStatus1, kStatusDateLabel, kStatus2,
+                                       kStatus3, kStatus4, kStatus5, kStatus6, kCard, kCardLabel, kStatusGroup};
   std::vector<int> nonPersonal = statusOnly;
   // Without the documents group: a patient's documents carry personal data.
-  for (int id : {1147, 1014, 1015, 1146, 1010, 1012, 1013, 1016, 1027, 1011, 1025, 1009, 1028, 1017})
+  for (int id : {kSexGroup, kMale, kFemale, kDiagGroup, kDiag0, kDiag1, kDiag2, kDiag3, kDiagDateLabel, kDiagDate,
+                 kDescrLabel, kDescr, kCommentLabel, kComment})
     nonPersonal.push_back(id);
   const std::vector<int> all = Sorted(PatientEditControls());
   struct Case {
@@ -264,13 +271,13 @@ TEST(PatientEditor, ControlsShownByPrivilegeAndMode) {
     bool newMode;
     std::vector<int> shown;
   } cases[] = {
-      {"status", PRIV_EDIT_PATIENT_STATUS, false, statusOnly},
+      {"status", PRIV_EDIT_PATIENT_STATUS, false, Sorted(statusOnly)},
       {"non-personal", PRIV_VIEW_ALL_NONPERSONAL, false, Sorted(nonPersonal)},
       {"both", PRIV_VIEW_ALL_NONPERSONAL | PRIV_EDIT_PATIENT_STATUS, false, Sorted(nonPersonal)},
       {"any", PRIV_EDIT_PATIENT_ANY, false, all},
       {"superuser", PRIV_SUPERUSER, false, all},
       {"new patient", PRIV_ADD_PATIENTS, true, all},
-      {"add, editing", PRIV_ADD_PATIENTS, false, {1035, 1036}},
+      {"add, editing", PRIV_ADD_PATIENTS, false, Sorted({kCard, kCardLabel})},
   };
   for (const Case& c : cases) EXPECT_EQ(PatientEditShown(c.role, c.newMode), c.shown) << c.name;
   EXPECT_EQ(all.size(), 41u);

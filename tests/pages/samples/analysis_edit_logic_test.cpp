@@ -9,10 +9,9 @@ namespace {
 
 using namespace analysis_edit;
 
-std::set<int> Ids(std::initializer_list<std::pair<int, int>> ranges) {
+std::set<int> Range(int first, int last) {
   std::set<int> out;
-  for (auto [a, b] : ranges)
-    for (int id = a; id <= b; ++id) out.insert(id);
+  for (int id = first; id <= last; ++id) out.insert(id);
   return out;
 }
 
@@ -21,19 +20,23 @@ std::set<int> operator+(std::set<int> a, const std::set<int>& b) {
   return a;
 }
 
-const std::set<int> kGrid = Ids({{1020, 1020}, {1029, 1049}, {1064, 1074}, {1148, 1148}});
+// The result grid: labels, values and "x" buttons of the 11 rows, and the scroll bar.
+const std::set<int> kGrid = std::set<int>{kFirstLabel, kScroll} + Range(kMoreLabels, kLastLabel) +
+                            Range(kFirstValue, kLastValue) + Range(kFirstClear, kLastClear);
 
 TEST(AnalysisEditVisibility, ByPrivilegeRecordModeAndAnalysis) {
   const RoleFlags super = NormaliseRoleFlags(PRIV_SUPERUSER);
-  const std::set<int> everything = kGrid + Ids({{1000, 1000}, {1002, 1002}, {1004, 1013}, {1021, 1021},
-                                                {1075, 1077}, {1080, 1081}, {1156, 1156}, {1161, 1161},
-                                                {1173, 1173}});
-  const std::set<int> superWithout = Ids({{1173, 1173}, {1081, 1081}, {1156, 1156}, {1080, 1080}, {1002, 1002},
-                                          {1004, 1006}, {1011, 1011}});
-  const std::set<int> resultsWithout = Ids({{1081, 1081}, {1156, 1156}, {1080, 1080}, {1005, 1006}});
-  const std::set<int> addNew = kGrid + Ids({{1000, 1000}, {1021, 1021}, {1076, 1076}, {1075, 1075},
-                                            {1012, 1013}, {1161, 1161}, {1077, 1077}, {1007, 1008},
-                                            {1004, 1005}, {1173, 1173}, {1009, 1009}});
+  const std::set<int> imports = {kFromClipboard, kFromFile};
+  const std::set<int> stepping = {kPrevious, kNavigator, kNext};
+  const std::set<int> everything =
+      kGrid + imports + stepping +
+      std::set<int>{kType, kTypeLabel, kDate, kDateLabel, kDescr, kDescrLabel, kFiles, kFilesLabel, kAddFile,
+                    kDeleteFile, kExtract, kDelete, kAdd, kSave, kLoad, kAnalyse};
+  const std::set<int> superWithout = stepping + std::set<int>{kDescrLabel, kDelete, kAdd, kSave, kLoad, kAnalyse};
+  const std::set<int> resultsWithout = stepping + std::set<int>{kSave, kLoad};
+  const std::set<int> addNew = kGrid + imports +
+                               std::set<int>{kType, kTypeLabel, kDate, kDateLabel, kFiles, kFilesLabel, kAddFile,
+                                             kDeleteFile, kAdd, kSave, kDescrLabel, kDescr};
   struct Case {
     const char* name;
     RoleFlags role;
@@ -43,13 +46,13 @@ TEST(AnalysisEditVisibility, ByPrivilegeRecordModeAndAnalysis) {
       {"superuser", super, false, true, everything},
       {"superuser, no analysis", super, false, false, superWithout},
       {"edit any", PRIV_EDIT_SAMPLE_ANALYSIS_ANY, false, true, everything},
-      {"results", PRIV_EDIT_ANALYSIS_RESULTS, false, true, kGrid + Ids({{1012, 1013}}) + resultsWithout},
+      {"results", PRIV_EDIT_ANALYSIS_RESULTS, false, true, kGrid + imports + resultsWithout},
       {"results, no analysis", PRIV_EDIT_ANALYSIS_RESULTS, false, false, resultsWithout},
-      {"results, new record", PRIV_EDIT_ANALYSIS_RESULTS, true, true, kGrid + Ids({{1012, 1013}}) + resultsWithout},
-      {"add analyses", PRIV_ADD_ANALYSES, false, true, Ids({{1004, 1004}})},
-      {"add analyses, no analysis", PRIV_ADD_ANALYSES, false, false, Ids({{1004, 1004}})},
+      {"results, new record", PRIV_EDIT_ANALYSIS_RESULTS, true, true, kGrid + imports + resultsWithout},
+      {"add analyses", PRIV_ADD_ANALYSES, false, true, std::set<int>{kAdd}},
+      {"add analyses, no analysis", PRIV_ADD_ANALYSES, false, false, std::set<int>{kAdd}},
       {"add analyses, new record", PRIV_ADD_ANALYSES, true, true, addNew},
-      {"samples, location, results, view (petrov)", 142, false, true, kGrid + Ids({{1012, 1013}}) + resultsWithout},
+      {"samples, location, results, view (petrov)", 142, false, true, kGrid + imports + resultsWithout},
       {"view all", PRIV_VIEW_ALL_NONPERSONAL, false, true, {}},
       {"none", 0, true, true, {}},
   };

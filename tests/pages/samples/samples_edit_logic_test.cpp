@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "config/cp1251.h"
 #include "controls/matching.h"
@@ -205,34 +206,40 @@ TEST(SamplesEditLogic, NumbersWrittenAndRead) {
 }
 
 TEST(SamplesEditLogic, VisibilityByPrivilege) {
+  using namespace samples_ids;
+  using S = std::set<int>;
   auto shownIds = [](RoleFlags role, bool hasSample, bool newRecord) {
-    std::vector<int> out;
+    S out;
     for (const auto& [id, shown] : SampleControlsShown(NormaliseRoleFlags(role), hasSample, newRecord))
-      if (shown) out.push_back(id);
+      if (shown) out.insert(id);
     return out;
   };
-  using V = std::vector<int>;
   // Adding alone: the patient combo and "Добавить"; the fields in new-record mode.
-  EXPECT_EQ(shownIds(PRIV_ADD_SAMPLES, false, false), (V{1000, 1004}));
+  EXPECT_EQ(shownIds(PRIV_ADD_SAMPLES, false, false), (S{kPatients, kAdd}));
   EXPECT_EQ(shownIds(PRIV_ADD_SAMPLES, true, true),
-            (V{1000, 1004, 1005, 1075, 1076, 1077, 1078, 1082, 1083, 1084, 1085, 1086, 1087, 1088, 1089, 1150, 1158,
-               1163, 1164, 1165, 1166, 1167, 1168, 1169, 1170}));
+            (S{kPatients, kAdd, kSave, kSDateLabel, kSDate, kDescrLabel, kDescr, kRDateLabel, kRDate, kRnaqLabel, kRnaq,
+               kRinLabel, kRin, kStorDateLabel, kStorDate, kTree, kTreeLabel, kType, kSource, kTypeLabel, kLocType,
+               kForm, kSourceLabel, kLocTypeLabel, kFormLabel}));
   // Moving samples: stepping, the tree and "Сохранить"; no sample field.
-  EXPECT_EQ(shownIds(PRIV_EDIT_SAMPLE_LOCATION, true, false), (V{1005, 1006, 1080, 1081, 1150, 1156, 1158}));
-  EXPECT_EQ(shownIds(PRIV_EDIT_ANALYSIS_RESULTS, true, false), (V{1006, 1010, 1080, 1081, 1156}));
-  EXPECT_EQ(shownIds(PRIV_EDIT_ANALYSIS_RESULTS, false, false), (V{1006, 1080, 1081, 1156}));
-  const V any = shownIds(PRIV_EDIT_SAMPLE_ANALYSIS_ANY, true, false);
-  for (int id : {1002, 1004, 1005, 1010, 1078, 1150, 1163, 1167, 1000, 1003}) EXPECT_NE(std::find(any.begin(), any.end(), id), any.end()) << id;
+  EXPECT_EQ(shownIds(PRIV_EDIT_SAMPLE_LOCATION, true, false),
+            (S{kSave, kLoad, kNext, kPrevious, kTree, kNavigator, kTreeLabel}));
+  EXPECT_EQ(shownIds(PRIV_EDIT_ANALYSIS_RESULTS, true, false), (S{kLoad, kAnalyses, kNext, kPrevious, kNavigator}));
+  EXPECT_EQ(shownIds(PRIV_EDIT_ANALYSIS_RESULTS, false, false), (S{kLoad, kNext, kPrevious, kNavigator}));
+  const S any = shownIds(PRIV_EDIT_SAMPLE_ANALYSIS_ANY, true, false);
+  for (int id : {kDelete, kAdd, kSave, kAnalyses, kDescr, kTree, kType, kForm, kPatients, kLName})
+    EXPECT_TRUE(any.count(id)) << id;
   // Names, birth dates and the personal filters only for those who see personal data.
   for (RoleFlags role : {PRIV_EDIT_SAMPLE_ANALYSIS_ANY, PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION |
                                                             PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL}) {
     const auto m = SampleControlsShown(role, true, true);
-    for (int id : {1007, 1008, 1001, 1023, 1024, 1021}) EXPECT_FALSE(m.count(id) && m.at(id)) << role << " " << id;
+    for (int id : {kFName, kMName, kBirth, kFNameLabel, kMNameLabel, kBirthLabel})
+      EXPECT_FALSE(m.count(id) && m.at(id)) << role << " " << id;
   }
   // Everything for a superuser, the sample fields only with a sample.
   const auto super = SampleControlsShown(NormaliseRoleFlags(PRIV_SUPERUSER), false, false);
-  for (int id : {1001, 1007, 1017, 1000, 1002, 1004, 1005, 1150, 1078, 1151, 1155, 1156}) EXPECT_TRUE(super.at(id)) << id;
-  for (int id : {1010, 1163, 1076, 1089, 1165}) EXPECT_FALSE(super.at(id)) << id;
+  for (int id : {kBirth, kFName, kComment, kPatients, kDelete, kAdd, kSave, kTree, kDescr, kMark1, kMark5, kNavigator})
+    EXPECT_TRUE(super.at(id)) << id;
+  for (int id : {kAnalyses, kType, kSDate, kStorDate, kTypeLabel}) EXPECT_FALSE(super.at(id)) << id;
 }
 
 SampleRecord Stored() {
