@@ -24,6 +24,7 @@
 #include "pages/shared/WCD_History.h"
 #include "pages/users/WCDMain_Users.h"
 #include "db/login_context.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {
@@ -99,9 +100,9 @@ TEST_F(MainWindow, EnterAndEscInAPageFieldKeepTheSession) {
     QTest::mouseClick(m.ui.Get<QPushButton>(main_ids::kExit), Qt::LeftButton);
     closedByExit = !m.isVisible() && m.result() == QDialog::Accepted;
   });
-  login.ui.Get<QComboBox>(login_ids::kUserList)->setEditText("Administrator");
-  login.ui.Get<QLineEdit>(login_ids::kPassword)->setText(QString::fromStdString(test::Server().adminPassword));
-  login.ui.Get<QPushButton>(login_ids::kLogin)->click();
+  test::ChooseText(login.ui, login_ids::kUserList, "Administrator");
+  test::Type(login.ui, login_ids::kPassword, QString::fromStdString(test::Server().adminPassword));
+  test::Press(login.ui, login_ids::kLogin);
   EXPECT_TRUE(openAfterKeys);
   EXPECT_TRUE(closedByExit);
   EXPECT_FALSE(Login().connection.IsOpen());  // the session ended with the window
@@ -166,9 +167,9 @@ TEST_F(MainWindow, AnotherUserNeverSeesThePreviousUsersTabs) {
       seen = Tabs(m);
       m.ui.Get<QPushButton>(main_ids::kExit)->click();
     });
-    dlg.ui.Get<QComboBox>(login_ids::kUserList)->setEditText(QString::fromStdString(id));
-    dlg.ui.Get<QLineEdit>(login_ids::kPassword)->setText("pw");
-    dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
+    test::ChooseText(dlg.ui, login_ids::kUserList, QString::fromStdString(id));
+    test::Type(dlg.ui, login_ids::kPassword, "pw");
+    test::Press(dlg.ui, login_ids::kLogin);
   };
   QStringList first, second;
   login(boss, first);

@@ -8,6 +8,7 @@
 #include "app/WCDMain.h"
 #include "db/login_context.h"
 #include "db/samples.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {
@@ -33,9 +34,9 @@ TEST_F(SessionClaim, EveryServiceConnectionOfTheSessionCarriesTheLogin) {
     EXPECT_EQ(ReplaceAnalysis(a), 0);  // as a new analysis is saved, through the service account
     test::Click(main.ui.Get<QPushButton>(main_ids::kExit));
   });
-  dlg.ui.Get<QComboBox>(login_ids::kUserList)->setEditText(QString::fromStdString(id));
-  dlg.ui.Get<QLineEdit>(login_ids::kPassword)->setText("pw");
-  dlg.ui.Get<QPushButton>(login_ids::kLogin)->click();
+  test::ChooseText(dlg.ui, login_ids::kUserList, QString::fromStdString(id));
+  test::Type(dlg.ui, login_ids::kPassword, "pw");
+  test::Press(dlg.ui, login_ids::kLogin);
   EXPECT_EQ(test::RootQuery("SELECT DISTINCT CONCAT(SUBSTRING_INDEX(SERVER_USER, '@', 1), ' ', CLAIMED_USER) "
                             "FROM Kovra.audit_trail WHERE ID > " + mark),
             std::vector<std::string>{test::Server().serviceUser + " " + id});

@@ -26,6 +26,7 @@
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
 #include "pages/samples/samples_edit_logic.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 #include "support/hostile_texts.h"
 
@@ -161,17 +162,17 @@ class HostileFields : public test::UiTest {
         continue;
       }
       const std::string typed = Enter(field, h.text);
-      save->click();
+      test::Click(save);
       ASSERT_TRUE(MessageTexts().empty()) << name << " with " << h.label << ": " << MessageTexts()[0].toStdString();
       EXPECT_TRUE(Same(stored(), typed)) << name << " with " << h.label;
       ++tally.typed;
     }
     const std::string atLimit = Enter(field, TypableOfLength(kText, Lines::kMany));
-    save->click();
+    test::Click(save);
     EXPECT_TRUE(MessageTexts().empty()) << name;
     EXPECT_TRUE(Same(stored(), atLimit)) << name << " at its limit";
     Enter(field, TypableOfLength(kText + 1, Lines::kMany));
-    save->click();
+    test::Click(save);
     ASSERT_EQ(MessageTexts().size(), 1u) << name << " one byte beyond its limit";
     EXPECT_TRUE(MessageTexts()[0].contains("65535")) << MessageTexts()[0].toStdString();
     EXPECT_EQ(field->StoredText().size(), kText + 1) << name << ": the field cut the text";
@@ -230,7 +231,7 @@ TEST_F(HostileFields, PatientEditorStoresEveryTypedText) {
       }
       test::Click(d.ui.Get<QPushButton>(kOk));
     });
-    add->click();
+    test::Click(add);
     expectStored(typed, h.label);
   }
 
@@ -247,7 +248,7 @@ TEST_F(HostileFields, PatientEditorStoresEveryTypedText) {
         keptOpen = d.isVisible();
         kept = d.ui.Text(fields[f].id).size();
       });
-      add->click();
+      test::Click(add);
       if (n == fields[f].limit) {
         expectStored(typed, what);
         continue;
@@ -270,13 +271,11 @@ TEST_F(HostileFields, SampleDescriptionStoresEveryTypedText) {
   ASSERT_EQ(InsertPatient(p), 0);
   WCDMain2_SamplesEdit page(nullptr);
   page.show();
-  auto* patients = page.ui.Get<QComboBox>(kPatients);
-  ASSERT_EQ(patients->count(), 1);
-  patients->setCurrentIndex(0);
-  emit patients->activated(0);
-  page.ui.Get<QPushButton>(kAdd)->click();
-  ASSERT_TRUE(page.newRecordMode());
-  const uint64_t id = page.editRecord().ID;
+  ASSERT_EQ(page.ui.Count(kPatients), 1);
+  test::Choose(page, kPatients, 0);
+  test::Press(page, kAdd);
+  ASSERT_EQ(page.ui.Caption(kSampleGroup), "Образцы [новая запись]");
+  const uint64_t id = std::stoull(test::RootQuery("SELECT MAX(ID) FROM Kovra.samples").at(0));
   SaveEveryText("sample editor, DESCR", page.ui.Get<MultiLineEdit>(kDescr), page.ui.Get<QPushButton>(kSave),
                 [&] { return Stored("samples", "DESCR", id); });
 }
@@ -288,11 +287,11 @@ TEST_F(HostileFields, AnalysisDescriptionStoresEveryTypedText) {
   ASSERT_EQ(InsertSample(s, Login().connection.get(), 0), 0);
   WCDMain2_AnalysisEdit page(nullptr);
   page.show();
-  QTest::keyClicks(page.ui.Get<QLineEdit>(kSampleId), QString::number(s.ID));
-  page.ui.Get<QPushButton>(kLoad)->click();
-  page.ui.Get<QPushButton>(kAdd)->click();
-  ASSERT_TRUE(page.newRecordMode());
-  const uint64_t id = page.editRecord().ID;
+  test::Type(page, kSampleId, QString::number(s.ID));
+  test::Press(page, kLoad);
+  test::Press(page, kAdd);
+  ASSERT_EQ(page.ui.Caption(kGroup), "Анализы [новая запись]");
+  const uint64_t id = std::stoull(test::RootQuery("SELECT MAX(ID) FROM Kovra.analysis").at(0));
   SaveEveryText("analysis editor, DESCR", page.ui.Get<MultiLineEdit>(kDescr), page.ui.Get<QPushButton>(kSave),
                 [&] { return Stored("analysis", "DESCR", id); });
 }

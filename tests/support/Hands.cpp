@@ -110,6 +110,16 @@ bool ChooseKey(WindowFrame& ui, int id, int64_t key) {
   return false;
 }
 
+bool ChooseText(WindowFrame& ui, int id, const QString& text) {
+  const int index = ui.Get<QComboBox>(id)->findText(text, Qt::MatchExactly);
+  if (index < 0) {
+    ADD_FAILURE() << "no entry " << text.toStdString() << " in combo " << id;
+    return false;
+  }
+  Choose(ui, id, index);
+  return true;
+}
+
 void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
   QTreeWidgetItem* item = tree->root();
   for (const char* name : names) {

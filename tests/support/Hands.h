@@ -40,8 +40,9 @@ void Paste(WindowFrame& ui, int id, const QString& text);
 void Paste(QLineEdit* field, const QString& text);
 // Chooses a combo's entry as the user does (it must be there).
 void Choose(WindowFrame& ui, int id, int index);
-// Chooses the entry with this key; false when there is none.
+// Chooses the entry with this key, or this text; false when there is none.
 bool ChooseKey(WindowFrame& ui, int id, int64_t key);
+bool ChooseText(WindowFrame& ui, int id, const QString& text);
 // The same on a page or window.
 template <class W>
 void Press(W& w, int id) { Press(w.ui, id); }

@@ -56,10 +56,10 @@ class PlotWindow : public test::UiTest {
   // ">>>" of the analysis search with result 2 ("ABL1") between 3 and 12.
   WCDSamplesShow* Search() {
     page = new WCDMain2_AnalysisSearch(nullptr);
-    test::Choose(*page, 1002, 1);  // type 0
-    test::Type(*page, 1040, "3");
-    test::Type(*page, 1051, "12");
-    test::Press(*page, 1019);
+    test::Choose(*page, analysis_search_ids::kType, 1);  // type 0
+    test::Type(*page, analysis_search_ids::kLower + 1, "3");  // the second row: result 2
+    test::Type(*page, analysis_search_ids::kUpper + 1, "12");
+    test::Press(*page, analysis_search_ids::kSearch);
     const auto windows = page->findChildren<WCDSamplesShow*>();
     EXPECT_EQ(windows.size(), 1);
     if (windows.isEmpty()) return nullptr;
@@ -67,7 +67,7 @@ class PlotWindow : public test::UiTest {
     return windows[0];
   }
   WCDPlot* OpenPlot(WCDSamplesShow* w) {
-    test::Press(w->ui, 1020);
+    test::Press(w->ui, results_ids::kPlot);
     const auto plots = w->findChildren<WCDPlot*>();
     EXPECT_EQ(plots.size(), 1);
     WCDPlot* plot = plots.isEmpty() ? nullptr : plots[0];

@@ -19,6 +19,7 @@
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
 #include "pages/search/WCDSamplesShow.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {
@@ -143,11 +144,11 @@ TEST_F(SearchPages, SampleCriteriaFindExactlyWhatSqlFinds) {
   WCDMain2_SamplesSearch* page = Samples();
   EXPECT_EQ(Search(page), Expected("1"));  // no criterion: every sample, with analyses or not
 
-  page->ui.SetText(ss::kLName, Cp("Иванов"));  // a prefix: Иванова too
+  test::Type(page->ui, ss::kLName, "Иванов");  // a prefix: Иванова too
   EXPECT_EQ(Search(page), Expected("p.LNAME LIKE 'Иванов%'"));
 
   // The place itself: Cyrillic, brackets and a dotted name, byte for byte.
-  page->ui.SetText(ss::kLName, "");
+  test::Type(page->ui, ss::kLName, "");
   QTreeWidgetItem* a = Item(page, {"Морозильник 1 (-80)", "Полка", "[A]"});
   ASSERT_NE(a, nullptr);
   page->tree()->setCurrentItem(a);
@@ -157,11 +158,11 @@ TEST_F(SearchPages, SampleCriteriaFindExactlyWhatSqlFinds) {
 
   // Together with a type and a quantity typed with a decimal comma.
   page->ui.SetSelection(ss::kType, 2);  // code 1
-  page->ui.SetText(ss::kRnaqMin, "1,5");
-  page->ui.SetText(ss::kRnaqMax, "2");
+  test::Type(page->ui, ss::kRnaqMin, "1,5");
+  test::Type(page->ui, ss::kRnaqMax, "2");
   EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Rack\\\\' AND s.TYPE = 1 AND s.RNAQ BETWEEN 1.5 AND 2"));
   test::Click(page->ui.Get<QPushButton>(ss::kClearSample));  // "x" of the sample group
-  page->ui.SetText(ss::kStorage, "1.2.2012-1.3.2012");
+  test::Type(page->ui, ss::kStorage, "1.2.2012-1.3.2012");
   EXPECT_EQ(Search(page), Expected("s.STORDATE BETWEEN '2012-02-01' AND '2012-03-01'"));
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
 }
@@ -224,8 +225,8 @@ TEST_F(SearchPages, ResultBoundsOnResults0_37_199) {
     test::Click(page->ui.Get<QPushButton>(as::kClear));
     page->OnScroll(ScrollAction::Thumb, std::min(b.row, WCDMain2_AnalysisSearch::kLastFirstRow));
     const int row = b.row - page->firstRow();
-    page->ui.SetText(as::kLower + row, b.lo);
-    page->ui.SetText(as::kUpper + row, b.hi);
+    test::Type(page->ui, as::kLower + row, QString::fromUtf8(b.lo));
+    test::Type(page->ui, as::kUpper + row, QString::fromUtf8(b.hi));
     EXPECT_EQ(Search(page), Expected("1", b.sql, false)) << b.sql;
   }
   // The kept samples come with all their analyses.
@@ -244,9 +245,9 @@ TEST_F(SearchPages, RestrictedByTheSamplePage) {
   WCDMain2_AnalysisSearch* page = Analyses(PageId::AnalysisSearch2);  // both instances use the first sample page
   samples->ui.SetSelection(ss::kType, 1);  // code 0
   page->ui.SetChecked(as::kBySamples, true);
-  page->ui.SetText(as::kLower, "1");
+  test::Type(page->ui, as::kLower, "1");
   EXPECT_EQ(Search(page), Expected("s.TYPE = 0", "a.RES0 >= 1", false));
-  page->ui.SetText(as::kLower, "1000");
+  test::Type(page->ui, as::kLower, "1000");
   EXPECT_TRUE(Search(page).empty());
   EXPECT_EQ(MessageTexts().back(), "Подходящих анализов не найдено");
 }
@@ -270,14 +271,14 @@ TEST_F(SearchPages, NarrowingByTheSecondPages) {
     return out;
   };
   WCDMain2_SamplesSearch* samples2 = Samples(PageId::SamplesSearch2);
-  samples2->ui.SetText(ss::kLName, Cp("Иванов"));
+  test::Type(samples2->ui, ss::kLName, "Иванов");
   samples2->ui.SetSelection(ss::kType, 2);  // code 1
   test::Click(w->ui.Get<QPushButton>(results_ids::kBySamples));
   ASSERT_EQ(children().size(), 1);
   EXPECT_EQ(shown(children()[0]), Expected("p.LNAME LIKE 'Иванов%' AND s.TYPE = 1"));
 
   WCDMain2_AnalysisSearch* analyses2 = Analyses(PageId::AnalysisSearch2);
-  analyses2->ui.SetText(as::kLower, "1");
+  test::Type(analyses2->ui, as::kLower, "1");
   test::Click(w->ui.Get<QPushButton>(results_ids::kByAnalyses));
   ASSERT_EQ(children().size(), 2);
   EXPECT_EQ(shown(children()[1]), Expected("1", "a.RES0 >= 1", false));

@@ -132,7 +132,7 @@ class TableExport : public test::UiTest {
       seams::AnswerFile(QString::fromStdString(chosen));
       test::Press(d.ui, WCD_TableExport::kWrite);
     });
-    test::Press(window->ui, 1019);
+    test::Press(window->ui, results_ids::kToTable);
   }
 
   // Each exported table against the server's rows: every row the window
@@ -313,7 +313,7 @@ TEST_F(TableExport, CancelledOrFailedLeavesNothingUnderTheChosenName) {
     EXPECT_TRUE(d.isVisible());
     test::Press(d.ui, WCD_TableExport::kCancel);
   });
-  test::Press(window->ui, 1019);
+  test::Press(window->ui, results_ids::kToTable);
   EXPECT_TRUE(test::FolderEntries(out.path()).empty());
 }
 

@@ -15,6 +15,7 @@
 #include "db/login_context.h"
 #include "pages/users/UserEditors.h"
 #include "pages/users/WCDMain_Users.h"
+#include "support/Hands.h"
 #include "support/UiTestEnv.h"
 #include "support/statement_steps.h"
 
@@ -57,13 +58,22 @@ class UsersPage : public test::UiTest {
   }
   void Select(const std::string& id) { list()->SelectRow(RowOf(id)); }
   QPushButton* Button(int id) { return page->ui.Get<QPushButton>(id); }
-  // Fills the user editor and presses OK.
+  // A click on a button of the page the user can see.
+  void Press(int id) { test::Press(page->ui, id); }
+  // Types into the user editor, ticks the bits and presses OK.
   static void Fill(WCD_UserEdit& d, const QString& id, const QString& pw, const QString& lname, RoleFlags bits) {
-    d.ui.Get<QLineEdit>(user_edit_ids::kId)->setText(id);
-    d.ui.Get<QLineEdit>(user_edit_ids::kPassword)->setText(pw);
-    d.ui.Get<QLineEdit>(user_edit_ids::kLName)->setText(lname);
-    for (int bit = 0; bit < kRoleBits; ++bit) d.ui.SetChecked(UserEditCheckId(bit), bits & (1u << bit));
-    d.ui.Get<QPushButton>(user_edit_ids::kOk)->click();
+    test::Type(d.ui, user_edit_ids::kId, id);
+    test::Type(d.ui, user_edit_ids::kPassword, pw);
+    test::Type(d.ui, user_edit_ids::kLName, lname);
+    for (int bit = 0; bit < kRoleBits; ++bit)
+      if (d.ui.Checked(UserEditCheckId(bit)) != ((bits & (1u << bit)) != 0)) test::Press(d.ui, UserEditCheckId(bit));
+    test::Press(d.ui, user_edit_ids::kOk);
+  }
+  // Chooses the login name in the login window, types the password and logs in.
+  void LogInThroughTheWindow(const QString& id, const QString& pw) {
+    ASSERT_TRUE(test::ChooseText(login->ui, login_ids::kUserList, id));
+    test::Type(login->ui, login_ids::kPassword, pw);
+    test::Press(login->ui, login_ids::kLogin);
   }
   static bool CanConnect(const std::string& id, const std::string& pw) {
     DbConnection c;
@@ -72,7 +82,7 @@ class UsersPage : public test::UiTest {
   std::string AddViaPage(RoleFlags bits, const QString& lname = "Тестов") {
     std::string id = test::UniqueName("pg");
     Drive<WCD_UserEdit>([&](WCD_UserEdit& d) { Fill(d, QString::fromStdString(id), "pw1", lname, bits); });
-    Button(users_ids::kAdd)->click();
+    Press(users_ids::kAdd);
     return id;
   }
 
@@ -95,9 +105,7 @@ TEST_F(UsersPage, AddedUserLogsInAndSeesTheTabsOfItsBits) {
     for (int i = 0; i < m.tabs()->bar()->count(); ++i) tabs << m.tabs()->bar()->tabText(i);
     m.accept();
   });
-  login->ui.Get<QComboBox>(login_ids::kUserList)->setEditText(QString::fromStdString(id));
-  login->ui.Get<QLineEdit>(login_ids::kPassword)->setText("pw1");
-  login->ui.Get<QPushButton>(login_ids::kLogin)->click();
+  LogInThroughTheWindow(QString::fromStdString(id), "pw1");
   EXPECT_EQ(tabs, (QStringList{"Пользователи", "Пациенты"}));
 }
 
@@ -111,7 +119,7 @@ TEST_F(UsersPage, EditNamesBitsPasswordAndLogin) {
     EXPECT_TRUE(d.ui.Checked(UserEditCheckId(0)));
     Fill(d, QString::fromStdString(renamed), "new'pw\\", "Сидоров", PRIV_ADD_SAMPLES);
   });
-  Button(users_ids::kEdit)->click();
+  Press(users_ids::kEdit);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(list()->ItemText(0, 0), QString::fromStdString(renamed));
   EXPECT_EQ(list()->ItemText(0, 1), "Сидоров  ");
@@ -131,7 +139,7 @@ TEST_F(UsersPage, DeleteAsksThenDropsBothAccounts) {
   std::string id = AddViaPage(0);
   Select(id);
   seams::AnswerMessage(IDYES);
-  Button(users_ids::kDelete)->click();
+  Press(users_ids::kDelete);
   ASSERT_EQ(seams::Messages().size(), 1u);
   const auto& q = seams::Messages()[0];
   EXPECT_EQ(q.text, QString("Удалить пользователя %1\n(Тестов  )\n?").arg(QString::fromStdString(id)));
@@ -146,19 +154,19 @@ TEST_F(UsersPage, DeleteAsksThenDropsBothAccounts) {
 
 TEST_F(UsersPage, AdministratorCannotBeDeletedInAnyLetterCase) {
   list()->SelectRow(RowOf("Administrator"));
-  Button(users_ids::kDelete)->click();
+  Press(users_ids::kDelete);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Администратора удалить невозможно"});
   test::RootExec("UPDATE Kovra.users SET ID='aDMINISTRATOR' WHERE ID='Administrator'");
-  page->OnClearFilter();
+  Press(users_ids::kClear);
   seams::Reset();
   list()->SelectRow(RowOf("aDMINISTRATOR"));
-  Button(users_ids::kDelete)->click();
+  Press(users_ids::kDelete);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Администратора удалить невозможно"});
   test::RootExec("UPDATE Kovra.users SET ID='Administrator' WHERE ID='aDMINISTRATOR'");
   seams::Reset();
   list()->SelectRow(-1);
-  Button(users_ids::kDelete)->click();
-  Button(users_ids::kEdit)->click();
+  Press(users_ids::kDelete);
+  Press(users_ids::kEdit);
   EXPECT_EQ(MessageTexts(), (std::vector<QString>{"Пользователь не выбран", "Пользователь не выбран"}));
 }
 
@@ -166,10 +174,10 @@ TEST_F(UsersPage, EditingAdministratorsNamesKeepsItAbleToManageUsers) {
   list()->SelectRow(RowOf("Administrator"));
   Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
     for (int bit = 0; bit < kRoleBits; ++bit) EXPECT_TRUE(d.ui.Control(UserEditCheckId(bit))->isHidden());
-    d.ui.Get<QLineEdit>(user_edit_ids::kLName)->setText("Главный");
-    d.ui.Get<QPushButton>(user_edit_ids::kOk)->click();
+    test::Type(d.ui, user_edit_ids::kLName, "Главный");
+    test::Press(d.ui, user_edit_ids::kOk);
   });
-  Button(users_ids::kEdit)->click();
+  Press(users_ids::kEdit);
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_EQ(list()->ItemText(0, 1), "Главный  ");
   // Still manages users, now and after logging in again.
@@ -179,7 +187,7 @@ TEST_F(UsersPage, EditingAdministratorsNamesKeepsItAbleToManageUsers) {
   ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
   Select(id);
   seams::AnswerMessage(IDYES);
-  Button(users_ids::kDelete)->click();
+  Press(users_ids::kDelete);
   EXPECT_EQ(RowOf(id), -1);
   EXPECT_FALSE(test::AccountExists(id, "%"));
 }
@@ -189,11 +197,11 @@ TEST_F(UsersPage, FailedEditTellsTheUserAndKeepsTheRow) {
   std::string other = AddViaPage(0);
   Select(id);
   Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
-    d.ui.Get<QLineEdit>(user_edit_ids::kId)->setText(QString::fromStdString(other));  // its accounts exist
-    d.ui.Get<QLineEdit>(user_edit_ids::kLName)->setText("Другой");
-    d.ui.Get<QPushButton>(user_edit_ids::kOk)->click();
+    test::Type(d.ui, user_edit_ids::kId, QString::fromStdString(other));  // its accounts exist
+    test::Type(d.ui, user_edit_ids::kLName, "Другой");
+    test::Press(d.ui, user_edit_ids::kOk);
   });
-  Button(users_ids::kEdit)->click();
+  Press(users_ids::kEdit);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
   EXPECT_EQ(list()->ItemText(RowOf(id), 1), "Тестов  ");
 }
@@ -202,7 +210,7 @@ TEST_F(UsersPage, UserDeletedElsewhereBeforeEditing) {
   std::string id = AddViaPage(0);
   test::RootExec("DELETE FROM Kovra.users WHERE ID='" + id + "'");
   Select(id);
-  Button(users_ids::kEdit)->click();
+  Press(users_ids::kEdit);
   ASSERT_EQ(MessageTexts().size(), 1u);
   EXPECT_TRUE(MessageTexts()[0].contains(QString::fromStdString(id)));
   EXPECT_EQ(RowOf(id), -1);  // the list shows the server's truth again
@@ -221,30 +229,29 @@ TEST_F(UsersPage, ViewOnlyUserSeesViewAndNoAddOrDelete) {
 
 TEST_F(UsersPage, FilterByLoginFirstNameAndPrivileges) {
   std::string a = AddViaPage(PRIV_ADD_PATIENTS, "Альфа"), b = AddViaPage(PRIV_EDIT_USERS, "Бета");
-  auto* login = page->ui.Get<QLineEdit>(users_ids::kLogin);
-  QTest::keyClicks(login, QString::fromStdString(a.substr(0, 2)));  // typing runs the select
+  test::Type(page->ui, users_ids::kLogin, QString::fromStdString(a.substr(0, 2)));  // typing runs the select
   EXPECT_TRUE(Column(0).contains(QString::fromStdString(a)));
   EXPECT_FALSE(Column(0).contains("Administrator"));
-  login->setText(QString::fromStdString(a));
+  test::Type(page->ui, users_ids::kLogin, QString::fromStdString(a));
   EXPECT_EQ(Column(0), QStringList{QString::fromStdString(a)});
-  page->OnClearFilter();
-  EXPECT_EQ(login->text(), "");
+  Press(users_ids::kClear);
+  EXPECT_EQ(page->ui.Get<QLineEdit>(users_ids::kLogin)->text(), "");
 
   test::RootExec("UPDATE Kovra.users SET FNAME='" + Cp("Зоя") + "' WHERE ID='" + b + "'");
-  page->ui.Get<QLineEdit>(users_ids::kFName)->setText("зо");  // first name only; case ignored
+  test::Type(page->ui, users_ids::kFName, "зо");  // first name only; case ignored
   EXPECT_EQ(Column(0), QStringList{QString::fromStdString(b)});
-  page->OnClearFilter();
+  Press(users_ids::kClear);
 
   Drive<WCD_UserPrivEdit>([](WCD_UserPrivEdit& d) {
-    d.ui.SetChecked(user_priv_ids::kBit0 + 9, true);
-    d.ui.Get<QPushButton>(user_priv_ids::kOk)->click();
+    test::Press(d.ui, user_priv_ids::kBit0 + 9);  // bit 9: edits users
+    test::Press(d.ui, user_priv_ids::kOk);
   });
-  Button(users_ids::kChoose)->click();
+  Press(users_ids::kChoose);
   EXPECT_EQ(page->ui.Get<QLineEdit>(users_ids::kPrivileges)->text(), "---------v--");
   EXPECT_TRUE(Column(0).contains(QString::fromStdString(b)));
   EXPECT_FALSE(Column(0).contains(QString::fromStdString(a)));
   Drive<WCD_UserPrivEdit>([](WCD_UserPrivEdit& d) { d.reject(); });  // cancelled: criterion dropped
-  Button(users_ids::kChoose)->click();
+  Press(users_ids::kChoose);
   EXPECT_EQ(page->ui.Get<QLineEdit>(users_ids::kPrivileges)->text(), "");
   EXPECT_TRUE(Column(0).contains(QString::fromStdString(a)));
 }
@@ -284,7 +291,7 @@ TEST_F(UsersPage, BadInputIsRefusedClearly) {
       seams::AnswerMessage(IDNO);  // what was typed is dropped
       d.reject();
     });
-    Button(users_ids::kAdd)->click();
+    Press(users_ids::kAdd);
     ASSERT_EQ(MessageTexts().size(), 2u) << c.expected;
     EXPECT_EQ(MessageTexts()[1], "Данные пользователя изменены.\nСохранить данные?");
     EXPECT_TRUE(MessageTexts()[0].contains(QString::fromUtf8(c.expected))) << MessageTexts()[0].toStdString();
@@ -300,7 +307,7 @@ TEST_F(UsersPage, AdministratorKeepsItsBitsAfterClearAndOk) {
     test::Click(d.ui.Get<QPushButton>(user_edit_ids::kClear));
     test::Click(d.ui.Get<QPushButton>(user_edit_ids::kOk));
   });
-  Button(users_ids::kEdit)->click();
+  Press(users_ids::kEdit);
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_TRUE(role() & PRIV_SUPERUSER) << role();
   bool all = false;
@@ -353,7 +360,7 @@ namespace {
 TEST_F(UsersPage, CyrillicLoginAndPasswordWork) {
   const QString id = QString("Сотрудник_%1").arg(getpid());
   test::Drive<WCD_UserEdit>([&](WCD_UserEdit& d) { Fill(d, id, "пароль'\"\\", "Ёлкин", PRIV_VIEW_USERS); });
-  Button(users_ids::kAdd)->click();
+  Press(users_ids::kAdd);
   ASSERT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(list()->ItemText(0, 0), id);
   EXPECT_EQ(list()->ItemText(0, 1), "Ёлкин  ");
@@ -363,9 +370,7 @@ TEST_F(UsersPage, CyrillicLoginAndPasswordWork) {
     for (int i = 0; i < m.tabs()->bar()->count(); ++i) tabs << m.tabs()->bar()->tabText(i);
     m.accept();
   });
-  login->ui.Get<QComboBox>(login_ids::kUserList)->setEditText(id);
-  login->ui.Get<QLineEdit>(login_ids::kPassword)->setText("пароль'\"\\");
-  login->ui.Get<QPushButton>(login_ids::kLogin)->click();
+  LogInThroughTheWindow(id, "пароль'\"\\");
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(tabs, QStringList{"Пользователи"});
 }
@@ -406,13 +411,13 @@ TEST_F(UsersPageCutShort, AddShownUnfinishedThenAddedAgain) {
   {
     auto cut = CutBefore("CREATE USER", 2);  // one account made, not the other
     Drive<WCD_UserEdit>(fill);
-    Button(users_ids::kAdd)->click();
+    Press(users_ids::kAdd);
   }
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось добавить пользователя"});
   EXPECT_EQ(Rights(id), "p----------- (добавление не завершено)");
   LogInAgain();
   Drive<WCD_UserEdit>(fill);  // the login is free again for this one addition
-  Button(users_ids::kAdd)->click();
+  Press(users_ids::kAdd);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(Rights(id), "p-----------");
   EXPECT_EQ(Rows(id), 1);
@@ -426,14 +431,14 @@ TEST_F(UsersPageCutShort, DeleteShownUnfinishedThenDeletedAgain) {
   seams::AnswerMessage(IDYES);
   {
     auto cut = CutBefore("DROP USER", 2);  // one account dropped, not the other
-    Button(users_ids::kDelete)->click();
+    Press(users_ids::kDelete);
   }
   EXPECT_EQ(MessageTexts().back(), "Не удалось удалить пользователя");
   EXPECT_EQ(Rights(id), "--------u--- (удаление не завершено)");
   LogInAgain();
   Select(id);
   seams::AnswerMessage(IDYES);
-  Button(users_ids::kDelete)->click();
+  Press(users_ids::kDelete);
   EXPECT_EQ(MessageTexts().size(), 1u);  // the question only
   EXPECT_EQ(RowOf(id), -1);
   EXPECT_FALSE(test::AccountExists(id, "%"));
@@ -447,7 +452,7 @@ TEST_F(UsersPageCutShort, RenameShownUnfinishedThenMadeAgain) {
   {
     auto cut = CutBefore("START TRANSACTION", 2);  // renamed, the row not yet written
     Drive<WCD_UserEdit>(edit);
-    Button(users_ids::kEdit)->click();
+    Press(users_ids::kEdit);
   }
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
   EXPECT_EQ(Rights(id), "p----------- (изменение не завершено)");
@@ -455,7 +460,7 @@ TEST_F(UsersPageCutShort, RenameShownUnfinishedThenMadeAgain) {
   LogInAgain();
   Select(id);
   Drive<WCD_UserEdit>(edit);
-  Button(users_ids::kEdit)->click();
+  Press(users_ids::kEdit);
   EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(RowOf(id), -1);
   EXPECT_EQ(Rights(renamed), "-s----------");
