@@ -155,7 +155,7 @@ void WCDPlot::Replot() {
   if (!x || (points && !y)) {
     title_.clear();
     titleText_->setText(QString());
-    plot_->replot();
+    if (plot_->isVisible()) plot_->replot();
     return;
   }
   const SearchBounds& bounds = window_->searchBounds();
@@ -177,6 +177,10 @@ void WCDPlot::Replot() {
     bars->setWidth(histogram_.width);
     bars->setPen(QPen(kBars.darker(130)));
     bars->setBrush(kBars);
+    // Upright rectangles look the same without smoothing, which cost more
+    // than the rest of the first paint.
+    bars->setAntialiased(false);
+    bars->setAntialiasedFill(false);
     plot_->yAxis->setLabel(QStringLiteral("Анализов"));
     const double lo = histogram_.lo, hi = histogram_.lo + histogram_.width * static_cast<double>(histogram_.counts.size());
     plot_->xAxis->setRange(RangeWith(lo, hi, {xLo, xHi}));
@@ -209,7 +213,8 @@ void WCDPlot::Replot() {
   for (double b : {xLo, xHi})
     if (b != NO_VALUE) BoundLine(plot_, b, true);
   titleText_->setText(Q(title_));
-  plot_->replot();
+  // A plot not yet shown is drawn once, at its size, when it first shows.
+  if (plot_->isVisible()) plot_->replot();
 }
 
 void WCDPlot::OnPlotClick(QPoint at) {

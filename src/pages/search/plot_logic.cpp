@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "config/cp1251.h"
 #include "config/numbers.h"
@@ -25,6 +24,17 @@ double ResultOf(const AnalysisRecord& a, int index) {
   return index >= 0 && index < kResultCount ? a.RES[static_cast<size_t>(index)] : NO_VALUE;
 }
 
+// Room for every analysis: tens of thousands of points without growing,
+// counted without a walk over the analyses themselves (each its own
+// kilobytes apart).
+PlotValues WithRoom(const std::vector<SampleRecord>& samples) {
+  size_t analyses = 0;
+  for (const SampleRecord& s : samples) analyses += s.analyses.size();
+  PlotValues out;
+  out.points.reserve(analyses);
+  return out;
+}
+
 }  // namespace
 
 SearchBounds NarrowedBounds(const SearchBounds& before, const AnalysisCriteria& c) {
@@ -37,16 +47,25 @@ SearchBounds NarrowedBounds(const SearchBounds& before, const AnalysisCriteria& 
 }
 
 std::vector<ResultChoice> ResultChoices(const std::vector<SampleRecord>& samples, const Configuration& cfg) {
-  std::map<int32_t, int> lastValued;
+  // A handful of types among tens of thousands of analyses: a short list,
+  // searched from the type seen last.
+  std::vector<std::pair<int32_t, int>> lastValued;
+  size_t seen = 0;
   for (const SampleRecord& s : samples)
     for (const AnalysisRecord& a : s.analyses) {
-      int& last = lastValued.try_emplace(a.TYPE, -1).first->second;
+      if (seen >= lastValued.size() || lastValued[seen].first != a.TYPE) {
+        seen = 0;
+        while (seen < lastValued.size() && lastValued[seen].first != a.TYPE) ++seen;
+        if (seen == lastValued.size()) lastValued.emplace_back(a.TYPE, -1);
+      }
+      int& last = lastValued[seen].second;
       for (int i = kResultCount - 1; i > last; --i)
         if (HasExportValue(a.RES[static_cast<size_t>(i)])) {
           last = i;
           break;
         }
     }
+  std::sort(lastValued.begin(), lastValued.end());
   std::vector<ResultChoice> out;
   for (const auto& [type, last] : lastValued) {
     std::string typeName = cfg.ShortName(AnalysisTypeShort, AnalysisTypeShort, type);
@@ -62,7 +81,7 @@ std::vector<ResultChoice> ResultChoices(const std::vector<SampleRecord>& samples
 }
 
 PlotValues HistogramValues(const std::vector<SampleRecord>& samples, int32_t type, int index) {
-  PlotValues out;
+  PlotValues out = WithRoom(samples);
   EachAnalysisOf(samples, type, [&](int s, int a, const AnalysisRecord& r) {
     const double v = ResultOf(r, index);
     if (HasExportValue(v)) out.points.push_back({v, 0, s, a});
@@ -72,7 +91,7 @@ PlotValues HistogramValues(const std::vector<SampleRecord>& samples, int32_t typ
 }
 
 PlotValues ScatterValues(const std::vector<SampleRecord>& samples, int32_t type, int xIndex, int yIndex) {
-  PlotValues out;
+  PlotValues out = WithRoom(samples);
   EachAnalysisOf(samples, type, [&](int s, int a, const AnalysisRecord& r) {
     const double x = ResultOf(r, xIndex), y = ResultOf(r, yIndex);
     if (HasExportValue(x) && HasExportValue(y)) out.points.push_back({x, y, s, a});
