@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -133,6 +135,21 @@ void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
   tree->scrollToItem(item);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
   ASSERT_EQ(tree->currentItem(), item);
+}
+
+void ClickHeader(QTableView* list, int column) {
+  QHeaderView* head = list->horizontalHeader();
+  ASSERT_TRUE(!head->isHidden() && !head->isSectionHidden(column)) << "column head " << column << " not shown";
+  const QPoint at(head->sectionViewportPosition(column) + head->sectionSize(column) / 2, head->height() / 2);
+  QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, at);
+}
+
+void DragThumb(WindowFrame& ui, int id, int position) {
+  auto* bar = ui.Get<QScrollBar>(id);
+  ASSERT_TRUE(ui.IsShown(id) && bar->isEnabled()) << "scroll bar " << id << " cannot be used";
+  bar->setSliderDown(true);
+  bar->setSliderPosition(position);
+  bar->setSliderDown(false);
 }
 
 void Answer(int answer) { seams::AnswerMessage(answer); }

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QString>
+#include <QTableView>
 
 #include <cstdint>
 #include <vector>
@@ -54,6 +55,10 @@ template <class W>
 bool ChooseKey(W& w, int id, int64_t key) { return ChooseKey(w.ui, id, key); }
 // Clicks the tree item these names lead to below the root.
 void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
+// Clicks a list's column head.
+void ClickHeader(QTableView* list, int column);
+// Drags a scroll bar's thumb to a position and lets it go.
+void DragThumb(WindowFrame& ui, int id, int position);
 // The next question's answer (IDYES, IDNO, IDCANCEL, IDOK).
 void Answer(int answer);
 

@@ -124,17 +124,6 @@ class SearchPages : public test::UiTest {
     }
     return out;
   }
-  QTreeWidgetItem* Item(WCDMain2_SamplesSearch* page, const std::vector<const char*>& path) {
-    QTreeWidgetItem* item = page->tree()->root();
-    for (const char* name : path) {
-      QTreeWidgetItem* next = nullptr;
-      for (int i = 0; i < item->childCount(); ++i)
-        if (item->child(i)->text(0) == QString::fromUtf8(name)) next = item->child(i);
-      if (!next) return nullptr;
-      item = next;
-    }
-    return item;
-  }
 
   std::unique_ptr<WCDMain> main;
 };
@@ -149,11 +138,9 @@ TEST_F(SearchPages, SampleCriteriaFindExactlyWhatSqlFinds) {
 
   // The place itself: Cyrillic, brackets and a dotted name, byte for byte.
   test::Type(page->ui, ss::kLName, "");
-  QTreeWidgetItem* a = Item(page, {"Морозильник 1 (-80)", "Полка", "[A]"});
-  ASSERT_NE(a, nullptr);
-  page->tree()->setCurrentItem(a);
+  test::ClickPlace(page->tree(), {"Морозильник 1 (-80)", "Полка", "[A]"});
   EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Морозильник 1 (-80)\\\\Полка\\\\[A]\\\\'"));
-  page->tree()->setCurrentItem(Item(page, {"Rack"}));
+  test::ClickPlace(page->tree(), {"Rack"});
   EXPECT_EQ(Search(page), Expected("BINARY s.LOCDESCR = '\\\\Все\\\\Rack\\\\'"));
 
   // Together with a type and a quantity typed with a decimal comma.
@@ -223,7 +210,7 @@ TEST_F(SearchPages, ResultBoundsOnResults0_37_199) {
   };
   for (const Bound& b : bounds) {
     test::Click(page->ui.Get<QPushButton>(as::kClear));
-    page->OnScroll(ScrollAction::Thumb, std::min(b.row, WCDMain2_AnalysisSearch::kLastFirstRow));
+    test::DragThumb(page->ui, as::kScroll, std::min(b.row, WCDMain2_AnalysisSearch::kLastFirstRow));
     const int row = b.row - page->firstRow();
     test::Type(page->ui, as::kLower + row, QString::fromUtf8(b.lo));
     test::Type(page->ui, as::kUpper + row, QString::fromUtf8(b.hi));

@@ -261,7 +261,7 @@ TEST_F(UsersPage, HeaderClickSortsAndKeysMoveWithRows) {
   AddViaPage(0, "Абрамов");
   std::map<QString, int64_t> keyOf;
   for (int i = 0; i < list()->count(); ++i) keyOf[list()->ItemText(i, 0)] = list()->key(i);
-  emit list()->headerClicked(1);
+  test::ClickHeader(list(), 1);
   QStringList names = Column(1);
   auto bytes = [](const QString& t) {
     std::string s = ToCpOrEmpty(t);
@@ -269,7 +269,7 @@ TEST_F(UsersPage, HeaderClickSortsAndKeysMoveWithRows) {
   };
   for (int i = 1; i < names.size(); ++i) EXPECT_LE(bytes(names[i - 1]), bytes(names[i])) << i;
   for (int i = 0; i < list()->count(); ++i) EXPECT_EQ(list()->key(i), keyOf[list()->ItemText(i, 0)]);
-  emit list()->headerClicked(1);
+  test::ClickHeader(list(), 1);
   EXPECT_EQ(Column(1), QStringList(names.rbegin(), names.rend()));
 }
 
