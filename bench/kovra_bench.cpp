@@ -561,7 +561,7 @@ size_t SamplesEditorCount() {
   static const size_t n = [] {
     DbConnection c = Open();
     const std::string sql = SamplesEditorSql();
-    if (mysql_real_query(c.get(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
+    if (mysql_real_query(c.get(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) CheckFailed(__LINE__);
     MYSQL_RES* r = mysql_store_result(c.get());
     std::set<std::string> ids;
     while (MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr) ids.insert(row[12] ? row[12] : "");
@@ -1000,8 +1000,6 @@ long StatusKb(const char* key) {
   return 0;
 }
 
-// Peak resident memory an operation adds, measured in a fresh process (a
-// forked child would reuse the heap pages its parent already holds).
 // The bytes a search's records take in memory: the array, the samples'
 // analyses and every text longer than a string holds in place.
 size_t RecordsBytes(const std::vector<SampleRecord>& samples) {
@@ -1014,6 +1012,8 @@ size_t RecordsBytes(const std::vector<SampleRecord>& samples) {
   return n;
 }
 
+// Peak resident memory an operation adds, measured in a fresh process (a
+// forked child would reuse the heap pages its parent already holds).
 int PeakMode(const std::vector<Measurement>& all, const std::string& name, const std::string& variant) {
   for (const auto& m : all) {
     if (m.name != name) continue;

@@ -37,15 +37,9 @@ char* PutG(char* out, double v) {
   return std::to_chars(out, out + kGChars, v, std::chars_format::general, 6).ptr;
 }
 
-void AppendG(std::string& out, double v) {
-  char text[kGChars];
-  out.append(text, PutG(text, v));
-}
-
 std::string FormatG(double v) {
-  std::string text;
-  AppendG(text, v);
-  return text;
+  char text[kGChars];
+  return std::string(text, PutG(text, v));
 }
 
 std::optional<double> ParseDouble(std::string_view text, size_t* used) {

@@ -16,9 +16,8 @@ std::optional<std::string> FormatDouble(double v);
 // "%lg": six significant digits, trailing zeros dropped, the exponent form
 // outside 1e-5 … 1e6, in any locale ("nan", "inf", "-inf" as printf has them).
 std::string FormatG(double v);
-// The same at the end of out, or written at out (at most kGChars
-// characters; returns the end): reports write thousands.
-void AppendG(std::string& out, double v);
+// The same written at out (at most kGChars characters; returns the end):
+// reports write thousands.
 constexpr size_t kGChars = 16;  // "-1.23457e+308"
 char* PutG(char* out, double v);
 

@@ -1,5 +1,6 @@
 #include "db/records.h"
 
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -54,27 +55,8 @@ constexpr auto kAnalysisKinds = [] {
   return k;
 }();
 
-// Zero-padded to at least `digits` digits, a minus sign in front, written
-// at out; returns the end. At most 11 characters for digits <= 10.
-char* PutPadded(char* out, int32_t v, size_t digits) {
-  uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  char reversed[10];
-  size_t n = 0;
-  do {
-    reversed[n++] = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  } while (mag != 0);
-  if (v < 0) *out++ = '-';
-  for (size_t k = n; k < digits; ++k) *out++ = '0';
-  while (n > 0) *out++ = reversed[--n];
-  return out;
-}
-
 const std::string& CodeText(CodeListId shortList, CodeListId countList, int32_t code) {
-  static const std::string empty;
-  const Configuration& cfg = AppConfig();
-  if (code < 0 || code >= cfg.list(countList).count || code >= kCodeListSize) return empty;
-  return cfg.list(shortList)[code];
+  return AppConfig().ShortName(shortList, countList, code);
 }
 
 }  // namespace
@@ -199,15 +181,21 @@ void InitAnalysisRecord(AnalysisRecord& record) { record = AnalysisRecord{}; }
 
 void ResetAnalysisRecord(AnalysisRecord& record) { record = AnalysisRecord{}; }
 
+void AppendPadded(std::string& out, int32_t v, int width) {
+  char digits[16];
+  auto r = std::to_chars(digits, digits + sizeof digits, v < 0 ? -static_cast<int64_t>(v) : v);
+  if (v < 0) out += '-';
+  for (int n = static_cast<int>(r.ptr - digits); n < width; ++n) out += '0';
+  out.append(digits, r.ptr);
+}
+
 // Lists and reports write a date for every row: no temporaries.
 void AppendListDate(std::string& out, const DbDate& d) {
-  char text[40];
-  char* end = PutPadded(text, d.day, 2);
-  *end++ = '.';
-  end = PutPadded(end, d.month, 2);
-  *end++ = '.';
-  end = PutPadded(end, d.year, 4);
-  out.append(text, end);
+  AppendPadded(out, d.day, 2);
+  out += '.';
+  AppendPadded(out, d.month, 2);
+  out += '.';
+  AppendPadded(out, d.year, 4);
 }
 
 std::string FormatListDate(const DbDate& d) {

@@ -47,18 +47,13 @@ SearchBounds NarrowedBounds(const SearchBounds& before, const AnalysisCriteria& 
 }
 
 std::vector<ResultChoice> ResultChoices(const std::vector<SampleRecord>& samples, const Configuration& cfg) {
-  // A handful of types among tens of thousands of analyses: a short list,
-  // searched from the type seen last.
+  // A handful of types among tens of thousands of analyses: a short list.
   std::vector<std::pair<int32_t, int>> lastValued;
-  size_t seen = 0;
   for (const SampleRecord& s : samples)
     for (const AnalysisRecord& a : s.analyses) {
-      if (seen >= lastValued.size() || lastValued[seen].first != a.TYPE) {
-        seen = 0;
-        while (seen < lastValued.size() && lastValued[seen].first != a.TYPE) ++seen;
-        if (seen == lastValued.size()) lastValued.emplace_back(a.TYPE, -1);
-      }
-      int& last = lastValued[seen].second;
+      auto type = std::find_if(lastValued.begin(), lastValued.end(), [&](const auto& t) { return t.first == a.TYPE; });
+      if (type == lastValued.end()) type = lastValued.insert(type, {a.TYPE, -1});
+      int& last = type->second;
       for (int i = kResultCount - 1; i > last; --i)
         if (HasExportValue(a.RES[static_cast<size_t>(i)])) {
           last = i;

@@ -15,10 +15,6 @@ namespace kovra {
 namespace fs = std::filesystem;
 namespace {
 
-// "%2.2d" and "%4.4d": at least that many digits, zero-padded.
-// dd.mm.yyyy, as the lists write dates.
-std::string Date(const DbDate& d) { return FormatListDate(d); }
-
 // Every line end of a stored text becomes CR LF; the lines the report adds
 // are written with "\n" and converted at the end of each block, straight
 // into the report.
@@ -93,12 +89,11 @@ const Words& W() {
   return words;
 }
 
-
-// Appends every part: a report is thousands of lines, built without
-// temporaries.
 // Room for a block's own lines but its longest stored texts.
 constexpr size_t kBlockRoom = 1024;
 
+// Appends every part: a report is thousands of lines, built without
+// temporaries.
 template <typename... Parts>
 void Add(std::string& text, const Parts&... parts) {
   (text.append(std::string_view(parts)), ...);
@@ -128,7 +123,7 @@ void AddPatientLines(const ReportContext& ctx, const PatientRecord& p, std::stri
 }  // namespace
 
 std::string ReportHeader(int day, int month, int year, int sampleCount) {
-  return CrLf(W().reportOf + Date(DbDate{year, month, day}) + "\n" +
+  return CrLf(W().reportOf + FormatListDate(DbDate{year, month, day}) + "\n" +
               PluralText(sampleCount, W().sample1, W().sample2, W().sample5) + "\n" + kDashes + "\n");
 }
 
@@ -148,7 +143,6 @@ void WriteSampleReport(const ReportContext& ctx, const std::string& reportPath, 
   text.reserve(kBlockRoom);
   Add(text, W().sampleId, std::to_string(s.ID), "\n");
   std::string sampleFolder = ReportExportBase(reportPath);
-  sampleFolder.reserve(sampleFolder.size() + 48);
   Add(sampleFolder, "/", std::to_string(patientId), "/", std::to_string(s.ID));
   ctx.files->MakeFolder(sampleFolder);
   if (patientId == 0) {
@@ -176,9 +170,8 @@ std::string PatientLines(const ReportContext& ctx, const PatientRecord& patient)
 void WriteAnalysisReport(const ReportContext& ctx, const AnalysisRecord& a, const std::string& sampleFolder,
                          uint64_t patientId, uint64_t sampleId, std::string& out, CopyTally& tally) {
   const Configuration& cfg = *ctx.config;
-  std::string folder;
-  folder.reserve(sampleFolder.size() + 24);
-  Add(folder, sampleFolder, "/", std::to_string(a.ID));
+  std::string folder = sampleFolder;
+  Add(folder, "/", std::to_string(a.ID));
   ctx.files->MakeFolder(folder);
   DocumentStore docs;
   ctx.files->ListAnalysisDocuments(ctx.dataFolder, a.ID, docs);

@@ -15,14 +15,6 @@ namespace {
 
 constexpr size_t kSheetNameMax = 31;
 
-void AppendPadded(std::string& out, int32_t v, int width) {
-  char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, v < 0 ? -static_cast<int64_t>(v) : v);
-  if (v < 0) out += '-';
-  for (int n = static_cast<int>(r.ptr - buf); n < width; ++n) out += '0';
-  out.append(buf, r.ptr);
-}
-
 std::vector<std::string> ListTexts(const Configuration& cfg, CodeListId id) {
   std::vector<std::string> out;
   const CodeList& list = cfg.list(id);
