@@ -159,8 +159,6 @@ std::string ClaimSql(std::string_view escapedUser) {
   return "SET @kovra_user = '" + std::string(escapedUser) + "'";
 }
 
-bool IsNoValue(double x) { return x <= -1e30 || x >= 1e30 || x == NO_VALUE; }
-
 // Each piece between two runs goes in an atomic group at its earliest
 // place: whatever a run would take beyond it, the next run can take as well,
 // so nothing is ever tried twice and no mask meets the server's match limit

@@ -99,7 +99,7 @@ std::string ClaimSql(std::string_view escapedUser);
 // The missing-value double, stored in every result slot and bound that has no
 // value.
 constexpr double NO_VALUE = -172459.0;
-bool IsNoValue(double x);
+constexpr bool IsNoValue(double x) { return x <= -1e30 || x >= 1e30 || x == NO_VALUE; }
 
 // The server's side of MaskMatch: "*" -> ".*", "?" -> ".", "+" -> "..*",
 // anchored with ^ and \z (the very end: "$" also takes a final line feed);

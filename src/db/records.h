@@ -49,11 +49,13 @@ struct AnalysisRecord {
   AnalysisRecord() { RES.fill(NO_VALUE); }
   uint64_t ID = 0;
   uint64_t SID = 0;
-  int32_t TYPE = 0;
   DbDate ADATE{1900, 1, 1};
   std::string DESCR;
   std::string EXTRADESCR;
   int32_t RESPRES = 0;
+  // Beside the results: a walk over one type's results (a plot, a filter)
+  // mostly finds both on one cache line of a record kilobytes long.
+  int32_t TYPE = 0;
   std::array<double, kResultCount> RES;
   bool operator==(const AnalysisRecord&) const = default;
 };

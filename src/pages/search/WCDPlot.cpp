@@ -99,7 +99,7 @@ WCDPlot::WCDPlot(WCDSamplesShow* window)
     if (e->button() == Qt::LeftButton) OnPlotClick(e->position().toPoint());
   });
 
-  choices_ = ResultChoices(window_->samples(), AppConfig());
+  choices_ = ResultChoices(window_->valuedResults(), AppConfig());
   for (size_t i = 0; i < choices_.size(); ++i) ui.AddString(kX, choices_[i].label, static_cast<int64_t>(i));
   ui.SetSelection(kX, choices_.empty() ? -1 : 0);
   FillY();

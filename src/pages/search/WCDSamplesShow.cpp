@@ -62,7 +62,7 @@ const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все фа�
 }  // namespace
 
 WCDSamplesShow::WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& samples, const ResultsLinks& links)
-    : ModelessWindow(owner, kTemplate), samples_(samples), links_(links) {
+    : ModelessWindow(owner, kTemplate), samples_(samples), valued_(LastValuedResults(samples_)), links_(links) {
   ui.Connect<WCDSamplesShow>(this, kEvents);
   ui.SetScrollRange(kScroll, 0, kScrollPositions - 1);
   ui.SetCheckState(kMode, displayMode_);

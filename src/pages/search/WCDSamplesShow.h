@@ -60,6 +60,8 @@ class WCDSamplesShow : public ModelessWindow {
 
   // What the cards read.
   const std::vector<SampleRecord>& samples() const { return samples_; }
+  // The types its analyses hold and their last result with a value, for its plots.
+  const std::vector<ValuedResults>& valuedResults() const { return valued_; }
   const PatientRecord& patientOf(int sampleIndex) const { return patients_[static_cast<size_t>(sampleIndex)]; }
   int displayMode() const { return displayMode_; }
   int scrollPosition() const { return scrollPosition_; }
@@ -96,6 +98,7 @@ class WCDSamplesShow : public ModelessWindow {
   void Repaint();
 
   std::vector<SampleRecord> samples_;
+  std::vector<ValuedResults> valued_;
   std::vector<PatientRecord> patients_;
   std::vector<WCDSample*> cards_;
   int displayMode_ = 1;

@@ -46,23 +46,26 @@ SearchBounds NarrowedBounds(const SearchBounds& before, const AnalysisCriteria& 
   return out;
 }
 
-std::vector<ResultChoice> ResultChoices(const std::vector<SampleRecord>& samples, const Configuration& cfg) {
+std::vector<ValuedResults> LastValuedResults(const std::vector<SampleRecord>& samples) {
   // A handful of types among tens of thousands of analyses: a short list.
-  std::vector<std::pair<int32_t, int>> lastValued;
+  std::vector<ValuedResults> out;
   for (const SampleRecord& s : samples)
     for (const AnalysisRecord& a : s.analyses) {
-      auto type = std::find_if(lastValued.begin(), lastValued.end(), [&](const auto& t) { return t.first == a.TYPE; });
-      if (type == lastValued.end()) type = lastValued.insert(type, {a.TYPE, -1});
-      int& last = type->second;
-      for (int i = kResultCount - 1; i > last; --i)
+      auto type = std::find_if(out.begin(), out.end(), [&](const ValuedResults& t) { return t.type == a.TYPE; });
+      if (type == out.end()) type = out.insert(type, {a.TYPE, -1});
+      for (int i = kResultCount - 1; i > type->last; --i)
         if (HasExportValue(a.RES[static_cast<size_t>(i)])) {
-          last = i;
+          type->last = i;
           break;
         }
     }
-  std::sort(lastValued.begin(), lastValued.end());
+  std::sort(out.begin(), out.end(), [](const ValuedResults& a, const ValuedResults& b) { return a.type < b.type; });
+  return out;
+}
+
+std::vector<ResultChoice> ResultChoices(const std::vector<ValuedResults>& valued, const Configuration& cfg) {
   std::vector<ResultChoice> out;
-  for (const auto& [type, last] : lastValued) {
+  for (const auto& [type, last] : valued) {
     std::string typeName = cfg.ShortName(AnalysisTypeShort, AnalysisTypeShort, type);
     if (typeName.empty()) typeName = Cp("Тип ") + std::to_string(type);
     const int columns = ResultColumns(cfg, type, last);

@@ -30,9 +30,19 @@ struct ResultChoice {
   int index = 0;
   std::string label;  // cp1251
 };
-// The results of every analysis type the samples hold, by type; a type's
-// results are its named ones and every further one that holds a value.
-std::vector<ResultChoice> ResultChoices(const std::vector<SampleRecord>& samples, const Configuration& cfg);
+// Every analysis type the samples hold, by type, with the last of its
+// results that holds a value in any of them (-1: none). A results window
+// finds it once, as it opens, for all its plots: the walk visits every
+// analysis, each kilobytes from the next.
+struct ValuedResults {
+  int32_t type = 0;
+  int last = -1;
+  bool operator==(const ValuedResults&) const = default;
+};
+std::vector<ValuedResults> LastValuedResults(const std::vector<SampleRecord>& samples);
+// The results a plot offers, by type; a type's results are its named ones
+// and every further one that holds a value.
+std::vector<ResultChoice> ResultChoices(const std::vector<ValuedResults>& valued, const Configuration& cfg);
 
 // A plotted value and where it comes from.
 struct PlotPoint {

@@ -87,8 +87,6 @@ bool Taken(const std::string& name, const std::vector<std::string>& taken) {
 
 }  // namespace
 
-bool HasExportValue(double v) { return std::isfinite(v) && !IsNoValue(v); }
-
 std::string ExportNumberText(double v) {
   if (!HasExportValue(v)) return {};
   char buf[32];

@@ -6,6 +6,7 @@
 //
 // Texts here are UTF-8: the tables leave the program for R, pandas and
 // spreadsheets, so cp1251 ends at the export.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ class CellSink {
 
 // A result or an amount that holds a value: not one of the missing-value
 // numbers of the data model, and finite.
-bool HasExportValue(double v);
+inline bool HasExportValue(double v) { return std::isfinite(v) && !IsNoValue(v); }
 // The shortest text that reads back as the same double ("0.1", "1e+22",
 // "-2.5e-07"), in any locale; empty for a missing value.
 std::string ExportNumberText(double v);

@@ -90,7 +90,7 @@ class PlotData : public ::testing::Test {
 
 TEST_F(PlotData, ValuesOfOneTypeMissingOnesCounted) {
   std::vector<std::string> labels;
-  for (const ResultChoice& c : ResultChoices(samples, cfg)) labels.push_back(Cp1251ToUtf8(c.label));
+  for (const ResultChoice& c : ResultChoices(LastValuedResults(samples), cfg)) labels.push_back(Cp1251ToUtf8(c.label));
   EXPECT_EQ(labels, (std::vector<std::string>{"ПЦР-РВ: GAPDH", "ПЦР-РВ: ABL1", "Химеры: P1", "Химеры: P2", "Тип 3: P1"}));
 
   const PlotValues h = HistogramValues(samples, 0, 0);
