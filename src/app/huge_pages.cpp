@@ -26,7 +26,12 @@ std::string TunablesWithHugePages(const char* current) {
 void StartWithHugePageHeap(char** argv) {
   const std::string tunables = TunablesWithHugePages(std::getenv("GLIBC_TUNABLES"));
   if (tunables.empty() || setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
+  // By its own path, not /proc/self/exe: the process keeps its name ("kovra").
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = '\0';
+  execv(self, argv);
 }
 
 }  // namespace kovra

@@ -13,7 +13,7 @@ namespace kovra {
 // or "" when it is set already (a user's own value, 0 too, is kept).
 std::string TunablesWithHugePages(const char* current);
 
-// First thing in main, before any thread: executes /proc/self/exe again
+// First thing in main, before any thread: executes the program's file again
 // with the tunable added; returns only when nothing is to be done or the
 // execution failed (the program then runs as it is).
 void StartWithHugePageHeap(char** argv);
