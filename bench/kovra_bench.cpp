@@ -958,12 +958,26 @@ void BareXlsxWrite(size_t n) {
 // The "График" window on 60,000 analyses: the histogram of one result, from
 // the window's creation to its first painted plot; against reading the same
 // values from the records and binning them.
+// The analyses of the first type the window offers, counted before the
+// measurement: other measurements may have added one by then (ImportAndSave).
+size_t g_histogramAnalyses = 0;
+
+void CountHistogramAnalyses() {
+  const WCDSamplesShow& w = AllSamplesWindow();
+  if (w.valuedResults().empty()) CheckFailed(__LINE__);
+  const int32_t type = w.valuedResults().front().type;
+  g_histogramAnalyses = 0;
+  for (const SampleRecord& s : w.samples())
+    for (const AnalysisRecord& a : s.analyses) g_histogramAnalyses += a.TYPE == type;
+}
+
 void PlotHistogramOurs() {
   WCDPlot plot(&AllSamplesWindow());
   plot.resize(DlgToPixels(520, 320));
   plot.show();
   benchmark::DoNotOptimize(plot.plot()->grab());
-  if (plot.values().points.size() != size_t(Patients()) * kSamplesPerPatient * kAnalysesPerSample) CheckFailed(__LINE__);
+  const PlotValues& v = plot.values();
+  if (v.points.empty() || v.points.size() + static_cast<size_t>(v.missing) != g_histogramAnalyses) CheckFailed(__LINE__);
 }
 
 void ReadAndBin() {
@@ -989,7 +1003,7 @@ std::vector<Measurement> ExportMeasurements() {
                    [n](MYSQL*) { ExportOurs(n, TableFormat::kXlsx); }, true, nullptr, [n] { ExportDataOf(n); }});
   }
   out.push_back({"PlotHistogram/60000", [](MYSQL*) { ReadAndBin(); }, [](MYSQL*) { PlotHistogramOurs(); }, false,
-                 nullptr, [] { AllSamplesWindow(); }});
+                 nullptr, [] { CountHistogramAnalyses(); }});
   return out;
 }
 
