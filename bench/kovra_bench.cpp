@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "app/huge_pages.h"
 #include "db/combined.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
@@ -1213,6 +1214,7 @@ int ClusterMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace kovra;
+  StartWithHugePageHeap(argv);  // as the program does
   // The pages' measurements run real widgets, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;

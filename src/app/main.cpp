@@ -7,6 +7,7 @@
 
 #include "app/CKovraApp.h"
 #include "app/UiSetup.h"
+#include "app/huge_pages.h"
 #include "config/configuration.h"
 
 namespace {
@@ -22,6 +23,7 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  kovra::StartWithHugePageHeap(argv);
   std::string dataDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
