@@ -955,9 +955,6 @@ void BareXlsxWrite(size_t n) {
   freelocale(c);
 }
 
-// The "График" window on 60,000 analyses: the histogram of one result, from
-// the window's creation to its first painted plot; against reading the same
-// values from the records and binning them.
 // The analyses of the first type the window offers, counted before the
 // measurement: other measurements may have added one by then (ImportAndSave).
 size_t g_histogramAnalyses = 0;
@@ -971,6 +968,9 @@ void CountHistogramAnalyses() {
     for (const AnalysisRecord& a : s.analyses) g_histogramAnalyses += a.TYPE == type;
 }
 
+// The "График" window on 60,000 analyses: the histogram of one result, from
+// the window's creation to its first painted plot; against reading the same
+// values from the records and binning them.
 void PlotHistogramOurs() {
   WCDPlot plot(&AllSamplesWindow());
   plot.resize(DlgToPixels(520, 320));

@@ -59,7 +59,7 @@ std::vector<ValuedResults> LastValuedResults(const std::vector<SampleRecord>& sa
           break;
         }
     }
-  std::sort(out.begin(), out.end(), [](const ValuedResults& a, const ValuedResults& b) { return a.type < b.type; });
+  std::ranges::sort(out, {}, &ValuedResults::type);
   return out;
 }
 

@@ -37,7 +37,6 @@ struct ResultChoice {
 struct ValuedResults {
   int32_t type = 0;
   int last = -1;
-  bool operator==(const ValuedResults&) const = default;
 };
 std::vector<ValuedResults> LastValuedResults(const std::vector<SampleRecord>& samples);
 // The results a plot offers, by type; a type's results are its named ones
