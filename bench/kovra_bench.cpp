@@ -213,10 +213,12 @@ const std::string& ClipboardText() {
   return text;
 }
 
-// The analysis the clipboard's values make.
+// The analysis the clipboard's values make. It belongs to no sample (SID
+// 0): the raw side inserts one per iteration, tens of thousands in a run,
+// which on a real sample would grow every later read of the same run.
 AnalysisRecord ImportedAnalysis() {
   AnalysisRecord a;
-  a.SID = 1;
+  a.SID = 0;
   a.RES.fill(-2e30);
   if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
   return a;
@@ -375,13 +377,13 @@ std::vector<Measurement> Measurements() {
        [](MYSQL* c) {
          static const uint64_t id = [c] {
            AnalysisRecord a;
-           a.SID = 1;
+           a.SID = 0;
            if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
            return a.ID;
          }();
          AnalysisRecord a;
          a.ID = id;
-         a.SID = 1;
+         a.SID = 0;
          a.RES.fill(-2e30);
          if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
          if (ReplaceAnalysisOn(c, a) != 0) CheckFailed(__LINE__);
@@ -438,7 +440,6 @@ void ReplaceAnalysisIn(const std::string& db) {
   AnalysisRecord& a = it->second;
   if (made) {
     a = ImportedAnalysis();
-    a.SID = 0;
     if (InsertAnalysis(On(db), a) != 0) CheckFailed(__LINE__);
   }
   a.RES[7] += 0.5;
@@ -955,8 +956,8 @@ void BareXlsxWrite(size_t n) {
   freelocale(c);
 }
 
-// The analyses of the first type the window offers, counted before the
-// measurement: other measurements may have added one by then (ImportAndSave).
+// The analyses of the first type the window offers, counted from the window
+// before the measurement rather than taken from what was generated.
 size_t g_histogramAnalyses = 0;
 
 void CountHistogramAnalyses() {

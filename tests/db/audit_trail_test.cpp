@@ -355,6 +355,15 @@ TEST_F(AuditTrail, AReplaceInOneTransactionReadsAsOneChange) {
   EXPECT_EQ(entries[0].action, TrailAction::Insert);
   EXPECT_EQ(entries[1].action, TrailAction::Delete);
   EXPECT_EQ(entries[0].serverUser, "root@localhost");
+  // Two transactions one after the other on the same connection are two changes.
+  for (const std::string& sql : std::vector<std::string>{"START TRANSACTION", "DELETE FROM analysis WHERE ID = " + id,
+                                                         "COMMIT", "START TRANSACTION",
+                                                         "INSERT INTO analysis SELECT * FROM keep", "COMMIT"})
+    run(sql);
+  ASSERT_EQ(SelectHistory(admin(), "analysis", id, entries), 0);
+  ASSERT_EQ(entries.size(), earlier + 7);
+  EXPECT_EQ(entries[0].action, TrailAction::Insert);
+  EXPECT_EQ(entries[1].action, TrailAction::Delete);
 }
 
 // Archiving old rows keeps history whole: an archive account may only have
