@@ -213,12 +213,18 @@ const std::string& ClipboardText() {
   return text;
 }
 
-// The analysis the clipboard's values make. It belongs to no sample (SID
-// 0): the raw side inserts one per iteration, tens of thousands in a run,
-// which on a real sample would grow every later read of the same run.
+// Analyses of no sample. The writes add one in every iteration, tens of
+// thousands in a run: never part of a read's results, but a read with
+// bounds on the results scans the whole analysis table, so every write's
+// repetition ends (outside its timing) by deleting what it added.
+constexpr uint64_t kNoSample = 0;
+// The rows the saves rewrite in every iteration: of no sample either, kept.
+constexpr uint64_t kRewrittenRows = uint64_t{1} << 62;
+
+// The analysis the clipboard's values make.
 AnalysisRecord ImportedAnalysis() {
   AnalysisRecord a;
-  a.SID = 0;
+  a.SID = kNoSample;
   a.RES.fill(-2e30);
   if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
   return a;
@@ -230,6 +236,7 @@ struct Measurement {
   bool memory;
   std::function<void(MYSQL*)> rawBinary;  // the selects only
   std::function<void()> prepare = {};  // before the first timed run
+  std::function<void()> tidy = {};     // after each repetition, untimed
 };
 
 // The patients page at a size: its own database of that many patients
@@ -253,6 +260,11 @@ MYSQL* RootForBench() {
     return m;
   }();
   return root;
+}
+
+// What the writes added (see kNoSample), deleted as root.
+void DeleteAddedAnalyses() {
+  Run(RootForBench(), "DELETE FROM Kovra.analysis WHERE SID = " + std::to_string(kNoSample));
 }
 
 // A database of `patients` generated patients beside Kovra, made as root,
@@ -350,22 +362,20 @@ std::vector<Measurement> Measurements() {
          SelectPatients(pf, c, p, n);
        },
        true, [=](MYSQL* c) { RawBinaryFetch(c, SelectPatientsSql(pf, plain)); }},
-      // SID 0 belongs to no sample: the rows inserted never reach the selects
-      // measured between them.
       {"InsertAnalysis",
        [](MYSQL* c) {
          AnalysisRecord a;
-         a.SID = 0;
+         a.SID = kNoSample;
          std::string sql = InsertAnalysisSql(a, EscapeOn(c));
          if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
          RawFetch(c, "SELECT LAST_INSERT_ID();");
        },
        [](MYSQL* c) {
          AnalysisRecord a;
-         a.SID = 0;
+         a.SID = kNoSample;
          if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
        },
-       false},
+       false, nullptr, nullptr, DeleteAddedAnalyses},
       // The analyses editor's day: clipboard text through to the saved row
       // (parsed, then the row replaced in one transaction), against the
       // INSERT of the same row.
@@ -377,18 +387,18 @@ std::vector<Measurement> Measurements() {
        [](MYSQL* c) {
          static const uint64_t id = [c] {
            AnalysisRecord a;
-           a.SID = 0;
+           a.SID = kRewrittenRows;
            if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
            return a.ID;
          }();
          AnalysisRecord a;
          a.ID = id;
-         a.SID = 0;
+         a.SID = kRewrittenRows;
          a.RES.fill(-2e30);
          if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
          if (ReplaceAnalysisOn(c, a) != 0) CheckFailed(__LINE__);
        },
-       false},
+       false, nullptr, nullptr, DeleteAddedAnalyses},
   };
 }
 
@@ -428,7 +438,7 @@ MYSQL* On(const std::string& db) {
 // The new analysis of the editor's "Добавить", in a database.
 void AddAnalysisIn(const std::string& db) {
   AnalysisRecord a;
-  a.SID = 0;  // no sample: out of the selects' way
+  a.SID = kNoSample;
   if (InsertAnalysis(On(db), a) != 0) CheckFailed(__LINE__);
 }
 
@@ -440,6 +450,7 @@ void ReplaceAnalysisIn(const std::string& db) {
   AnalysisRecord& a = it->second;
   if (made) {
     a = ImportedAnalysis();
+    a.SID = kRewrittenRows;
     if (InsertAnalysis(On(db), a) != 0) CheckFailed(__LINE__);
   }
   a.RES[7] += 0.5;
@@ -448,7 +459,8 @@ void ReplaceAnalysisIn(const std::string& db) {
 
 std::vector<Measurement> TrailMeasurements() {
   return {
-      {"TrailInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn("Kovra"); }, false},
+      {"TrailInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn("Kovra"); }, false,
+       nullptr, nullptr, DeleteAddedAnalyses},
       {"TrailReplaceAnalysis", [](MYSQL*) { ReplaceAnalysisIn(kNoTrail); }, [](MYSQL*) { ReplaceAnalysisIn("Kovra"); },
        false},
       {"VersionedInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn(kVersioned); },
@@ -1216,6 +1228,7 @@ int ClusterMain(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace kovra;
   StartWithHugePageHeap(argv);  // as the program does
+  KeepFreedHeap();
   // The pages' measurements run real widgets, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
@@ -1274,9 +1287,11 @@ int main(int argc, char** argv) {
     for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"rawbinary", m.rawBinary}, std::pair{"ours", m.ours}}) {
       if (!fn) continue;
       auto* b = benchmark::RegisterBenchmark((m.name + "/" + variant).c_str(),
-                                             [fn = fn, conn = c.get(), prepare = m.prepare](benchmark::State& st) {
+                                             [fn = fn, conn = c.get(), prepare = m.prepare,
+                                              tidy = m.tidy](benchmark::State& st) {
                                                if (prepare) prepare();
                                                for (auto _ : st) fn(conn);
+                                               if (tidy) tidy();
                                              });
       b->Unit(benchmark::kMillisecond);
       b->MeasureProcessCPUTime();  // a search reads on a thread of its own
