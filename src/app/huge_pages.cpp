@@ -1,5 +1,6 @@
 #include "app/huge_pages.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,17 +9,22 @@
 
 namespace kovra {
 
-std::string TunablesWithHugePages(const char* current) {
-  constexpr std::string_view kName = "glibc.malloc.hugetlb";
-  const std::string_view now = current ? current : "";
+bool HasTunable(const char* tunables, std::string_view name) {
+  const std::string_view all = tunables ? tunables : "";
   // Tunables are name=value pairs joined by colons.
-  for (size_t at = 0; at <= now.size();) {
-    const size_t end = std::min(now.find(':', at), now.size());
-    const std::string_view pair = now.substr(at, end - at);
-    if (pair.substr(0, pair.find('=')) == kName) return {};
+  for (size_t at = 0; at <= all.size();) {
+    const size_t end = std::min(all.find(':', at), all.size());
+    const std::string_view pair = all.substr(at, end - at);
+    if (pair.substr(0, pair.find('=')) == name) return true;
     at = end + 1;
   }
-  std::string out(now);
+  return false;
+}
+
+std::string TunablesWithHugePages(const char* current) {
+  constexpr std::string_view kName = "glibc.malloc.hugetlb";
+  if (HasTunable(current, kName)) return {};
+  std::string out(current ? current : "");
   if (!out.empty()) out += ':';
   return out.append(kName).append("=1");
 }
@@ -32,6 +38,11 @@ void StartWithHugePageHeap(char** argv) {
   if (n <= 0) return;
   self[n] = '\0';
   execv(self, argv);
+}
+
+void KeepFreedHeap() {
+  if (!HasTunable(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.trim_threshold"))
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeHeap));
 }
 
 }  // namespace kovra

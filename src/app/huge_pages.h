@@ -4,10 +4,16 @@
 // touch of each 4 KB page costs 10-16 µs, more than reading the rows; with
 // transparent huge pages (2 MB a fault) it nearly vanishes. glibc asks the
 // kernel for them only when its tunable says so at start-up, so the program
-// starts itself once more with the tunable set.
+// starts itself once more with the tunable set. And since fresh pages cost
+// even so (the kernel clears each), what a read freed stays with the
+// program for the next read.
 #include <string>
+#include <string_view>
 
 namespace kovra {
+
+// Whether GLIBC_TUNABLES names the tunable, whatever its value.
+bool HasTunable(const char* tunables, std::string_view name);
 
 // GLIBC_TUNABLES with the huge-page heap added ("glibc.malloc.hugetlb=1"),
 // or "" when it is set already (a user's own value, 0 too, is kept).
@@ -17,5 +23,14 @@ std::string TunablesWithHugePages(const char* current);
 // with the tunable added; returns only when nothing is to be done or the
 // execution failed (the program then runs as it is).
 void StartWithHugePageHeap(char** argv);
+
+// Next: glibc gives the top of its heap back to the kernel as soon as
+// 128 KB lie free there, so every search's records would land in fresh
+// pages again (about 130 ms of clearing per 100 MB on this kind of machine).
+// Up to kKeptFreeHeap free at the top now stay for the next read; more than
+// that (a search at ten times today's data) goes back. A user's own
+// glibc.malloc.trim_threshold is kept.
+inline constexpr size_t kKeptFreeHeap = size_t{256} << 20;
+void KeepFreedHeap();
 
 }  // namespace kovra

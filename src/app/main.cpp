@@ -24,6 +24,7 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
   kovra::StartWithHugePageHeap(argv);
+  kovra::KeepFreedHeap();
   std::string dataDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -25,5 +25,21 @@ TEST(HugePages, TunableAddedOnceAndAUsersOwnValueKept) {
     EXPECT_EQ(TunablesWithHugePages(c.current), c.expected) << (c.current ? c.current : "(unset)");
 }
 
+// The freed heap is kept unless the user chose how much glibc keeps.
+TEST(HugePages, AUsersOwnTrimThresholdIsFound) {
+  struct Case {
+    const char* tunables;
+    bool has;
+  } const cases[] = {
+      {nullptr, false},
+      {"glibc.malloc.hugetlb=1", false},
+      {"glibc.malloc.hugetlb=1:glibc.malloc.trim_threshold=0", true},
+      {"glibc.malloc.trim_threshold=131072", true},
+      {"glibc.malloc.trim_threshold_x=1", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HasTunable(c.tunables, "glibc.malloc.trim_threshold"), c.has) << (c.tunables ? c.tunables : "(unset)");
+}
+
 }  // namespace
 }  // namespace kovra
