@@ -24,11 +24,11 @@ std::string TunablesWithHugePages(const char* current);
 // execution failed (the program then runs as it is).
 void StartWithHugePageHeap(char** argv);
 
-// Next: glibc gives the top of its heap back to the kernel as soon as
-// 128 KB lie free there, so every search's records would land in fresh
-// pages again (about 130 ms of clearing per 100 MB on this kind of machine).
-// Up to kKeptFreeHeap free at the top now stay for the next read; more than
-// that (a search at ten times today's data) goes back. A user's own
+// Called next. By default glibc gives the top of its heap back to the
+// kernel as soon as 128 KB lie free there, and every search's records land
+// in fresh pages again (about 130 ms of clearing per 100 MB on this kind of
+// machine). Up to kKeptFreeHeap free at the top stays for the next read;
+// more (after a search at ten times today's data) goes back. A user's own
 // glibc.malloc.trim_threshold is kept.
 inline constexpr size_t kKeptFreeHeap = size_t{256} << 20;
 void KeepFreedHeap();
