@@ -215,8 +215,8 @@ const std::string& ClipboardText() {
 
 // Analyses of no sample. The writes add one in every iteration, tens of
 // thousands in a run: never part of a read's results, but a read with
-// bounds on the results scans the whole analysis table, so every write's
-// repetition ends (outside its timing) by deleting what it added.
+// bounds on the results scans the whole analysis table, so every
+// repetition ends (outside its timing) by deleting them.
 constexpr uint64_t kNoSample = 0;
 // The rows the saves rewrite in every iteration: of no sample either, kept.
 constexpr uint64_t kRewrittenRows = uint64_t{1} << 62;
@@ -230,13 +230,27 @@ AnalysisRecord ImportedAnalysis() {
   return a;
 }
 
+// The analyses editor's save of the clipboard's values over the row `id`
+// (made on the first call).
+void SaveImported(MYSQL* c, uint64_t& id) {
+  if (!id) {
+    AnalysisRecord a;
+    a.SID = kRewrittenRows;
+    if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
+    id = a.ID;
+  }
+  AnalysisRecord a = ImportedAnalysis();  // parsed again: the measured import
+  a.ID = id;
+  a.SID = kRewrittenRows;
+  if (ReplaceAnalysisOn(c, a) != 0) CheckFailed(__LINE__);
+}
+
 struct Measurement {
   std::string name;
   std::function<void(MYSQL*)> raw, ours;
   bool memory;
   std::function<void(MYSQL*)> rawBinary;  // the selects only
   std::function<void()> prepare = {};  // before the first timed run
-  std::function<void()> tidy = {};     // after each repetition, untimed
 };
 
 // The patients page at a size: its own database of that many patients
@@ -375,7 +389,7 @@ std::vector<Measurement> Measurements() {
          a.SID = kNoSample;
          if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
        },
-       false, nullptr, nullptr, DeleteAddedAnalyses},
+       false},
       // The analyses editor's day: clipboard text through to the saved row
       // (parsed, then the row replaced in one transaction), against the
       // INSERT of the same row.
@@ -385,20 +399,10 @@ std::vector<Measurement> Measurements() {
          if (mysql_real_query(c, sql.data(), static_cast<unsigned long>(sql.size())) != 0) std::exit(2);
        },
        [](MYSQL* c) {
-         static const uint64_t id = [c] {
-           AnalysisRecord a;
-           a.SID = kRewrittenRows;
-           if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
-           return a.ID;
-         }();
-         AnalysisRecord a;
-         a.ID = id;
-         a.SID = kRewrittenRows;
-         a.RES.fill(-2e30);
-         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
-         if (ReplaceAnalysisOn(c, a) != 0) CheckFailed(__LINE__);
+         static uint64_t id = 0;
+         SaveImported(c, id);
        },
-       false, nullptr, nullptr, DeleteAddedAnalyses},
+       false},
   };
 }
 
@@ -459,8 +463,7 @@ void ReplaceAnalysisIn(const std::string& db) {
 
 std::vector<Measurement> TrailMeasurements() {
   return {
-      {"TrailInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn("Kovra"); }, false,
-       nullptr, nullptr, DeleteAddedAnalyses},
+      {"TrailInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn("Kovra"); }, false},
       {"TrailReplaceAnalysis", [](MYSQL*) { ReplaceAnalysisIn(kNoTrail); }, [](MYSQL*) { ReplaceAnalysisIn("Kovra"); },
        false},
       {"VersionedInsertAnalysis", [](MYSQL*) { AddAnalysisIn(kNoTrail); }, [](MYSQL*) { AddAnalysisIn(kVersioned); },
@@ -1134,19 +1137,7 @@ std::vector<std::pair<std::string, std::function<void(const Target&, MYSQL*)>>> 
       {"ReplaceAnalysis",
        [](const Target& t, MYSQL* c) {
          static std::map<std::string, uint64_t> ids;
-         uint64_t& id = ids[t.name];
-         if (!id) {
-           AnalysisRecord a;
-           a.SID = 0;
-           if (InsertAnalysis(c, a) != 0) CheckFailed(__LINE__);
-           id = a.ID;
-         }
-         AnalysisRecord a;
-         a.ID = id;
-         a.SID = 0;
-         a.RES.fill(-2e30);
-         if (ParseClipboardValues(ClipboardText(), a.RES) != kResultCount) CheckFailed(__LINE__);
-         if (ReplaceAnalysisOn(c, a) != 0) CheckFailed(__LINE__);
+         SaveImported(c, ids[t.name]);
        }},
       {"SelectCombined",
        [](const Target&, MYSQL* c) {
@@ -1227,8 +1218,7 @@ int ClusterMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace kovra;
-  StartWithHugePageHeap(argv);  // as the program does
-  KeepFreedHeap();
+  SetUpHeap(argv);  // as the program does
   // The pages' measurements run real widgets, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
@@ -1287,11 +1277,10 @@ int main(int argc, char** argv) {
     for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"rawbinary", m.rawBinary}, std::pair{"ours", m.ours}}) {
       if (!fn) continue;
       auto* b = benchmark::RegisterBenchmark((m.name + "/" + variant).c_str(),
-                                             [fn = fn, conn = c.get(), prepare = m.prepare,
-                                              tidy = m.tidy](benchmark::State& st) {
+                                             [fn = fn, conn = c.get(), prepare = m.prepare](benchmark::State& st) {
                                                if (prepare) prepare();
                                                for (auto _ : st) fn(conn);
-                                               if (tidy) tidy();
+                                               DeleteAddedAnalyses();
                                              });
       b->Unit(benchmark::kMillisecond);
       b->MeasureProcessCPUTime();  // a search reads on a thread of its own

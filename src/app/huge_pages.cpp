@@ -29,6 +29,8 @@ std::string TunablesWithHugePages(const char* current) {
   return out.append(kName).append("=1");
 }
 
+namespace {
+
 void StartWithHugePageHeap(char** argv) {
   const std::string tunables = TunablesWithHugePages(std::getenv("GLIBC_TUNABLES"));
   if (tunables.empty() || setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
@@ -40,7 +42,10 @@ void StartWithHugePageHeap(char** argv) {
   execv(self, argv);
 }
 
-void KeepFreedHeap() {
+}  // namespace
+
+void SetUpHeap(char** argv) {
+  StartWithHugePageHeap(argv);
   if (!HasTunable(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.trim_threshold"))
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeHeap));
 }

@@ -20,17 +20,15 @@ bool HasTunable(const char* tunables, std::string_view name);
 std::string TunablesWithHugePages(const char* current);
 
 // First thing in main, before any thread: executes the program's file again
-// with the tunable added; returns only when nothing is to be done or the
-// execution failed (the program then runs as it is).
-void StartWithHugePageHeap(char** argv);
-
-// Called next. By default glibc gives the top of its heap back to the
-// kernel as soon as 128 KB lie free there, and every search's records land
-// in fresh pages again (about 130 ms of clearing per 100 MB on this kind of
-// machine). Up to kKeptFreeHeap free at the top stays for the next read;
-// more (after a search at ten times today's data) goes back. A user's own
-// glibc.malloc.trim_threshold is kept.
+// with the huge-page tunable added (the new image comes back here and finds
+// it set; should the execution fail, the program runs on as it is), then
+// keeps the freed heap. By default glibc gives the top of its heap back to
+// the kernel as soon as 128 KB lie free there, and every search's records
+// land in fresh pages again (about 130 ms of clearing per 100 MB on this
+// kind of machine). Up to kKeptFreeHeap free at the top stays for the next
+// read; more (after a search at ten times today's data) goes back. A user's
+// own glibc.malloc.trim_threshold is kept.
 inline constexpr size_t kKeptFreeHeap = size_t{256} << 20;
-void KeepFreedHeap();
+void SetUpHeap(char** argv);
 
 }  // namespace kovra

@@ -23,8 +23,7 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  kovra::StartWithHugePageHeap(argv);
-  kovra::KeepFreedHeap();
+  kovra::SetUpHeap(argv);
   std::string dataDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
