@@ -46,8 +46,10 @@ void StartWithHugePageHeap(char** argv) {
 
 void SetUpHeap(char** argv) {
   StartWithHugePageHeap(argv);
-  if (!HasTunable(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.trim_threshold"))
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeHeap));
+  const char* tunables = std::getenv("GLIBC_TUNABLES");
+  if (!HasTunable(tunables, "glibc.malloc.trim_threshold")) mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeHeap));
+  if (!HasTunable(tunables, "glibc.malloc.mmap_threshold"))
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
 }
 
 }  // namespace kovra

@@ -26,9 +26,13 @@ std::string TunablesWithHugePages(const char* current);
 // the kernel as soon as 128 KB lie free there, and every search's records
 // land in fresh pages again (about 130 ms of clearing per 100 MB on this
 // kind of machine). Up to kKeptFreeHeap free at the top stays for the next
-// read; more (after a search at ten times today's data) goes back. A user's
-// own glibc.malloc.trim_threshold is kept.
+// read; more (after a search at ten times today's data) goes back. Blocks
+// up to kLargestHeapBlock come from that heap too: glibc maps anything from
+// 128 KB on by itself and unmaps it when freed, so the list of a search's
+// samples (3.6 MB, 36 MB at ten times the data) took fresh pages in every
+// read. A user's own glibc.malloc.trim_threshold or mmap_threshold is kept.
 inline constexpr size_t kKeptFreeHeap = size_t{256} << 20;
+inline constexpr size_t kLargestHeapBlock = size_t{64} << 20;
 void SetUpHeap(char** argv);
 
 }  // namespace kovra
