@@ -276,9 +276,17 @@ MYSQL* RootForBench() {
   return root;
 }
 
-// What the writes added (see kNoSample), deleted as root.
+// What the writes added (see kNoSample), deleted as root. Then the server's
+// own clean-up of every row a write replaced or deleted: InnoDB purges them
+// in the background, and on two cores that work otherwise lands in the
+// timing of whatever runs next (a read a third slower now and then). A
+// purge that cannot finish (a transaction still open somewhere) is left
+// after a minute.
 void DeleteAddedAnalyses() {
-  Run(RootForBench(), "DELETE FROM Kovra.analysis WHERE SID = " + std::to_string(kNoSample));
+  MYSQL* root = RootForBench();
+  Run(root, "DELETE FROM Kovra.analysis WHERE SID = " + std::to_string(kNoSample));
+  if (mysql_query(root, "SET STATEMENT max_statement_time=60 FOR SET GLOBAL innodb_max_purge_lag_wait=0") != 0)
+    std::fprintf(stderr, "waiting for the purge: %s\n", mysql_error(root));
 }
 
 // A database of `patients` generated patients beside Kovra, made as root,
@@ -1290,15 +1298,17 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
 
   std::printf("\n");
-  // Measurements left out by --benchmark_filter have no runs.
+  // Measurements left out by --benchmark_filter have no runs; neither has a
+  // baseline the filter left out.
   auto ran = [&](const Measurement& m) { return collector.ms.count(m.name + "/ours") != 0; };
   for (const auto& m : measurements) {
     if (!ran(m)) continue;
     double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
     double rawCpu = collector.cpu[m.name + "/raw"], oursCpu = collector.cpu[m.name + "/ours"];
-    std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms); client CPU ratio %.2f (raw %.2f ms, ours %.2f ms)\n",
-                m.name.c_str(), ours / raw, raw, ours, oursCpu / rawCpu, rawCpu, oursCpu);
-    if (!m.rawBinary) continue;
+    if (raw > 0)
+      std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms); client CPU ratio %.2f (raw %.2f ms, ours %.2f ms)\n",
+                  m.name.c_str(), ours / raw, raw, ours, oursCpu / rawCpu, rawCpu, oursCpu);
+    if (!m.rawBinary || !collector.ms.count(m.name + "/rawbinary")) continue;
     double rawBinary = collector.ms[m.name + "/rawbinary"], rawBinaryCpu = collector.cpu[m.name + "/rawbinary"];
     std::printf("%s/binary: ratio %.2f (raw binary %.2f ms, ours %.2f ms); client CPU ratio %.2f (raw binary %.2f ms, "
                 "ours %.2f ms)\n",
