@@ -47,9 +47,15 @@ void StartWithHugePageHeap(char** argv) {
 void SetUpHeap(char** argv) {
   StartWithHugePageHeap(argv);
   const char* tunables = std::getenv("GLIBC_TUNABLES");
-  if (!HasTunable(tunables, "glibc.malloc.trim_threshold")) mallopt(M_TRIM_THRESHOLD, static_cast<int>(kKeptFreeHeap));
+  if (!HasTunable(tunables, "glibc.malloc.trim_threshold")) mallopt(M_TRIM_THRESHOLD, kKeptWhileBusy);
   if (!HasTunable(tunables, "glibc.malloc.mmap_threshold"))
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+}
+
+void ReleaseFreedHeap() {
+  // A user who chose glibc's trimming has it as they chose.
+  if (HasTunable(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.trim_threshold")) return;
+  if (mallinfo2().fordblks > kKeptFreeHeap) malloc_trim(0);
 }
 
 }  // namespace kovra

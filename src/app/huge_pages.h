@@ -25,14 +25,25 @@ std::string TunablesWithHugePages(const char* current);
 // keeps the freed heap. By default glibc gives the top of its heap back to
 // the kernel as soon as 128 KB lie free there, and every search's records
 // land in fresh pages again (about 130 ms of clearing per 100 MB on this
-// kind of machine). Up to kKeptFreeHeap free at the top stays for the next
-// read; more (after a search at ten times today's data) goes back. Blocks
+// kind of machine; at ten times today's data the huge pages often run out
+// and a gigabyte of 4 KB faults costs seconds). So what a read freed, up to
+// kKeptWhileBusy, stays with the program until ReleaseFreedHeap. Blocks
 // up to kLargestHeapBlock come from that heap too: glibc maps anything from
 // 128 KB on by itself and unmaps it when freed, so the list of a search's
 // samples (3.6 MB, 36 MB at ten times the data) took fresh pages in every
 // read. A user's own glibc.malloc.trim_threshold or mmap_threshold is kept.
-inline constexpr size_t kKeptFreeHeap = size_t{256} << 20;
+inline constexpr int kKeptWhileBusy = 0x7fffffff;  // 2 GB, the most glibc takes
 inline constexpr size_t kLargestHeapBlock = size_t{64} << 20;
 void SetUpHeap(char** argv);
+
+// Gives the freed heap back to the kernel when more than kKeptFreeHeap of it
+// lies free: the program calls it every kHeapReleaseIntervalMs, so the
+// gigabyte a closed window freed at ten times today's data stays for the
+// searches of the next minutes, not all day, while the hundred megabytes of
+// today's searches stay for good. (glibc counts pages it gave back as free
+// still: after a big search the smaller ones' pages go back too.)
+inline constexpr size_t kKeptFreeHeap = size_t{256} << 20;
+inline constexpr int kHeapReleaseIntervalMs = 2 * 60 * 1000;
+void ReleaseFreedHeap();
 
 }  // namespace kovra

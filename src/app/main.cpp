@@ -1,5 +1,6 @@
 // kovra [--data-dir DIR] [--help] [--version]
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   kovra::SetupApplication(app);
+  QTimer heapRelease;
+  QObject::connect(&heapRelease, &QTimer::timeout, [] { kovra::ReleaseFreedHeap(); });
+  heapRelease.start(kovra::kHeapReleaseIntervalMs);
   std::string folder = kovra::ResolveDataFolder(dataDir);
   return kovra::CKovraApp(folder).InitInstance();
 }
