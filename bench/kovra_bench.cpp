@@ -992,7 +992,7 @@ void CountHistogramAnalyses() {
     for (const AnalysisRecord& a : s.analyses) g_histogramAnalyses += a.TYPE == type;
 }
 
-// The "График" window on 60,000 analyses: the histogram of one result, from
+// The "График" window on every analysis (60,000 at scale 1): the histogram of one result, from
 // the window's creation to its first painted plot; against reading the same
 // values from the records and binning them.
 void PlotHistogramOurs() {
@@ -1026,7 +1026,9 @@ std::vector<Measurement> ExportMeasurements() {
     out.push_back({"ExportXlsx/" + count, [n](MYSQL*) { BareXlsxWrite(n); },
                    [n](MYSQL*) { ExportOurs(n, TableFormat::kXlsx); }, true, nullptr, [n] { ExportDataOf(n); }});
   }
-  out.push_back({"PlotHistogram/60000", [](MYSQL*) { ReadAndBin(); }, [](MYSQL*) { PlotHistogramOurs(); }, false,
+  // Named, as the exports are, by the size it ran at: every generated analysis.
+  const std::string analyses = std::to_string(Patients() * kSamplesPerPatient * kAnalysesPerSample);
+  out.push_back({"PlotHistogram/" + analyses, [](MYSQL*) { ReadAndBin(); }, [](MYSQL*) { PlotHistogramOurs(); }, false,
                  nullptr, [] { CountHistogramAnalyses(); }});
   return out;
 }
