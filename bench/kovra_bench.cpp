@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -287,6 +288,23 @@ void DeleteAddedAnalyses() {
   Run(root, "DELETE FROM Kovra.analysis WHERE SID = " + std::to_string(kNoSample));
   if (mysql_query(root, "SET STATEMENT max_statement_time=60 FOR SET GLOBAL innodb_max_purge_lag_wait=0") != 0)
     std::fprintf(stderr, "waiting for the purge: %s\n", mysql_error(root));
+}
+
+// The generated data written out before the first measurement: the server
+// flushes it in the background otherwise, for minutes after a fresh
+// generation, into the timing of the first reads. At most two minutes.
+void SettleGeneratedData() {
+  MYSQL* root = RootForBench();
+  Run(root, "SET GLOBAL innodb_max_dirty_pages_pct_lwm=0.001, GLOBAL innodb_max_dirty_pages_pct=0");
+  for (int i = 0; i < 240; ++i) {
+    Result res;
+    if (Select(root, "SHOW GLOBAL STATUS LIKE 'Innodb_buffer_pool_pages_dirty'", "", 2, res) != 0) break;
+    MYSQL_ROW row = res.Fetch();
+    if (!row || !row[1] || std::atol(row[1]) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  Run(root, "SET GLOBAL innodb_max_dirty_pages_pct=DEFAULT, GLOBAL innodb_max_dirty_pages_pct_lwm=DEFAULT");
+  DeleteAddedAnalyses();  // and the purge
 }
 
 // A database of `patients` generated patients beside Kovra, made as root,
@@ -1271,6 +1289,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (Patients() != kLargePatients) GeneratePatientsDatabase(kLargePatients);
     GenerateTrailDatabases();
+    SettleGeneratedData();
     ++rest;
   }
   // The machine is shared: repetitions interleaved at random, so that a busy
