@@ -25,8 +25,8 @@ std::string TunablesWithHugePages(const char* current);
 // keeps the freed heap. By default glibc gives the top of its heap back to
 // the kernel as soon as 128 KB lie free there, and every search's records
 // land in fresh pages again (about 130 ms of clearing per 100 MB on this
-// kind of machine; at ten times today's data the huge pages often run out
-// and a gigabyte of 4 KB faults costs seconds). So what a read freed, up to
+// kind of machine; at ten times today's data, a gigabyte of fresh pages
+// took half of a search's client CPU). So what a read freed, up to
 // kKeptWhileBusy, stays with the program until ReleaseFreedHeap. Blocks
 // up to kLargestHeapBlock come from that heap too: glibc maps anything from
 // 128 KB on by itself and unmaps it when freed, so the list of a search's
