@@ -277,17 +277,21 @@ MYSQL* RootForBench() {
   return root;
 }
 
-// What the writes added (see kNoSample), deleted as root. Then the server's
-// own clean-up of every row a write replaced or deleted: InnoDB purges them
-// in the background, and on two cores that work otherwise lands in the
-// timing of whatever runs next (a read a third slower now and then). A
-// purge that cannot finish (a transaction still open somewhere) is left
-// after a minute.
+// The server's own clean-up of every row a write replaced or deleted:
+// InnoDB purges them in the background, and on two cores that work
+// otherwise lands in the timing of whatever runs next (a read a third
+// slower now and then). A purge that cannot finish (a transaction still
+// open somewhere) is left after a minute.
+void WaitForPurge(MYSQL* root) {
+  if (mysql_query(root, "SET STATEMENT max_statement_time=60 FOR SET GLOBAL innodb_max_purge_lag_wait=0") != 0)
+    std::fprintf(stderr, "waiting for the purge: %s\n", mysql_error(root));
+}
+
+// What the writes added (see kNoSample), deleted as root, and the purge.
 void DeleteAddedAnalyses() {
   MYSQL* root = RootForBench();
   Run(root, "DELETE FROM Kovra.analysis WHERE SID = " + std::to_string(kNoSample));
-  if (mysql_query(root, "SET STATEMENT max_statement_time=60 FOR SET GLOBAL innodb_max_purge_lag_wait=0") != 0)
-    std::fprintf(stderr, "waiting for the purge: %s\n", mysql_error(root));
+  WaitForPurge(root);
 }
 
 // The generated data written out before the first measurement: the server
@@ -304,7 +308,7 @@ void SettleGeneratedData() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
   Run(root, "SET GLOBAL innodb_max_dirty_pages_pct=DEFAULT, GLOBAL innodb_max_dirty_pages_pct_lwm=DEFAULT");
-  DeleteAddedAnalyses();  // and the purge
+  WaitForPurge(root);
 }
 
 // A database of `patients` generated patients beside Kovra, made as root,
@@ -1293,9 +1297,12 @@ int main(int argc, char** argv) {
     ++rest;
   }
   // The machine is shared: repetitions interleaved at random, so that a busy
-  // moment falls on every variant alike, and their medians compared. Flags
-  // given on the command line come later and win.
-  std::string repetitions = "--benchmark_repetitions=3", interleaving = "--benchmark_enable_random_interleaving=true",
+  // moment falls on every variant alike, and their medians compared. Five:
+  // the server's own CPU for one and the same combined select varies from
+  // 1.1 to 1.9 s between executions here, and the medians of three let a
+  // run's ratio stray by a fifth either way. Flags given on the command
+  // line come later and win.
+  std::string repetitions = "--benchmark_repetitions=5", interleaving = "--benchmark_enable_random_interleaving=true",
               aggregates = "--benchmark_display_aggregates_only=true";
   std::vector<char*> args = {argv[0], repetitions.data(), interleaving.data(), aggregates.data()};
   for (int i = rest; i < argc; ++i) args.push_back(argv[i]);
