@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "config/configuration.h"
 #include "config/numbers.h"
@@ -141,16 +142,25 @@ int SampleRowDecoder::Add(const Row& row, int first) {
 
 int SampleRowDecoder::Finish() {
   if (pendingCount_ == 0) return 0;
-  auto gathered = std::make_move_iterator(pending_.begin());
   std::vector<AnalysisRecord>& analyses = samples_.back().analyses;
-  try {
-    analyses.reserve(analyses.size() + pendingCount_);
-    analyses.insert(analyses.end(), gathered, gathered + static_cast<ptrdiff_t>(pendingCount_));
-  } catch (const std::bad_alloc&) {
-    pendingCount_ = 0;
-    return OutOfMemory();
+  const size_t count = std::exchange(pendingCount_, 0);
+  if (analyses.empty() && count == pending_.size() && count == pending_.capacity()) {
+    analyses = std::move(pending_);  // exactly full: written once, where it stays
+  } else {
+    auto gathered = std::make_move_iterator(pending_.begin());
+    try {
+      analyses.reserve(analyses.size() + count);
+      analyses.insert(analyses.end(), gathered, gathered + static_cast<ptrdiff_t>(count));
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory();
+    }
   }
-  pendingCount_ = 0;
+  std::vector<AnalysisRecord>().swap(pending_);
+  try {
+    pending_.reserve(count);
+  } catch (const std::bad_alloc&) {
+    // it grows as the next sample's analyses arrive
+  }
   return 0;
 }
 

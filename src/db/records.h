@@ -91,10 +91,12 @@ int DecodeSampleRow(std::vector<SampleRecord>& samples, const Row& row, int firs
 int AppendAnalysisRow(SampleRecord& sample, const Row& row, int first);
 
 // DecodeSampleRow over all the rows of one select. The analyses of the last
-// sample gather in a list whose room is reused, and move into the sample,
-// which allocates them once and exactly, when the next sample starts or at
-// Finish: the records are those DecodeSampleRow gives, without a sample's
-// analyses being moved again and again as they arrive.
+// sample gather in a list with room for as many as the sample before had,
+// and go to the sample when the next sample starts or at Finish: the list
+// itself when it is exactly full (samples mostly have as many analyses
+// each), else moved into room allocated once and exactly. The records are
+// those DecodeSampleRow gives, without a sample's analyses being moved
+// again and again as they arrive.
 class SampleRowDecoder {
  public:
   explicit SampleRowDecoder(std::vector<SampleRecord>& samples) : samples_(samples) {}
