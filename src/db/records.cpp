@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <utility>
 
 #include "config/configuration.h"
 #include "config/numbers.h"
@@ -130,21 +129,21 @@ int SampleRowDecoder::Add(const Row& row, int first) {
     }
   }
   if (row.IsNull(analysis)) return 0;
+  const size_t before = pending_.size();
   try {
-    if (pendingCount_ == pending_.size()) pending_.emplace_back();
-    DecodeAnalysis(pending_[pendingCount_], row, analysis);
+    DecodeAnalysis(pending_.emplace_back(), row, analysis);
   } catch (const std::bad_alloc&) {
+    pending_.resize(before);  // a half-decoded analysis is not one of the sample's
     return OutOfMemory();
   }
-  ++pendingCount_;
   return 0;
 }
 
 int SampleRowDecoder::Finish() {
-  if (pendingCount_ == 0) return 0;
+  if (pending_.empty()) return 0;
   std::vector<AnalysisRecord>& analyses = samples_.back().analyses;
-  const size_t count = std::exchange(pendingCount_, 0);
-  if (analyses.empty() && count == pending_.size() && count == pending_.capacity()) {
+  const size_t count = pending_.size();
+  if (analyses.empty() && count == pending_.capacity()) {
     analyses = std::move(pending_);  // exactly full: written once, where it stays
   } else {
     auto gathered = std::make_move_iterator(pending_.begin());
@@ -152,6 +151,7 @@ int SampleRowDecoder::Finish() {
       analyses.reserve(analyses.size() + count);
       analyses.insert(analyses.end(), gathered, gathered + static_cast<ptrdiff_t>(count));
     } catch (const std::bad_alloc&) {
+      pending_.clear();
       return OutOfMemory();
     }
   }

@@ -106,8 +106,7 @@ class SampleRowDecoder {
 
  private:
   std::vector<SampleRecord>& samples_;
-  std::vector<AnalysisRecord> pending_;  // the first pendingCount_ belong to the last sample
-  size_t pendingCount_ = 0;
+  std::vector<AnalysisRecord> pending_;  // the last sample's, not yet handed over
 };
 
 // What the decoders read from each column of a table's row, in column order
