@@ -1126,6 +1126,51 @@ class Collector : public benchmark::ConsoleReporter {
   std::set<std::string> median;
 };
 
+// Each read and its raw binary fetch back to back, taking turns at going
+// first, and the median of the pairs' ratios. The server's speed here comes
+// in phases of several executions; a pair shares its phase, where two
+// medians taken minutes apart need not.
+constexpr int kPairs = 7;
+
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void PairedRatios(const Measurement& m, MYSQL* c) {
+  if (m.prepare) m.prepare();
+  auto timed = [c](const std::function<void(MYSQL*)>& fn) {
+    const double cpu = ProcessCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    fn(c);
+    return std::pair{std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                     ProcessCpuMs() - cpu};
+  };
+  std::vector<double> wall, cpu;
+  for (int i = 0; i < kPairs; ++i) {
+    std::pair<double, double> raw, ours;
+    if (i % 2) {
+      ours = timed(m.ours), raw = timed(m.rawBinary);
+    } else {
+      raw = timed(m.rawBinary), ours = timed(m.ours);
+    }
+    wall.push_back(ours.first / raw.first), cpu.push_back(ours.second / raw.second);
+  }
+  DeleteAddedAnalyses();
+  std::printf("%s/binary, %d pairs back to back: median ratio %.2f (%.2f to %.2f); client CPU ratio %.2f (%.2f to %.2f)\n",
+              m.name.c_str(), kPairs, Median(wall), *std::min_element(wall.begin(), wall.end()),
+              *std::max_element(wall.begin(), wall.end()), Median(cpu), *std::min_element(cpu.begin(), cpu.end()),
+              *std::max_element(cpu.begin(), cpu.end()));
+  std::fflush(stdout);
+}
+
 // ---- a cluster against a single server ----
 
 // The server a cluster measurement runs on: its address, Administrator's
@@ -1342,6 +1387,8 @@ int main(int argc, char** argv) {
                 "ours %.2f ms)\n",
                 m.name.c_str(), ours / rawBinary, rawBinary, ours, oursCpu / rawBinaryCpu, rawBinaryCpu, oursCpu);
   }
+  for (const auto& m : measurements)
+    if (ran(m) && m.rawBinary && collector.ms.count(m.name + "/rawbinary")) PairedRatios(m, c.get());
   if (std::any_of(measurements.begin(), measurements.end(),
                   [&](const Measurement& m) { return m.name.rfind("Trail", 0) == 0 && ran(m); }))
     TrailGrowth();
