@@ -181,7 +181,7 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
                       [&](MYSQL* c) { return SelectSamples(f, c, found, count); }) != ReadOutcome::kDone)
       return std::nullopt;
   }
-  std::vector<SampleRecord> kept = KeepMatchingAnalyses(found, c);
+  std::vector<SampleRecord> kept = KeepMatchingAnalyses(std::move(found), c);
   if (kept.empty()) MessageBox(this, QStringLiteral("Подходящих анализов не найдено"));
   else if (ui.Checked(kAllAnalyses) && ReloadAnalyses(this, kept) == ReadOutcome::kCancelled) return std::nullopt;
   return kept;
@@ -190,7 +190,7 @@ std::optional<std::vector<SampleRecord>> S::FindSamples() {
 void S::OnSearch() {
   std::optional<std::vector<SampleRecord>> kept = FindSamples();
   if (!kept || kept->empty()) return;
-  auto* w = new WCDSamplesShow(this, *kept, results);
+  auto* w = new WCDSamplesShow(this, std::move(*kept), results);
   w->SetSearchBounds(NarrowedBounds(SearchBounds{}, Criteria()));  // its plots draw them
   w->Open();
 }

@@ -272,7 +272,7 @@ void WCDMain2_SamplesSearch::OnSearch() {
   switch (Search(samples)) {
     case Found::kFailed: case Found::kCancelled: return;
     case Found::kNone: MessageBox(this, QStringLiteral("Не найдено анализов, отвечающих маске")); return;
-    case Found::kSamples: (new WCDSamplesShow(this, samples, results))->Open(); return;
+    case Found::kSamples: (new WCDSamplesShow(this, std::move(samples), results))->Open(); return;
   }
 }
 

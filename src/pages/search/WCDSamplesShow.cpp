@@ -20,6 +20,7 @@
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCD_TableExport.h"
 #include "pages/search/report.h"
+#include "pages/search/search_logic.h"
 #include "pages/search/table_files.h"
 #include "pages/shared/value_import.h"
 #include "pages/search/ResultsReads.h"
@@ -61,8 +62,8 @@ const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все фа�
 
 }  // namespace
 
-WCDSamplesShow::WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& samples, const ResultsLinks& links)
-    : ModelessWindow(owner, kTemplate), samples_(samples), valued_(LastValuedResults(samples_)), links_(links) {
+WCDSamplesShow::WCDSamplesShow(QWidget* owner, std::vector<SampleRecord> samples, const ResultsLinks& links)
+    : ModelessWindow(owner, kTemplate), samples_(std::move(samples)), valued_(LastValuedResults(samples_)), links_(links) {
   ui.Connect<WCDSamplesShow>(this, kEvents);
   ui.SetScrollRange(kScroll, 0, kScrollPositions - 1);
   ui.SetCheckState(kMode, displayMode_);
@@ -143,12 +144,12 @@ void WCDSamplesShow::OnDisplayMode() {
   Repaint();
 }
 
-void WCDSamplesShow::OpenNarrowed(const std::vector<SampleRecord>& kept, const SearchBounds& bounds) {
+void WCDSamplesShow::OpenNarrowed(std::vector<SampleRecord> kept, const SearchBounds& bounds) {
   if (kept.empty()) {
     MessageBox(this, QStringLiteral("Не найдено образцов, соответствующих маске"));
     return;
   }
-  auto* w = new WCDSamplesShow(this, kept, links_);
+  auto* w = new WCDSamplesShow(this, std::move(kept), links_);
   w->SetSearchBounds(bounds);
   w->Open();
 }
@@ -171,20 +172,15 @@ void WCDSamplesShow::OnNarrowBySamples() {
     const bool listed = std::find(by->patientIds.begin(), by->patientIds.end(), patientIds[i]) != by->patientIds.end();
     if (listed && SampleMatches(by->samples, samples_[i])) kept.push_back(samples_[i]);
   }
-  OpenNarrowed(kept, bounds_);
+  OpenNarrowed(std::move(kept), bounds_);
 }
 
 void WCDSamplesShow::OnNarrowByAnalyses() {
   const std::optional<AnalysisNarrowing> by = links_.analyses2();
   if (!by) return;
-  std::vector<SampleRecord> kept;
-  for (const SampleRecord& s : samples_) {
-    SampleRecord copy = s;
-    std::erase_if(copy.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(by->criteria, a); });
-    if (!copy.analyses.empty()) kept.push_back(std::move(copy));
-  }
+  std::vector<SampleRecord> kept = KeepMatchingAnalyses(samples_, by->criteria);
   if (!kept.empty() && by->allAnalyses && ReloadAnalyses(this, kept) == ReadOutcome::kCancelled) return;
-  OpenNarrowed(kept, NarrowedBounds(bounds_, by->criteria));
+  OpenNarrowed(std::move(kept), NarrowedBounds(bounds_, by->criteria));
 }
 
 void WCDSamplesShow::OnWriteReport() {

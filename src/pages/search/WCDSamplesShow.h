@@ -55,8 +55,9 @@ class WCDSamplesShow : public ModelessWindow {
   static constexpr int kMaxCards = 100;
   static constexpr int kScrollPositions = 200;
 
-  // Takes deep copies of the samples and reads their patients.
-  WCDSamplesShow(QWidget* owner, const std::vector<SampleRecord>& samples, const ResultsLinks& links);
+  // Keeps the samples (a search hands over its own, not a copy) and reads
+  // their patients.
+  WCDSamplesShow(QWidget* owner, std::vector<SampleRecord> samples, const ResultsLinks& links);
 
   // What the cards read.
   const std::vector<SampleRecord>& samples() const { return samples_; }
@@ -93,7 +94,7 @@ class WCDSamplesShow : public ModelessWindow {
   void OnSize() override;
 
  private:
-  void OpenNarrowed(const std::vector<SampleRecord>& kept, const SearchBounds& bounds);
+  void OpenNarrowed(std::vector<SampleRecord> kept, const SearchBounds& bounds);
   QRect CardArea() const;
   void Repaint();
 

@@ -160,14 +160,11 @@ bool HasAnalysisCriterion(const AnalysisCriteria& c) {
   return c.useATYPE || c.useADATE || c.useADESCR || c.useEXTRADESCR || c.useRES;
 }
 
-std::vector<SampleRecord> KeepMatchingAnalyses(const std::vector<SampleRecord>& found, const AnalysisCriteria& c) {
-  std::vector<SampleRecord> kept;
-  for (const SampleRecord& s : found) {
-    SampleRecord copy = s;
-    std::erase_if(copy.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(c, a); });
-    if (!copy.analyses.empty()) kept.push_back(std::move(copy));
-  }
-  return kept;
+std::vector<SampleRecord> KeepMatchingAnalyses(std::vector<SampleRecord> found, const AnalysisCriteria& c) {
+  for (SampleRecord& s : found)
+    std::erase_if(s.analyses, [&](const AnalysisRecord& a) { return !AnalysisMatchesStrict(c, a); });
+  std::erase_if(found, [](const SampleRecord& s) { return s.analyses.empty(); });
+  return found;
 }
 
 }  // namespace kovra

@@ -85,9 +85,10 @@ AnalysisCriteria InitialAnalysisCriteria();
 // Whether the criteria (flags derived) ask anything of an analysis.
 bool HasAnalysisCriterion(const AnalysisCriteria& criteria);
 
-// Copies of the found samples, each with the analyses that meet the
-// criteria; a sample left without analyses is dropped, so a search without
-// any criterion keeps every sample that has at least one analysis.
-std::vector<SampleRecord> KeepMatchingAnalyses(const std::vector<SampleRecord>& found, const AnalysisCriteria& criteria);
+// The found samples, each left with the analyses that meet the criteria; a
+// sample left without analyses is dropped, so a search without any
+// criterion keeps every sample that has at least one analysis. Filtered in
+// place: a search's samples (a gigabyte at 200,000) are not copied.
+std::vector<SampleRecord> KeepMatchingAnalyses(std::vector<SampleRecord> found, const AnalysisCriteria& criteria);
 
 }  // namespace kovra

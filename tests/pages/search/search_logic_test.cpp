@@ -154,7 +154,7 @@ TEST(SearchCriteria, BoundsDecideWhichSamplesComeBack) {
   emptied.ID = 2, emptied.analyses.resize(1);
   emptied.analyses[0].RES.fill(-2e30);
   meets.ID = 3, meets.analyses.resize(2);
-  meets.analyses[0].RES[37] = 1.0, meets.analyses[1].RES[37] = 5.0;
+  meets.analyses[0].RES[37] = 5.0, meets.analyses[1].RES[37] = 1.0;
   const std::vector<SampleRecord> found = {none, emptied, meets};
   auto ids = [](const std::vector<SampleRecord>& v) {
     std::vector<std::pair<uint64_t, int>> out;
@@ -167,7 +167,12 @@ TEST(SearchCriteria, BoundsDecideWhichSamplesComeBack) {
   EXPECT_EQ(ids(KeepMatchingAnalyses(found, c)), (std::vector<std::pair<uint64_t, int>>{{2, 1}, {3, 2}}));
   c.RESMin[37] = 0.5, c.RESMax[37] = 2;
   DeriveAnalysisFlags(c);
-  EXPECT_EQ(ids(KeepMatchingAnalyses(found, c)), (std::vector<std::pair<uint64_t, int>>{{3, 1}}));
+  const std::vector<SampleRecord> kept = KeepMatchingAnalyses(found, c);
+  EXPECT_EQ(ids(kept), (std::vector<std::pair<uint64_t, int>>{{3, 1}}));
+  EXPECT_EQ(kept[0].analyses[0].RES[37], 1.0);  // the second, which meets them, not the first
+  // A search's own samples are filtered where they lie, with the same result.
+  std::vector<SampleRecord> own = found;
+  EXPECT_EQ(ids(KeepMatchingAnalyses(std::move(own), c)), ids(kept));
 }
 
 }  // namespace
