@@ -50,6 +50,7 @@ void SetUpHeap(char** argv) {
   if (!HasTunable(tunables, "glibc.malloc.trim_threshold")) mallopt(M_TRIM_THRESHOLD, kKeptWhileBusy);
   if (!HasTunable(tunables, "glibc.malloc.mmap_threshold"))
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+  if (!HasTunable(tunables, "glibc.malloc.arena_max")) mallopt(M_ARENA_MAX, 1);
 }
 
 void ReleaseFreedHeap() {

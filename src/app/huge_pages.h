@@ -31,7 +31,11 @@ std::string TunablesWithHugePages(const char* current);
 // up to kLargestHeapBlock come from that heap too: glibc maps anything from
 // 128 KB on by itself and unmaps it when freed, so the list of a search's
 // samples (3.6 MB, 36 MB at ten times the data) took fresh pages in every
-// read. A user's own glibc.malloc.trim_threshold or mmap_threshold is kept.
+// read. And every thread allocates from that one heap, set before any
+// thread starts: a reading thread that took over the arena of a thread
+// that had ended put its records in that arena's own heaps, and the same
+// read cost twice the client CPU it costs on the main thread. A user's own
+// glibc.malloc.trim_threshold, mmap_threshold or arena_max is kept.
 inline constexpr int kKeptWhileBusy = 0x7fffffff;  // 2 GB, the most glibc takes
 inline constexpr size_t kLargestHeapBlock = size_t{64} << 20;
 void SetUpHeap(char** argv);

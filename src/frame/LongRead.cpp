@@ -1,7 +1,5 @@
 #include "frame/LongRead.h"
 
-#include <malloc.h>
-
 #include <chrono>
 #include <future>
 
@@ -14,11 +12,6 @@ namespace kovra {
 
 ReadOutcome ReadOnService(QWidget* parent, const QString& doing, const char* failure,
                           const std::function<int(MYSQL*)>& read) {
-  // One heap for every thread: a read's records then take the pages the
-  // last read's records freed, not a fresh arena's, whose every first touch
-  // costs (about 10 µs a page on a virtual machine).
-  static const bool oneHeap = mallopt(M_ARENA_MAX, 1) == 1;
-  (void)oneHeap;
   DbConnection service;
   if (!OpenService(parent, service, failure)) return ReadOutcome::kFailed;
   MYSQL* c = service.get();
