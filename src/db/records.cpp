@@ -146,10 +146,10 @@ int SampleRowDecoder::Finish() {
   if (analyses.empty() && count == pending_.capacity()) {
     analyses = std::move(pending_);  // exactly full: written once, where it stays
   } else {
-    auto gathered = std::make_move_iterator(pending_.begin());
     try {
       analyses.reserve(analyses.size() + count);
-      analyses.insert(analyses.end(), gathered, gathered + static_cast<ptrdiff_t>(count));
+      analyses.insert(analyses.end(), std::make_move_iterator(pending_.begin()),
+                      std::make_move_iterator(pending_.end()));
     } catch (const std::bad_alloc&) {
       pending_.clear();
       return OutOfMemory();
