@@ -3,6 +3,9 @@
 #include "config/cp1251.h"
 #include "frame/UiText.h"
 
+#include <QStandardItemModel>
+
+#include <algorithm>
 
 namespace kovra {
 namespace {
@@ -38,6 +41,29 @@ int CWComboBox::AddEntry(std::string_view cp1251, int64_t key) {
   setItemData(at, QByteArray(cp1251.data(), static_cast<qsizetype>(cp1251.size())), kBytesRole);
   setKey(at, key);
   return at;
+}
+
+void CWComboBox::SetEntries(std::vector<ListEntry> entries) {
+  // Equal texts keep the order in which they came, as AddEntry keeps them.
+  if (sorted_)
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ListEntry& a, const ListEntry& b) { return CompareIgnoringCase(a.text, b.text) < 0; });
+  clear();
+  auto* items = qobject_cast<QStandardItemModel*>(model());
+  if (!items) {  // a model of someone else's: the slow way
+    for (const ListEntry& e : entries) AddEntry(e.text, e.key);
+    return;
+  }
+  QList<QStandardItem*> rows;
+  rows.reserve(static_cast<qsizetype>(entries.size()));
+  for (const ListEntry& e : entries) {
+    auto* item = new QStandardItem(FromCp(e.text));
+    item->setData(QByteArray(e.text.data(), static_cast<qsizetype>(e.text.size())), kBytesRole);
+    item->setData(QVariant::fromValue<qint64>(e.key), kKeyRole);
+    rows.push_back(item);
+  }
+  items->invisibleRootItem()->appendRows(rows);  // one insertion for all
+  setCurrentIndex(-1);
 }
 
 int64_t CWComboBox::key(int index) const {

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
+
+#include "frame/list_entry.h"
 
 namespace kovra {
 
@@ -19,6 +22,9 @@ class CWComboBox : public QComboBox {
   bool sorted() const { return sorted_; }
   // Appends, or inserts in order when sorted; returns the entry's index.
   int AddEntry(std::string_view cp1251, int64_t key);
+  // Replaces every entry with these, in the order that AddEntry one by one
+  // into an empty box would give, and selects none.
+  void SetEntries(std::vector<ListEntry> entries);
 
   // Reading outside the entries gives 0, writing outside is ignored; an
   // entry added without one has key 0.

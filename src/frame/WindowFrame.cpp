@@ -417,6 +417,14 @@ int WindowFrame::AddString(int id, std::string_view cp1251, int64_t key) {
   Fail(id, "cannot take entries");
 }
 
+void WindowFrame::SetEntries(int id, std::vector<ListEntry> entries) {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<CWComboBox*>(w)) return c->SetEntries(std::move(entries));
+  if (!qobject_cast<QListWidget*>(w)) Fail(id, "cannot take entries");
+  ResetContent(id);
+  for (const ListEntry& e : entries) AddString(id, e.text, e.key);
+}
+
 int WindowFrame::Count(int id) const {
   QWidget* w = Control(id);
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->count();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "frame/anchor.h"
+#include "frame/list_entry.h"
 #include "frame/scroll_action.h"
 
 class QButtonGroup;
@@ -202,6 +203,10 @@ class WindowFrame {
   void ResetContent(int id);
   // Appends, or inserts in order for a sorted combo; returns the index.
   int AddString(int id, std::string_view cp1251, int64_t key = 0);
+  // The whole content at once, as ResetContent and AddString for each entry
+  // in turn would leave it, without a model change per entry: a list of all
+  // patients holds tens of thousands.
+  void SetEntries(int id, std::vector<ListEntry> entries);
   int Count(int id) const;
   std::string ItemText(int id, int index) const;
   int64_t ItemKey(int id, int index) const;

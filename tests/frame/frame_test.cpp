@@ -292,6 +292,7 @@ const ControlSpec kGrid[] = {
     {70, Kind::VScroll, "", {70, 2, 10, 80}},
     {80, Kind::ComboList, "", {90, 2, 40, 60}, kNoAnchor, kSorted},
     {81, Kind::ListBox, "", {90, 20, 40, 40}},
+    {82, Kind::ComboList, "", {90, 62, 40, 60}},
 };
 
 TEST(WindowFrame, FamiliesTellTheRowOrTheControl) {
@@ -370,6 +371,37 @@ TEST(WindowFrame, ListsKeepKeysAndSelections) {
   EXPECT_EQ(p.ui.ItemText(81, 1), "a.txt");
   p.ui.ResetContent(81);
   EXPECT_EQ(p.ui.Count(81), 0);
+}
+
+// Filling all at once leaves what adding one by one leaves: sorted with
+// letter case ignored and equal texts in the order given, or as given;
+// keys with their entries, and nothing selected.
+TEST(WindowFrame, EntriesAtOnceAsOneByOne) {
+  Probe p(WindowTemplate{4, "", 140, 90, kGrid});
+  const Event<Probe> events[] = {{80, On::Activated, &Probe::OnPicked}};
+  p.ui.Connect<Probe>(&p, events);
+  std::vector<ListEntry> entries;
+  for (const auto& [text, key] : {std::pair{"Сидоров", 5}, {"абрамов", 1}, {"петров", 2}, {"", 7}, {"ПЕТРОВ", 3},
+                                   {"Петров", 4}, {"Абрамов", 6}})
+    entries.push_back({Cp(text), key});
+  for (int id : {80, 81, 82}) {
+    SCOPED_TRACE(id);
+    p.ui.ResetContent(id);
+    for (const ListEntry& e : entries) p.ui.AddString(id, e.text, e.key);
+    std::vector<std::pair<std::string, int64_t>> oneByOne;
+    for (int i = 0; i < p.ui.Count(id); ++i) oneByOne.emplace_back(p.ui.ItemText(id, i), p.ui.ItemKey(id, i));
+    p.ui.SetSelection(id, 2);
+    p.ui.SetEntries(id, entries);
+    std::vector<std::pair<std::string, int64_t>> atOnce;
+    for (int i = 0; i < p.ui.Count(id); ++i) atOnce.emplace_back(p.ui.ItemText(id, i), p.ui.ItemKey(id, i));
+    EXPECT_EQ(atOnce, oneByOne);
+    EXPECT_EQ(p.ui.Selection(id), -1);
+  }
+  EXPECT_EQ(p.ui.ItemKey(80, 0), 7);
+  EXPECT_EQ(p.ui.ItemKey(80, 1), 1);  // "абрамов" came before "Абрамов"
+  EXPECT_EQ(p.ui.ItemKey(82, 0), 5);
+  EXPECT_TRUE(p.picked.empty());
+  EXPECT_THROW(p.ui.SetEntries(50, entries), FrameError);
 }
 
 TEST(Wiring, AnUnwiredQuestionFailsByName) {

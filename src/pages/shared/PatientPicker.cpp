@@ -36,7 +36,10 @@ bool PatientPicker::Fill(const PatientFilter& filter, bool fullList) {
     MessageBox(page_, QString::fromUtf8(msg::kNoUserData));
     return false;
   }
-  for (const PatientRecord& p : patients) ui_.AddString(ids::kList, entry_(p, personal_, fullList), static_cast<int64_t>(p.ID));
+  std::vector<ListEntry> entries;
+  entries.reserve(patients.size());
+  for (const PatientRecord& p : patients) entries.push_back({entry_(p, personal_, fullList), static_cast<int64_t>(p.ID)});
+  ui_.SetEntries(ids::kList, std::move(entries));
   if (!patients.empty()) lastListed_ = patients.back().ID;
   return true;
 }
