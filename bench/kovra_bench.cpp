@@ -1339,6 +1339,11 @@ int main(int argc, char** argv) {
     if (Patients() != kLargePatients) GeneratePatientsDatabase(kLargePatients);
     GenerateTrailDatabases();
     SettleGeneratedData();
+    // The measurements get a connection of their own. The one that sent the
+    // generated rows had its buffers grown by their 64 MB statements, and a
+    // raw fetch on it took a fifth less client CPU than on a new one: a
+    // baseline faster than any connection the program opens.
+    c = Open();
     ++rest;
   }
   // The machine is shared: repetitions interleaved at random, so that a busy
