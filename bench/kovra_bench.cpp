@@ -710,6 +710,45 @@ WCDSample* ResultsCard() {
   return card;
 }
 
+// Root's query of one value.
+std::string RootValue(const std::string& sql) {
+  MYSQL* root = RootForBench();
+  if (mysql_query(root, sql.c_str()) != 0) CheckFailed(__LINE__);
+  MYSQL_RES* r = mysql_store_result(root);
+  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+  std::string value = row && row[0] ? row[0] : "";
+  mysql_free_result(r);
+  return value;
+}
+
+// The whole-collection search cancelled from its dialog 200 ms into its
+// read, as a user would at this size of data: its statement must leave the
+// server's process list, and the next search must find every sample.
+void CancelledSearch() {
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  WCDMain2_SamplesSearch& page = SampleSearchPage();
+  constexpr int64_t kStep = 4;  // the dialog's steps are 50 ms
+  seams::CancelProgressAt(kStep);
+  const auto start = Clock::now();
+  if (page.SearchBySamplePage() || seams::Progresses().back().cancelledAt != kStep) CheckFailed(__LINE__);
+  const double back = msSince(start);
+  const std::string running = "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" +
+                              Login().serviceParams.user + "' AND INFO IS NOT NULL";
+  const auto asked = Clock::now();
+  while (RootValue(running) != "0") {
+    if (msSince(asked) > 5000) CheckFailed(__LINE__);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const double gone = msSince(asked);
+  const auto again = Clock::now();
+  const auto found = page.SearchBySamplePage();
+  if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) CheckFailed(__LINE__);
+  std::printf("SearchToResults/plain cancelled at 200 ms: the page back %.0f ms after the search began, its statement "
+              "gone from the server's process list %.0f ms later; the next search found all %zu samples in %.0f ms\n",
+              back, gone, found->size(), msSince(again));
+}
+
 std::vector<Measurement> ResultsMeasurements() {
   return {
       {"SearchToResults/plain", [](MYSQL* c) { RawFetch(c, PlainSearchSql()); },
@@ -1394,6 +1433,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& m : measurements)
     if (ran(m) && m.rawBinary && collector.ms.count(m.name + "/rawbinary")) PairedRatios(m, c.get());
+  if (collector.ms.count("SearchToResults/plain/ours")) CancelledSearch();
   if (std::any_of(measurements.begin(), measurements.end(),
                   [&](const Measurement& m) { return m.name.rfind("Trail", 0) == 0 && ran(m); }))
     TrailGrowth();
