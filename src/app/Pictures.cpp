@@ -206,18 +206,32 @@ void AnalysisSearchCriteria(WCDMain2_AnalysisSearch& page) {
   page.ui.SetChecked(1021, true);
 }
 
-// The dialog a long search shows over the main window once it has run
-// for half a second.
-void SearchProgress(RoleAlbum& album, QWidget& main) {
-  QPixmap picture = main.grab();
-  std::unique_ptr<QProgressDialog> dialog = MakeProgressDialog(&main, QStringLiteral("Поиск образцов…"), true);
-  dialog->show();
+// A progress dialog over the window it belongs to, as it shows once the
+// work has run for half a second.
+void ProgressPicture(RoleAlbum& album, QWidget& window, QProgressDialog& dialog, const QString& name,
+                     const QString& caption) {
+  QPixmap picture = window.grab();
+  dialog.show();
   QApplication::processEvents();
-  const QPixmap shown = dialog->grab();
+  const QPixmap shown = dialog.grab();
   QPainter painter(&picture);
   painter.drawPixmap((picture.width() - shown.width()) / 2, (picture.height() - shown.height()) / 2, shown);
   painter.end();
-  album.Save(picture, "WCDMain2_SamplesSearch-progress", "Поиск образцов: ход поиска (QProgressDialog)");
+  album.Save(picture, name, caption);
+}
+
+// A long search: a busy bar, the count not known until the rows are in.
+void SearchProgress(RoleAlbum& album, QWidget& main) {
+  std::unique_ptr<QProgressDialog> dialog = MakeProgressDialog(&main, QStringLiteral("Поиск образцов…"), true);
+  ProgressPicture(album, main, *dialog, "WCDMain2_SamplesSearch-progress", "Поиск образцов: ход поиска (QProgressDialog)");
+}
+
+// A long report: its samples counted as they are written.
+void ReportProgress(RoleAlbum& album, QWidget& results) {
+  std::unique_ptr<QProgressDialog> dialog =
+      MakeProgressDialog(&results, CountedText(QStringLiteral("Запись отчета…"), 1200, 20000), false);
+  dialog->setValue(60);
+  ProgressPicture(album, results, *dialog, "WCDSamplesShow-progress", "Результаты поиска: ход записи отчета (QProgressDialog)");
 }
 
 // The results window of every demo sample; for a superuser also five cards,
@@ -231,6 +245,7 @@ void ResultsWindow(RoleAlbum& album, WCDMain2_SamplesSearch& page, const std::st
   WCDSamplesShow* w = windows.back();
   w->resize(DlgToPixels(640, 300));
   album.Shoot(*w, "WCDSamplesShow", "Результаты поиска (WCDSamplesShow)");
+  ReportProgress(album, *w);
   album.ShootDialog(w->ui, 1019, "WCD_TableExport", "В таблицу (WCD_TableExport)");
   if (album.superuser()) {
     for (int i = 0; i < 3; ++i) w->OnAddCard();

@@ -142,8 +142,12 @@ struct Progress::Clock {
 // The bar moves in thousandths, so a total of any size fits its int range.
 constexpr int kProgressSteps = 1000;
 
+QString CountedText(const QString& text, int64_t done, int64_t total) {
+  return QStringLiteral("%1\n%2 из %3").arg(text).arg(done).arg(total);
+}
+
 Progress::Progress(QWidget* parent, const QString& text, int64_t total)
-    : total_(std::max<int64_t>(total, 1)), busy_(total <= 0), clock_(std::make_unique<Clock>()) {
+    : text_(text), total_(std::max<int64_t>(total, 1)), busy_(total <= 0), clock_(std::make_unique<Clock>()) {
   clock_->timer.start();
   if (S().testMode) {
     S().progresses.push_back({text, total, -1});
@@ -153,7 +157,7 @@ Progress::Progress(QWidget* parent, const QString& text, int64_t total)
     }
     return;
   }
-  dialog_ = MakeProgressDialog(parent, text, busy_);
+  dialog_ = MakeProgressDialog(parent, busy_ ? text : CountedText(text, 0, total_), busy_);
 }
 
 std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, const QString& text, bool busy) {
@@ -186,7 +190,11 @@ bool Progress::Step(int64_t done) {
   if (lastShown_ >= 0 && now - lastShown_ < 50 && done < total_) return true;
   lastShown_ = now;
   // A busy bar's dialog shows itself when it is due.
-  if (!busy_) dialog_->setValue(static_cast<int>(std::min<int64_t>(done, total_) * kProgressSteps / total_));
+  if (!busy_) {
+    const int64_t shown = std::min<int64_t>(done, total_);
+    dialog_->setLabelText(CountedText(text_, shown, total_));
+    dialog_->setValue(static_cast<int>(shown * kProgressSteps / total_));
+  }
   QCoreApplication::processEvents();
   cancelled_ = dialog_->wasCanceled();
   return !cancelled_;

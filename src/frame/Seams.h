@@ -55,7 +55,8 @@ bool WriteClipboard(const QString& text);
 // shown once the work has taken a moment, modal over the whole program while
 // it is up. Step() lets the dialog answer and says whether to go on (false
 // once the user cancelled). In test mode nothing is shown: the text is
-// recorded, and a test may cancel at a step it chose.
+// recorded, and a test may cancel at a step it chose. Work of a known
+// total shows its count under the text ("1200 из 20000").
 class Progress {
  public:
   Progress(QWidget* parent, const QString& text, int64_t total);
@@ -67,6 +68,7 @@ class Progress {
 
  private:
   std::unique_ptr<QProgressDialog> dialog_;
+  QString text_;
   int64_t total_;
   bool busy_;
   int64_t cancelAt_ = -1;
@@ -76,8 +78,10 @@ class Progress {
   std::unique_ptr<Clock> clock_;
 };
 
-// The dialog a Progress shows (the pictures draw it too).
+// The dialog a Progress shows (the pictures draw it too), and its text for
+// work of a known total.
 std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, const QString& text, bool busy);
+QString CountedText(const QString& text, int64_t done, int64_t total);
 
 namespace seams {
 

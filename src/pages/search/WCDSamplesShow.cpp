@@ -212,7 +212,20 @@ void WCDSamplesShow::OnWriteReport() {
   std::string text = ReportHeader(today.day(), today.month(), today.year(), static_cast<int>(samples_.size()));
   CopyTally tally;
   int withoutPatient = 0;
+  // A big window's report makes a folder for every sample and analysis and
+  // copies their documents: it can be cancelled, and then leaves no report
+  // and no export folder of its own (one that was there before stays).
+  const std::string folder = ReportExportBase(path);
+  std::error_code absent;
+  const bool folderWasThere = std::filesystem::exists(folder, absent);
+  Progress progress(this, QStringLiteral("Запись отчета…"), static_cast<int64_t>(samples_.size()));
   for (size_t i = 0; i < samples_.size(); ++i) {
+    if (!progress.Step(static_cast<int64_t>(i))) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+      if (!folderWasThere) std::filesystem::remove_all(folder, ignored);
+      return;
+    }
     auto it = patients.find(patientIds[i]);
     const PatientRecord* p = it == patients.end() ? nullptr : &it->second;
     if (!p) ++withoutPatient;

@@ -251,5 +251,40 @@ TEST_F(ResultsWindow, CancelledReadsOpenNoWindowAndWriteNoReport) {
   EXPECT_TRUE(fs::exists(out.file("r.txt")));
 }
 
+// The report's writing, after its reads, is cancelled at its second sample:
+// no report and no export folder of its own; a folder of the same name that
+// was there before keeps what it held. Uncancelled, the same report is whole.
+TEST_F(ResultsWindow, ACancelledReportLeavesNoFileAndNoFolderOfItsOwn) {
+  WCDSamplesShow* w = OpenOn({samples[0], samples[1], samples[2]});
+  test::ScratchDir out;
+  for (const bool folderWasThere : {false, true}) {
+    SCOPED_TRACE(folderWasThere);
+    if (folderWasThere) {
+      fs::create_directories(out.file("r"));
+      test::WriteFileBytes(out.file("r/mine.txt"), "kept");
+    }
+    seams::AnswerFile(QString::fromStdString(out.file("r.txt")));
+    seams::CancelProgressAt(-1);  // its two reads run to their end
+    seams::CancelProgressAt(-1);
+    seams::CancelProgressAt(1);
+    test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+    ASSERT_FALSE(seams::Progresses().empty());
+    EXPECT_EQ(seams::Progresses().back().text, "Запись отчета…");
+    EXPECT_EQ(seams::Progresses().back().total, 3);
+    EXPECT_EQ(seams::Progresses().back().cancelledAt, 1);
+    EXPECT_FALSE(fs::exists(out.file("r.txt")));
+    EXPECT_EQ(fs::exists(out.file("r")), folderWasThere);
+    if (folderWasThere) {
+      EXPECT_EQ(test::ReadFileBytes(out.file("r/mine.txt")), "kept");
+    }
+    EXPECT_TRUE(MessageTexts().empty());
+  }
+  seams::AnswerFile(QString::fromStdString(out.file("r.txt")));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  const std::string text = test::ReadFileBytes(out.file("r.txt"));
+  for (const SampleRecord& s : {samples[0], samples[1], samples[2]})
+    EXPECT_NE(text.find(Cp("Образец ID=") + std::to_string(s.ID) + "\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kovra
