@@ -277,6 +277,17 @@ MYSQL* RootForBench() {
   return root;
 }
 
+// Root's query of one value (empty for none or NULL).
+std::string RootValue(const std::string& sql) {
+  MYSQL* root = RootForBench();
+  if (mysql_query(root, sql.c_str()) != 0) CheckFailed(__LINE__);
+  MYSQL_RES* r = mysql_store_result(root);
+  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+  std::string value = row && row[0] ? row[0] : "";
+  mysql_free_result(r);
+  return value;
+}
+
 // The server's own clean-up of every row a write replaced or deleted:
 // InnoDB purges them in the background, and on two cores that work
 // otherwise lands in the timing of whatever runs next (a read a third
@@ -503,6 +514,8 @@ std::vector<Measurement> TrailMeasurements() {
   };
 }
 
+double Number(const std::string& value) { return value.empty() ? 0 : std::stod(value); }
+
 // What one changed analysis adds to the trail, and to a system-versioned
 // table, on disk: the growth of the table's data and indexes over a
 // thousand saves, after the server counted its pages again.
@@ -511,26 +524,17 @@ void TrailGrowth() {
   auto bytes = [&](const std::string& db, const char* table) {
     Run(root, "ANALYZE TABLE " + db + "." + table);
     mysql_free_result(mysql_store_result(root));  // its report
-    const std::string sql = "SELECT DATA_LENGTH + INDEX_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
-                            db + "' AND TABLE_NAME = '" + table + "'";
-    Run(root, sql);
-    MYSQL_RES* r = mysql_store_result(root);
-    MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
-    const double n = row && row[0] ? std::stod(row[0]) : 0;
-    if (r) mysql_free_result(r);
-    return n;
+    return Number(RootValue("SELECT DATA_LENGTH + INDEX_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" +
+                            db + "' AND TABLE_NAME = '" + table + "'"));
   };
   constexpr int kSaves = 1000;
   const double trail0 = bytes("Kovra", "audit_trail"), versioned0 = bytes(kVersioned, "analysis");
   for (int i = 0; i < kSaves; ++i) ReplaceAnalysisIn("Kovra"), ReplaceAnalysisIn(kVersioned);
   const double trail = (bytes("Kovra", "audit_trail") - trail0) / kSaves;
   const double versioned = (bytes(kVersioned, "analysis") - versioned0) / kSaves;
-  Run(root, "SELECT AVG(IFNULL(LENGTH(OLD_ROW), 0) + IFNULL(LENGTH(NEW_ROW), 0)) FROM (SELECT OLD_ROW, NEW_ROW "
-            "FROM Kovra.audit_trail WHERE TABLE_NAME = 'analysis' ORDER BY ID DESC LIMIT 1000) last");
-  MYSQL_RES* r = mysql_store_result(root);
-  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
-  const double json = row && row[0] ? 2 * std::stod(row[0]) : 0;  // a save writes two trail rows
-  if (r) mysql_free_result(r);
+  const double json = 2 * Number(RootValue(  // a save writes two trail rows
+                               "SELECT AVG(IFNULL(LENGTH(OLD_ROW), 0) + IFNULL(LENGTH(NEW_ROW), 0)) FROM (SELECT OLD_ROW, "
+                               "NEW_ROW FROM Kovra.audit_trail WHERE TABLE_NAME = 'analysis' ORDER BY ID DESC LIMIT 1000) last"));
   std::printf("TrailGrowth: %.0f bytes on disk per saved analysis (its JSON: %.0f bytes uncompressed); "
               "system versioning: %.0f bytes\n",
               trail, json, versioned);
@@ -708,17 +712,6 @@ WCDSample* ResultsCard() {
     return window->cards().front();
   }();
   return card;
-}
-
-// Root's query of one value.
-std::string RootValue(const std::string& sql) {
-  MYSQL* root = RootForBench();
-  if (mysql_query(root, sql.c_str()) != 0) CheckFailed(__LINE__);
-  MYSQL_RES* r = mysql_store_result(root);
-  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
-  std::string value = row && row[0] ? row[0] : "";
-  mysql_free_result(r);
-  return value;
 }
 
 // The whole-collection search cancelled from its dialog 200 ms into its

@@ -228,9 +228,9 @@ void SearchProgress(RoleAlbum& album, QWidget& main) {
 
 // A long report: its samples counted as they are written.
 void ReportProgress(RoleAlbum& album, QWidget& results) {
-  std::unique_ptr<QProgressDialog> dialog =
-      MakeProgressDialog(&results, CountedText(QStringLiteral("Запись отчета…"), 1200, 20000), false);
-  dialog->setValue(60);
+  const QString text = QStringLiteral("Запись отчета…");
+  std::unique_ptr<QProgressDialog> dialog = MakeProgressDialog(&results, text, false);
+  ShowCount(*dialog, text, 1200, 20000);
   ProgressPicture(album, results, *dialog, "WCDSamplesShow-progress", "Результаты поиска: ход записи отчета (QProgressDialog)");
 }
 

@@ -142,8 +142,10 @@ struct Progress::Clock {
 // The bar moves in thousandths, so a total of any size fits its int range.
 constexpr int kProgressSteps = 1000;
 
-QString CountedText(const QString& text, int64_t done, int64_t total) {
-  return QStringLiteral("%1\n%2 из %3").arg(text).arg(done).arg(total);
+void ShowCount(QProgressDialog& dialog, const QString& text, int64_t done, int64_t total) {
+  const int64_t shown = std::clamp<int64_t>(done, 0, std::max<int64_t>(total, 1));
+  dialog.setLabelText(QStringLiteral("%1\n%2 из %3").arg(text).arg(shown).arg(total));
+  dialog.setValue(static_cast<int>(shown * kProgressSteps / std::max<int64_t>(total, 1)));
 }
 
 Progress::Progress(QWidget* parent, const QString& text, int64_t total)
@@ -157,7 +159,8 @@ Progress::Progress(QWidget* parent, const QString& text, int64_t total)
     }
     return;
   }
-  dialog_ = MakeProgressDialog(parent, busy_ ? text : CountedText(text, 0, total_), busy_);
+  dialog_ = MakeProgressDialog(parent, text, busy_);
+  if (!busy_) ShowCount(*dialog_, text_, 0, total_);
 }
 
 std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, const QString& text, bool busy) {
@@ -190,11 +193,7 @@ bool Progress::Step(int64_t done) {
   if (lastShown_ >= 0 && now - lastShown_ < 50 && done < total_) return true;
   lastShown_ = now;
   // A busy bar's dialog shows itself when it is due.
-  if (!busy_) {
-    const int64_t shown = std::min<int64_t>(done, total_);
-    dialog_->setLabelText(CountedText(text_, shown, total_));
-    dialog_->setValue(static_cast<int>(shown * kProgressSteps / total_));
-  }
+  if (!busy_) ShowCount(*dialog_, text_, done, total_);
   QCoreApplication::processEvents();
   cancelled_ = dialog_->wasCanceled();
   return !cancelled_;

@@ -78,10 +78,10 @@ class Progress {
   std::unique_ptr<Clock> clock_;
 };
 
-// The dialog a Progress shows (the pictures draw it too), and its text for
-// work of a known total.
+// The dialog a Progress shows (the pictures draw it too), and for work of a
+// known total its bar and its count under the text.
 std::unique_ptr<QProgressDialog> MakeProgressDialog(QWidget* parent, const QString& text, bool busy);
-QString CountedText(const QString& text, int64_t done, int64_t total);
+void ShowCount(QProgressDialog& dialog, const QString& text, int64_t done, int64_t total);
 
 namespace seams {
 

@@ -192,17 +192,23 @@ void WCDSamplesShow::OnWriteReport() {
     MessageBox(this, QString::fromUtf8(msg::kCannotOpenFile));
     return;
   }
+  // Cancelled, in its reads or while it writes, a report leaves no file and
+  // no export folder of its own (one that was there before stays).
+  const std::string folder = ReportExportBase(path);
+  std::error_code absent;
+  const bool folderWasThere = std::filesystem::exists(folder, absent);
+  auto dropReport = [&] {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (!folderWasThere) std::filesystem::remove_all(folder, ignored);
+  };
   // Each failed read has been told already; the report says how many
   // samples it left without their patient's lines.
-  // A cancelled read writes no report: the file made above goes.
   std::vector<uint64_t> patientIds;
   std::map<uint64_t, PatientRecord> patients;
   if (ReadSamplePatientIds(this, samples_, patientIds) == ReadOutcome::kCancelled ||
-      ReadPatients(this, patientIds, patients) == ReadOutcome::kCancelled) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    return;
-  }
+      ReadPatients(this, patientIds, patients) == ReadOutcome::kCancelled)
+    return dropReport();
 
   ReportContext ctx;
   ctx.config = &AppConfig();
@@ -212,20 +218,11 @@ void WCDSamplesShow::OnWriteReport() {
   std::string text = ReportHeader(today.day(), today.month(), today.year(), static_cast<int>(samples_.size()));
   CopyTally tally;
   int withoutPatient = 0;
-  // A big window's report makes a folder for every sample and analysis and
-  // copies their documents: it can be cancelled, and then leaves no report
-  // and no export folder of its own (one that was there before stays).
-  const std::string folder = ReportExportBase(path);
-  std::error_code absent;
-  const bool folderWasThere = std::filesystem::exists(folder, absent);
+  // A folder for every sample and analysis, their documents copied: long
+  // for a big window.
   Progress progress(this, QStringLiteral("Запись отчета…"), static_cast<int64_t>(samples_.size()));
   for (size_t i = 0; i < samples_.size(); ++i) {
-    if (!progress.Step(static_cast<int64_t>(i))) {
-      std::error_code ignored;
-      std::filesystem::remove(path, ignored);
-      if (!folderWasThere) std::filesystem::remove_all(folder, ignored);
-      return;
-    }
+    if (!progress.Step(static_cast<int64_t>(i))) return dropReport();
     auto it = patients.find(patientIds[i]);
     const PatientRecord* p = it == patients.end() ? nullptr : &it->second;
     if (!p) ++withoutPatient;
