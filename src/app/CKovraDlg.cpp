@@ -83,6 +83,7 @@ void CKovraDlg::FillServiceParams() {
   p.user = service_.user;
   p.password = service_.password;
   p.tls = service_.tls;
+  p.ioTimeout = static_cast<unsigned>(cfg.DBTimeout);
 }
 
 void CKovraDlg::FillUserList() { RefillList(false); }
@@ -124,6 +125,7 @@ void CKovraDlg::OnLogin() {
   lc.loginName = name;
   const Configuration& cfg = AppConfig();
   lc.userParams = ConnectionParams{cfg.HostIP, name, password, cfg.DBName, cfg.HostPort, service_.tls, {}};
+  lc.userParams.ioTimeout = static_cast<unsigned>(cfg.DBTimeout);
   FillServiceParams();
 
   if (Connect(lc.connection, lc.userParams) != 0) {

@@ -111,6 +111,10 @@ void ApplyConfigLine(Configuration& cfg, std::string_view line) {
     auto port = ParseInt(value);
     if (port && *port >= INT32_MIN && *port <= INT32_MAX) cfg.HostPort = static_cast<int32_t>(*port);
   }
+  if (EqualNoCase(key, "DBTimeout")) {
+    auto seconds = ParseInt(value);
+    if (seconds && *seconds >= 1 && *seconds <= 3600) cfg.DBTimeout = static_cast<int32_t>(*seconds);
+  }
   for (int l = 0; l < kCodeListCount; ++l) {
     std::string_view name = CodeListKey(static_cast<CodeListId>(l));
     if (!key.starts_with(name)) continue;

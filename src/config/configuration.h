@@ -41,6 +41,9 @@ struct Configuration {
   std::string DBName = "Kovra";
   std::string HostIP = "127.0.0.1";
   int32_t HostPort = 3306;
+  // Seconds a connection waits for the server to answer or to take what it
+  // sends before it counts as lost ("DBTimeout=" in Config.txt).
+  int32_t DBTimeout = 60;
   std::array<CodeList, kCodeListCount> lists;
   std::array<ResultNameSet, kResultTypes> results;
 

@@ -60,6 +60,9 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1251");
   unsigned timeout = 10;
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  const unsigned io = params.ioTimeout ? params.ioTimeout : 60;
+  mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &io);
+  mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &io);
   if (!SetTlsOptions(m, params.tls)) {
     handle.failedOnTls_ = true;
     return Fail(m, "The client library refused the TLS options");
@@ -70,6 +73,7 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
                           params.database.c_str(), static_cast<unsigned>(params.port), nullptr,
                           CLIENT_FOUND_ROWS)) {
     handle.failedOnTls_ = mysql_errno(m) == CR_SSL_CONNECTION_ERROR;
+    NoteConnectFailure(mysql_errno(m));
     return Fail(m, nullptr);
   }
   if (params.tls.required() && !mysql_get_ssl_cipher(m)) {
@@ -92,6 +96,19 @@ int EndConnection(const ConnectionParams& params, unsigned long threadId) {
   DbConnection other;
   if (Connect(other, params) != 0) return -1;
   return Execute(other.get(), "KILL CONNECTION " + std::to_string(threadId), "Failed to end a connection");
+}
+
+bool IsNoServer(unsigned error) {
+  switch (error) {
+    case CR_CONNECTION_ERROR:     // 2002
+    case CR_CONN_HOST_ERROR:      // 2003
+    case CR_UNKNOWN_HOST:         // 2005
+    case CR_SERVER_HANDSHAKE_ERR: // 2012
+    case 1040:                    // too many connections
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsConnectionGone(unsigned error) {

@@ -22,6 +22,9 @@ struct ConnectionParams {
   // sent as @kovra_user, which the audit trail keeps as the program's claim.
   // Empty: not sent.
   std::string applicationUser;
+  // Read and write timeout in seconds: a server that hangs makes the
+  // statement fail as a lost connection instead of blocking for ever.
+  unsigned ioTimeout = 60;
 };
 
 // Login name and password travel in 256-byte buffers: at most 255 bytes.
@@ -71,6 +74,8 @@ int EndConnection(const ConnectionParams& params, unsigned long threadId);
 // away or restarted, the network broke, or the connection was killed. The
 // connection cannot be used again; a new one must be opened.
 bool IsConnectionGone(unsigned error);
+// No server could be reached to open a connection.
+bool IsNoServer(unsigned error);
 // The server refused a statement for want of a right (a grant).
 bool IsRefusal(unsigned error);
 

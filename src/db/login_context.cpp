@@ -11,18 +11,32 @@ LoginContext& Login() {
   return context;
 }
 
-MYSQL* UserConnection() {
+MYSQL* UserConnection(Restored restored) {
+  BeginAction();
   LoginContext& login = Login();
   MYSQL* c = login.connection.get();
-  if (!c || !(MarkedLost(c) || IsConnectionGone(mysql_errno(c)))) return c;
+  if (!c) return c;
+  // A connection that sat idle may have been dropped by a restarted server
+  // or the network without a word: one round trip tells, before the action
+  // has sent anything that would need repeating.
+  bool gone = MarkedLost(c) || IsConnectionGone(mysql_errno(c));
+  if (!gone && mysql_ping(c) != 0) {
+    LogLine(mysql_error(c));
+    gone = true;
+  }
+  if (!gone) return c;
   LogLine("The connection to the database was lost; opening it again");
   DbConnection again;
   if (Connect(again, login.userParams) != 0) return c;  // still gone: the statement fails and says so
   login.connection = std::move(again);
-  ShowMessage(kConnectionRestoredText);
+  BeginAction();
+  if (restored == Restored::Say) ShowMessage(kConnectionRestoredText);
   return login.connection.get();
 }
 
-bool OpenServiceConnection(DbConnection& service) { return Connect(service, Login().serviceParams) == 0; }
+bool OpenServiceConnection(DbConnection& service) {
+  BeginAction();
+  return Connect(service, Login().serviceParams) == 0;
+}
 
 }  // namespace kovra

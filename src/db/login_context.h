@@ -18,17 +18,21 @@ struct LoginContext {
 
 LoginContext& Login();
 
-// The user's own connection, for the next statement; null when no session
-// is open. When the last statement on it failed because the connection was
-// gone, it is opened again first, with the session's own parameters (kept in
-// memory only), and the user is told once that it was restored. Nothing
-// that failed is sent again: the caller's statement is the next one.
-MYSQL* UserConnection();
+// The user's own connection, for the next action; null when no session is
+// open. Asking for it begins an action (LastFailedStatementError starts
+// afresh). When the last statement on it failed because the connection was
+// gone, or it no longer answers a ping, it is opened again
+// first, with the session's own parameters (kept in memory only), and the
+// user is told once that it was restored. Nothing is sent again: what
+// failed was already reported as failed, and the caller's statement is the
+// next one.
+enum class Restored { Say, Quiet };
+MYSQL* UserConnection(Restored restored = Restored::Say);
 
-// What the user is told after the connection was opened again (UTF-8).
+// What the user is told after the connection was opened again (UTF-8):
+// nothing failed in the action that is about to run.
 inline constexpr const char* kConnectionRestoredText =
-    "Соединение с сервером базы данных было потеряно и восстановлено.\n"
-    "Действие, которое не удалось, не повторено: при необходимости выполните его еще раз.";
+    "Соединение с сервером базы данных было потеряно и восстановлено.";
 
 // Opens a short-lived connection of the service account; false after the
 // log line of the failure.

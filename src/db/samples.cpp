@@ -140,7 +140,9 @@ int InsertSample(SampleRecord& s, MYSQL* c, int withAnalyses) {
     }
     return rc;
   });
-  if (rc != 0) {
+  // A COMMIT whose answer was lost keeps the new IDs: they are what the
+  // server holds if it committed, read back to tell.
+  if (rc != 0 && rc != kCommitUnknown) {
     s.ID = entryId;
     for (size_t i = 0; i < s.analyses.size(); ++i) std::tie(s.analyses[i].ID, s.analyses[i].SID) = entryIds[i];
   }

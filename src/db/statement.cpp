@@ -131,8 +131,9 @@ void SetStatementHook(StatementHook hook) { Hook() = std::move(hook); }
 
 namespace {
 
-// Reads may run on a worker thread while the user waits (frame/LongRead).
-std::atomic<unsigned> lastFailure = 0;
+// Reads and saves run on worker threads while the user waits: each thread
+// keeps its own actions' failures.
+thread_local unsigned lastFailure = 0;
 std::atomic<MYSQL*> lost = nullptr;
 
 // The transactions InTransaction holds open on this thread's connections.
@@ -176,6 +177,9 @@ void NoteFailure(MYSQL* connection, unsigned error) {
 }  // namespace
 
 unsigned LastFailedStatementError() { return lastFailure; }
+void BeginAction() { lastFailure = 0; }
+// Whatever the reason (the log has it), the action had no connection.
+void NoteConnectFailure(unsigned) { lastFailure = 2003; }
 bool MarkedLost(MYSQL* connection) { return connection && connection == lost; }
 void ForgetLost(MYSQL* connection) {
   MYSQL* expected = connection;
@@ -447,6 +451,11 @@ int InTransaction(MYSQL* connection, const std::function<int()>& fn) {
   }
   if (rc == 0 && Send(connection, "COMMIT") != 0) {
     LogLine(mysql_error(connection));
+    // Sent, and no answer: only the server knows whether it committed.
+    if (IsConnectionGone(mysql_errno(connection))) {
+      LogLine("The answer to COMMIT was lost; the write is to be checked on the server");
+      return kCommitUnknown;
+    }
     rc = -1;
   }
   if (rc != 0) Send(connection, "ROLLBACK");

@@ -85,10 +85,16 @@ int Execute(MYSQL* connection, const std::string& sql, std::string_view failMess
 // statement of the statement functions goes out through here.
 int Send(MYSQL* connection, std::string_view sql);
 
-// The client library's error number of the last statement that failed, on
-// any connection (0 before any failed): pages tell a refusal by the
-// server's grants from other failures by it.
+// The client library's error number of the last statement of this thread
+// that failed since the current action began (0 when none did): pages tell
+// a refusal by the server's grants, or a connection that could not be had,
+// from other failures by it. An action begins when it asks for its
+// connection, so no earlier failure is ever taken for its cause.
 unsigned LastFailedStatementError();
+void BeginAction();
+// A connection that could not be opened counts as the action's failure:
+// no server reached.
+void NoteConnectFailure(unsigned error);
 // Whether a statement on this connection failed because the connection was
 // gone (the mark lasts until the connection is closed).
 bool MarkedLost(MYSQL* connection);
@@ -152,6 +158,11 @@ int InTransaction(MYSQL* connection, const std::function<int()>& fn);
 // What a write returns when the row it was to change is gone (another client
 // deleted it): nothing was changed.
 constexpr int kRowGone = -2;
+
+// What a transaction returns when its COMMIT was sent and the connection was
+// lost before the answer came: the server may or may not hold the write.
+// The caller reads the rows back before telling the user either.
+constexpr int kCommitUnknown = -3;
 
 // The number of rows the last statement on the connection changed (for an
 // UPDATE: the rows it found, which every connection asks the server for).

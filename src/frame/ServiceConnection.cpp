@@ -13,8 +13,10 @@ bool OpenService(QWidget* parent, DbConnection& service, const char* failure) {
 }
 
 QString FailureText(const char* failure) {
-  if (IsRefusal(LastFailedStatementError()))
-    return QStringLiteral("Сервер отказал: у пользователя нет прав на это действие.");
+  const unsigned error = LastFailedStatementError();
+  if (IsRefusal(error)) return QStringLiteral("Сервер отказал: у пользователя нет прав на это действие.");
+  if (IsConnectionGone(error) || IsNoServer(error))
+    return QString::fromUtf8(failure) + QStringLiteral("\nНет связи с сервером базы данных.");
   return QString::fromUtf8(failure);
 }
 

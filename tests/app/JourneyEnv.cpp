@@ -200,7 +200,6 @@ void OpenTab(WCDMain& main, PageId id) {
 uint64_t AddSample(WCDMain2_SamplesEdit& page, const NewSample& s) {
   namespace se = samples_ids;
   Press(page, se::kAdd);
-  const uint64_t id = page.editRecord().ID;
   if (s.type >= 0) Choose(page, se::kType, s.type);
   if (s.source >= 0) Choose(page, se::kSource, s.source);
   const std::pair<int, const QString&> fields[] = {{se::kSDate, s.sdate}, {se::kRnaq, s.rnaq}, {se::kRin, s.rin}};
@@ -208,7 +207,7 @@ uint64_t AddSample(WCDMain2_SamplesEdit& page, const NewSample& s) {
     if (!text.isEmpty()) Type(page, field, text);
   ClickPlace(page.tree(), s.place);
   Press(page, se::kSave);
-  return id;
+  return page.editRecord().ID;  // the first save gave it
 }
 
 WCDSamplesShow* LastResults(QWidget* owner) {

@@ -39,7 +39,7 @@ SampleRecord SampleWithAnalyses(uint64_t patient, const char* descr) {
   return s;
 }
 
-TEST_F(NodeLoss, TheNextSaveFailsTheOneAfterGoesThroughAnotherNodeWithoutANewLogin) {
+TEST_F(NodeLoss, TheFirstSaveAfterANodeLossGoesThroughAnotherNodeWithoutANewLogin) {
   const std::string first = test::NodeName(Login().connection.get());
   ASSERT_EQ(first.rfind("node", 0), 0u) << first;
   const int lost = first.back() - '0';
@@ -51,31 +51,16 @@ TEST_F(NodeLoss, TheNextSaveFailsTheOneAfterGoesThroughAnotherNodeWithoutANewLog
   ASSERT_TRUE(test::KillNode(lost));
   killed = lost;
 
-  // The save fails, says why in the log, and leaves nothing on any node.
+  // The save finds its node gone before it sends anything, and goes
+  // through another one: the same session, said once.
   SampleRecord s = SampleWithAnalyses(p.ID, "после потери");
-  capture->ClearLog();
-  EXPECT_NE(InsertSample(s, UserConnection(), 1), 0);
-  EXPECT_EQ(s.ID, 0u);
-  const auto log = capture->LogLines();
-  ASSERT_FALSE(log.empty());
-  EXPECT_TRUE(log.back().find("Lost connection") != std::string::npos ||
-              log.back().find("TLS/SSL error") != std::string::npos ||
-              log.back().find("gone away") != std::string::npos)
-      << log.back();
-  std::printf("the failed save's reason in the log: %s\n", log.back().c_str());
-  EXPECT_TRUE(capture->messages.empty());
-  EXPECT_EQ(Count(live, "samples"), 0);
-  EXPECT_EQ(Count(live, "analysis"), 0);
-
-  // Saved again: the same session, another node, said once.
   EXPECT_EQ(InsertSample(s, UserConnection(), 1), 0);
   EXPECT_EQ(capture->messages, std::vector<std::string>{kConnectionRestoredText});
   const std::string now = test::NodeName(Login().connection.get());
   EXPECT_NE(now, first);
   EXPECT_EQ(Login().userParams.port, test::Cluster().proxyPort);
-  // The editors' saves on a service connection of their own go through the proxy too.
   s.DESCR = Cp("исправлено");
-  EXPECT_EQ(ReplaceSample(s), 0);
+  EXPECT_EQ(ReplaceSampleOn(UserConnection(), s), 0);
   PatientRecord q;
   q.LNAME = Cp("После");
   EXPECT_EQ(InsertPatient(q), 0);

@@ -38,10 +38,10 @@ class Reconnect : public ::testing::Test {
 };
 
 // The server killed and started again while a user is logged in: the first
-// write finds the connection gone and fails; the next action opens it again
-// with the session's own parameters, says so once, and its write goes
-// through. Nothing is written twice, and no new login is needed.
-TEST_F(Reconnect, AfterAServerRestartTheNextSaveSucceedsWithoutANewLogin) {
+// write finds the connection gone before it sends anything, opens it again
+// with the session's own parameters, says so once, and goes through.
+// Nothing is written twice, and no new login is needed.
+TEST_F(Reconnect, AfterAServerRestartTheFirstSaveSucceedsWithoutANewLogin) {
   PatientRecord p;
   p.LNAME = "Restarted";
   ASSERT_EQ(InsertPatient(p), 0);
@@ -52,14 +52,6 @@ TEST_F(Reconnect, AfterAServerRestartTheNextSaveSucceedsWithoutANewLogin) {
   AnalysisRecord a;
   InitAnalysisRecord(a);
   a.SID = 7;
-  // The first write after the restart fails, as any statement on a dead
-  // connection does, and nothing of it is written.
-  EXPECT_NE(InsertAnalysis(UserConnection(), a), 0);
-  EXPECT_TRUE(capture.messages.empty());
-  EXPECT_EQ(Count(server.root(), "analysis"), 0);
-
-  // The user saves again: the connection is back, said once.
-  a.ID = 0;
   EXPECT_EQ(InsertAnalysis(UserConnection(), a), 0);
   EXPECT_EQ(capture.messages, std::vector<std::string>{kConnectionRestoredText});
   EXPECT_EQ(Count(server.root(), "analysis"), 1);

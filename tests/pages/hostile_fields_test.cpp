@@ -275,6 +275,7 @@ TEST_F(HostileFields, SampleDescriptionStoresEveryTypedText) {
   test::Choose(page, kPatients, 0);
   test::Press(page, kAdd);
   ASSERT_EQ(page.ui.Caption(kSampleGroup), "Образцы [новая запись]");
+  test::Press(page, kSave);  // the first save inserts the new sample
   const uint64_t id = std::stoull(test::RootQuery("SELECT MAX(ID) FROM Kovra.samples").at(0));
   SaveEveryText("sample editor, DESCR", page.ui.Get<MultiLineEdit>(kDescr), page.ui.Get<QPushButton>(kSave),
                 [&] { return Stored("samples", "DESCR", id); });
@@ -291,6 +292,7 @@ TEST_F(HostileFields, AnalysisDescriptionStoresEveryTypedText) {
   test::Press(page, kLoad);
   test::Press(page, kAdd);
   ASSERT_EQ(page.ui.Caption(kGroup), "Анализы [новая запись]");
+  test::Press(page, kSave);  // the first save inserts the new analysis
   const uint64_t id = std::stoull(test::RootQuery("SELECT MAX(ID) FROM Kovra.analysis").at(0));
   SaveEveryText("analysis editor, DESCR", page.ui.Get<MultiLineEdit>(kDescr), page.ui.Get<QPushButton>(kSave),
                 [&] { return Stored("analysis", "DESCR", id); });

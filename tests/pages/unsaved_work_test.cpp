@@ -200,25 +200,20 @@ TEST_F(UnsavedWork, AFailedPatientAddKeepsTheDialogAndItsTexts) {
     d.reject();
   });
   Press(patients, patients_ids::kAdd);
-  EXPECT_EQ(afterOk, std::vector<QString>{"Не удалось добавить пациента"});
+  EXPECT_EQ(afterOk, std::vector<QString>{"Не удалось добавить пациента\nНет связи с сервером базы данных."});
   EXPECT_TRUE(kept);
   EXPECT_EQ(MessageTexts().size(), 2u);  // and the question when given up: nothing else
   EXPECT_FALSE(fs::exists(NewPatientDocumentsFolder(data.path(), provisional)));
 }
 
 // A connection killed under the user (a restarted server, a dropped
-// network): the save fails and says so, the typing stays; the next save
-// opens the connection again, says so once, and writes once.
-TEST_F(UnsavedWork, TheNextSaveOpensTheLostConnectionAgain) {
+// network): the save finds it gone before sending anything, opens it
+// again, says so once in words of no failure, and writes once.
+TEST_F(UnsavedWork, TheSaveOpensTheLostConnectionAgainFirst) {
   auto& page = EditAnalysis();
-  test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
+  test::KillAndWait(Login().connection.get());
   Press(page, ae::kSave);
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
-  EXPECT_TRUE(page.HasUnsavedChanges());
-  EXPECT_EQ(StoredResult0(), "1.25");
-  seams::Reset();
-  Press(page, ae::kSave);
-  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_EQ(capture->messages, std::vector<std::string>{kConnectionRestoredText});
   EXPECT_FALSE(page.HasUnsavedChanges());
   EXPECT_EQ(StoredResult0(), "0.5");

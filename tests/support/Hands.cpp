@@ -61,6 +61,19 @@ void Type(QLineEdit* field, const QString& text) {
   ASSERT_EQ(field->text(), text);
 }
 
+void TypeAtEnd(QLineEdit* field, const QString& text) {
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  field->end(false);
+  Keys(field, text);
+}
+
+void BackSpace(QLineEdit* field, int times) {
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  for (int i = 0; i < times; ++i) QTest::keyClick(field, Qt::Key_Backspace);
+}
+
 void Type(QPlainTextEdit* field, const QString& text) {
   ASSERT_NE(field, nullptr);
   field->setFocus();

@@ -36,6 +36,10 @@ void Press(WindowFrame& ui, int id);
 void Type(WindowFrame& ui, int id, const QString& text);
 void Type(QLineEdit* field, const QString& text);
 void Type(QPlainTextEdit* field, const QString& text);
+// Keys typed after what a field holds (the cursor put at its end, as a
+// click behind the text does), and BackSpace pressed n times there.
+void TypeAtEnd(QLineEdit* field, const QString& text);
+void BackSpace(QLineEdit* field, int times = 1);
 // Replaces a field's text at once, as pasting does.
 void Paste(WindowFrame& ui, int id, const QString& text);
 void Paste(QLineEdit* field, const QString& text);

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "config/message_sink.h"
 #include "db/dblog.h"
@@ -165,6 +167,15 @@ void RootExec(const std::string& sql) {
   while (mysql_next_result(m) == 0) {
   }
   if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
+}
+
+void KillAndWait(MYSQL* connection) {
+  const std::string id = std::to_string(mysql_thread_id(connection));
+  RootExec("KILL CONNECTION " + id);
+  for (int i = 0; i < 500; ++i) {
+    if (RootQuery("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id).at(0) == "0") return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 std::vector<std::string> RootQuery(const std::string& sql) {

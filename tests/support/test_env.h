@@ -48,6 +48,9 @@ int RunScript(const std::string& name, const std::vector<std::string>& args,
 DbConnection RootConnection();
 // Runs a statement as root; fails the test when it is refused.
 void RootExec(const std::string& sql);
+// KILL CONNECTION of a client's connection, as another client would, and
+// the wait until the server has closed it (KILL only asks).
+void KillAndWait(MYSQL* connection);
 // The rows of a query as root, fields joined by '\t'.
 std::vector<std::string> RootQuery(const std::string& sql);
 // Runs a file of statements as root, as the mariadb client would (its own

@@ -118,6 +118,34 @@ WCDMain2_AnalysisEdit::WCDMain2_AnalysisEdit(QWidget* parent)
   ui.Connect<P>(this, kEvents);
 }
 
+WCDMain2_AnalysisEdit::~WCDMain2_AnalysisEdit() {
+  if (unsavedNew()) DeleteDocumentFolder(DocumentsFolder());
+}
+
+std::string WCDMain2_AnalysisEdit::DocumentsFolder() const {
+  const std::string& data = Config().dataFolder;
+  return unsavedNew() ? NewAnalysisDocumentsFolder(data, provisional_) : AnalysisDocumentsFolder(data, edit_.ID);
+}
+
+bool WCDMain2_AnalysisEdit::SettleChanges() {
+  if (!MayEnd(SettleUnsavedWork(this, *this))) return false;
+  ForgetNewRecord();
+  return true;
+}
+
+void WCDMain2_AnalysisEdit::ForgetNewRecord() {
+  if (!unsavedNew()) return;
+  DeleteDocumentFolder(DocumentsFolder());
+  if (!analyses_.empty() && analyses_.back().ID == 0) analyses_.pop_back();
+  EndNewRecord();
+  modified_ = false;
+  current_ = std::clamp(current_, 0, std::max(0, static_cast<int>(analyses_.size()) - 1));
+  edit_ = analyses_.empty() ? AnalysisRecord{} : analyses_[static_cast<size_t>(current_)];
+  FillNavigator();
+  ShowCurrentAnalysis();
+  UpdateAnalysisControlsVisibility();
+}
+
 void WCDMain2_AnalysisEdit::OpenSample(uint64_t sampleId) {
   ui.SetText(kSampleId, std::to_string(sampleId));
   LoadSampleAnalyses();
@@ -141,6 +169,8 @@ void WCDMain2_AnalysisEdit::WriteRows(const AnalysisRecord& a, int type, bool wi
   WriteGuard guard(updating_);
   const auto rows = ResultRows(Config(), a, type, firstRow_, withinCount);
   for (int i = 0; i < kVisibleRows; ++i) {
+    const size_t r = static_cast<size_t>(firstRow_ + i);
+    drawn_[static_cast<size_t>(i)] = {rows[static_cast<size_t>(i)].value, r < a.RES.size() ? a.RES[r] : NO_VALUE};
     ui.SetText(ResultLabelId(i), rows[static_cast<size_t>(i)].label);
     ui.SetText(kFirstValue + i, rows[static_cast<size_t>(i)].value);
     // A row is named by its result, or by its number while it has no name.
@@ -154,8 +184,13 @@ void WCDMain2_AnalysisEdit::DrawResultRows(bool withinCount) {
   WriteGuard guard(updating_);
   WriteRows(edit_, edit_.TYPE, withinCount);
   ui.SetSelection(kType, edit_.TYPE);
-  dateWritten_ = SetDateFieldText(edit_.ADATE);
-  ui.SetText(kDate, dateWritten_);
+  WriteDate(edit_.ADATE);
+}
+
+void WCDMain2_AnalysisEdit::WriteDate(const DbDate& date) {
+  WriteGuard guard(updating_);
+  dateWritten_ = {SetDateFieldText(date), date};
+  ui.SetText(kDate, dateWritten_.text);
 }
 
 void WCDMain2_AnalysisEdit::FillNavigator() {
@@ -171,7 +206,7 @@ void WCDMain2_AnalysisEdit::ClearAnalysisFields() {
   ui.SetSelection(kType, -1);
   documents_.Clear();
   ui.ResetContent(kNavigator);
-  dateWritten_.clear();
+  dateWritten_ = {};
   ui.SetText(kDate, "");
   ui.SetText(kDescr, "");
   WriteRows(AnalysisRecord{}, 0, false);  // no type selected counts as type 0
@@ -188,9 +223,8 @@ void WCDMain2_AnalysisEdit::ShowCurrentAnalysis() {
     ui.SetSelection(kNavigator, current_);
     ui.SetText(kDescr, edit_.DESCR);
   }
-  const std::string& data = Config().dataFolder;
-  EnsureAnalysisDocumentsRoot(data);
-  documents_.Load(AnalysisDocumentsFolder(data, edit_.ID));
+  EnsureAnalysisDocumentsRoot(Config().dataFolder);
+  documents_.Load(DocumentsFolder());
   DrawResultRows(true);
   modified_ = false;
 }
@@ -262,10 +296,11 @@ bool WCDMain2_AnalysisEdit::LoadFrom(uint64_t id) {
   return true;
 }
 
-// The shown analysis is the stored one again.
+// The shown analysis is the stored one again; a new one is gone.
 void WCDMain2_AnalysisEdit::DropUnsavedChanges() {
   if (current_ >= 0 && current_ < static_cast<int>(analyses_.size())) edit_ = analyses_[static_cast<size_t>(current_)];
   modified_ = false;
+  ForgetNewRecord();
 }
 
 void WCDMain2_AnalysisEdit::MoveTo(int index) {
@@ -280,12 +315,16 @@ void WCDMain2_AnalysisEdit::MoveTo(int index) {
   UpdateAnalysisControlsVisibility();
 }
 
+// The target is named before the question: a new analysis left unsaved
+// goes from the list.
 void WCDMain2_AnalysisEdit::OnPrevious() {
-  if (SettleChanges()) MoveTo(current_ - 1);
+  const int target = current_ - 1;
+  if (SettleChanges()) MoveTo(target);
 }
 
 void WCDMain2_AnalysisEdit::OnNext() {
-  if (SettleChanges()) MoveTo(current_ + 1);
+  const int target = current_ + 1;
+  if (SettleChanges()) MoveTo(target);
 }
 
 void WCDMain2_AnalysisEdit::OnNavigator(int index) {
@@ -309,7 +348,8 @@ void WCDMain2_AnalysisEdit::OnResultChanged(int row) {
   if (updating_) return;
   const auto r = static_cast<size_t>(firstRow_ + row);
   if (r >= edit_.RES.size()) return;
-  const double value = ReadValueText(ui.Text(kFirstValue + row)).value_or(kEmptiedValue);
+  const DrawnValue& drawn = drawn_[static_cast<size_t>(row)];
+  const double value = TypedResult(ui.Text(kFirstValue + row), drawn.text, drawn.value);
   if (MayStoreResults(Role(), justAdded_)) {
     edit_.RES[r] = value;
     modified_ = true;
@@ -339,16 +379,15 @@ void WCDMain2_AnalysisEdit::OnTypeSelected(int index) {
 
 void WCDMain2_AnalysisEdit::OnDateChanged() {
   if (updating_) return;
-  const std::optional<DbDate> typed = TypedDate(ui.Text(kDate), dateWritten_);
-  if (!typed) return;
-  if (IsRestricted(Role(), justAdded_) && *typed != edit_.ADATE) {
+  // A text that reads as no date keeps the written one until the save
+  // refuses it.
+  const DbDate typed = TypedDate(ui.Text(kDate), dateWritten_.text, dateWritten_.date).value_or(dateWritten_.date);
+  if (IsRestricted(Role(), justAdded_) && typed != dateWritten_.date) {
     MessageBox(this, "Данному пользователю запрещено изменять дату анализов.\nДата анализов изменена не будет.");
-    WriteGuard guard(updating_);
-    dateWritten_ = SetDateFieldText(edit_.ADATE);
-    ui.SetText(kDate, dateWritten_);
+    WriteDate(dateWritten_.date);
     return;
   }
-  edit_.ADATE = *typed;
+  edit_.ADATE = typed;
   modified_ = true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "db/records.h"
 #include "frame/Windows.h"
+#include "pages/samples/analysis_edit_logic.h"
 #include "pages/shared/DocumentsList.h"
 
 namespace kovra {
@@ -19,6 +20,7 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   Q_OBJECT
  public:
   explicit WCDMain2_AnalysisEdit(QWidget* parent);
+  ~WCDMain2_AnalysisEdit() override;
 
   // The samples editor hands a sample over: its ID goes into the field and
   // its analyses are loaded.
@@ -56,7 +58,10 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   std::optional<uint64_t> loadedSample() const { return sampleId_; }
   const DocumentStore& documents() const { return documents_.store(); }
 
-  bool HasUnsavedChanges() const override { return modified_ && !analyses_.empty(); }
+  // A new analysis with documents attached holds work too.
+  bool HasUnsavedChanges() const override {
+    return !analyses_.empty() && (modified_ || (unsavedNew() && documents().count() > 0));
+  }
   QString UnsavedQuestion() const override;
   bool SaveUnsavedChanges() override { return Save(); }
   void DropUnsavedChanges() override;
@@ -73,7 +78,13 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   bool SampleStillThere(uint64_t sampleId);
   // Asks the save question when something changed: false when the user
   // cancels or the save fails, so nothing moves on.
-  bool SettleChanges() { return MayEnd(SettleUnsavedWork(this, *this)); }
+  bool SettleChanges();
+  // A new analysis not yet saved lives only here: leaving it leaves nothing
+  // behind, neither a row nor its waiting documents.
+  bool unsavedNew() const { return newRecord_ && edit_.ID == 0; }
+  void ForgetNewRecord();
+  // The shown analysis's documents folder (a new one's waits apart).
+  std::string DocumentsFolder() const;
   // Leaves the shown analysis for analyses_[index].
   void MoveTo(int index);
   // Checks the privilege and adds the analysis the import goes into; false
@@ -87,6 +98,7 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   // Leaves new-record mode: the shown analysis is a stored one again.
   void EndNewRecord();
 
+  void WriteDate(const DbDate& date);
   void ShowCurrentAnalysis();
   void ClearAnalysisFields();
   void DrawResultRows(bool withinCount);
@@ -107,7 +119,20 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   bool justAdded_ = false;
   bool warningArmed_ = true;
   bool updating_ = false;
-  std::string dateWritten_;  // the date text the page wrote last
+  // What the page wrote last into the date field and into each result
+  // row, with the values they were written from: a final text equal to
+  // one of them keeps that value.
+  struct WrittenDate {
+    std::string text;
+    DbDate date;
+  } dateWritten_;
+  struct DrawnValue {
+    std::string text;
+    double value = NO_VALUE;
+  };
+  std::array<DrawnValue, kVisibleRows> drawn_;
+  int32_t provisional_ = 0;  // names a new analysis's documents folder
+  uint64_t retryId_ = 0;     // the ID a new analysis's interrupted first save may have stored
   DocumentsList documents_;
 };
 

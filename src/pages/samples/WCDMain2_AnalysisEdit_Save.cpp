@@ -3,12 +3,15 @@
 #include "config/configuration.h"
 #include "db/login_context.h"
 #include "db/samples.h"
+#include "frame/LostCommit.h"
 #include "frame/Seams.h"
 #include "frame/ServiceConnection.h"
 #include "frame/messages.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
 #include "pages/samples/samples_edit_logic.h"
+#include "pages/shared/document_store.h"
+#include "db/statement.h"
 
 namespace kovra {
 namespace {
@@ -36,15 +39,12 @@ WCDMain2_AnalysisEdit::AddResult WCDMain2_AnalysisEdit::Add() {
   if (!SettleChanges()) return AddResult::kStopped;
   // Never an analysis of a sample that is gone (deleted by another client).
   if (!SampleStillThere(*sample)) return AddResult::kStopped;
+  // The new analysis lives here until its first save inserts it (ID 0 until then).
   AnalysisRecord a;
   InitAnalysisRecord(a);
   a.SID = *sample;
   a.ID = 0;
-  MYSQL* c = UserConnection();
-  if (!c || InsertAnalysis(c, a) != 0) {
-    MessageBox(this, FailureText("Не удалось добавить запись"));
-    return AddResult::kStopped;
-  }
+  provisional_ = ProvisionalID();
   if (sampleId_ != sample) {  // a user who cannot read analyses named another sample
     analyses_.clear();
     sampleId_ = sample;
@@ -72,7 +72,9 @@ void WCDMain2_AnalysisEdit::OnAdd() {
 // What failed to be written stays on screen, still to be saved.
 bool WCDMain2_AnalysisEdit::Save() {
   if (analyses_.empty()) return true;  // nothing shown, nothing to write
-  if (const std::string problem = DescriptionProblem(edit_.DESCR); !problem.empty()) {
+  std::string problem = DateFieldProblem("Дата", ui.Text(kDate), dateWritten_.text);
+  if (problem.empty()) problem = DescriptionProblem(edit_.DESCR);
+  if (!problem.empty()) {
     MessageBox(this, QString::fromStdString(problem));
     return false;
   }
@@ -84,14 +86,29 @@ bool WCDMain2_AnalysisEdit::Save() {
       MessageBox(this, QString::fromUtf8(msg::kNoRightToCreate));
       return false;
     }
-    // Users who may only add analyses cannot delete rows: the service account does.
-    DbConnection service;
-    if (!OpenService(this, service, msg::kNoPatientData)) return false;
-    rc = ReplaceAnalysisOn(service.get(), edit_);
+    // The first save inserts the row, under the user's own grants; one
+    // whose outcome could not be told goes again under the ID it may have
+    // stored, so it can never make a second row.
+    AnalysisRecord row = edit_;
+    row.ID = retryId_;
+    if (MYSQL* c = UserConnection()) rc = InTransaction(c, [&] { return InsertAnalysis(c, row); });
+    bool unknown = false;
+    rc = SettleWrite(this, rc, retryId_ != 0, [&](MYSQL* again) { return AnalysisLanded(again, row); }, unknown);
+    if (unknown) retryId_ = row.ID;
+    if (rc == 0) {
+      retryId_ = 0;
+      const std::string waiting = DocumentsFolder();
+      edit_.ID = row.ID;
+      if (const std::string moved = MoveDocuments(waiting, DocumentsFolder()); !moved.empty())
+        MessageBox(this, QString::fromStdString(moved));
+    }
   } else {
     if (!MaySaveAnalysis(role)) return false;
     if (MYSQL* c = UserConnection()) rc = ReplaceAnalysisOn(c, edit_);
+    bool unknown = false;
+    rc = SettleWrite(this, rc, false, [&](MYSQL* again) { return AnalysisLanded(again, edit_); }, unknown);
   }
+  if (rc == kCommitUnknown) return false;  // the user has been told what the server holds
   if (rc == kRowGone) {
     MessageBox(this, "Запись анализа удалена из БД другим пользователем.\nИзменения не записаны.");
     return false;
@@ -101,9 +118,12 @@ bool WCDMain2_AnalysisEdit::Save() {
     return false;
   }
   analyses_[static_cast<size_t>(current_)] = edit_;
+  const bool added = newRecord_;
   newRecord_ = false;
-  modified_ = false;
   SetCaption(false);
+  // What the page shows from now on is what was stored.
+  ShowCurrentAnalysis();
+  if (added) FillNavigator();
   UpdateAnalysisControlsVisibility();
   return true;
 }

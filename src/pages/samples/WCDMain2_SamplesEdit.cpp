@@ -268,8 +268,28 @@ void WCDMain2_SamplesEdit::OnClearPatient() {
 
 void WCDMain2_SamplesEdit::DropUnsavedChanges() {
   if (hasSample()) edit_ = samples_[static_cast<size_t>(current_)];
-  newRecord_ = false;
   modified_ = false;
+  ForgetNewRecord();
+}
+
+// A new record lives only here until its first save: left unsaved, it
+// leaves nothing behind, on the server or in the list.
+void WCDMain2_SamplesEdit::ForgetNewRecord() {
+  if (!newRecord_) return;
+  newRecord_ = justAdded_ = false;
+  if (hasSample() && samples_.back().ID == 0) samples_.pop_back();
+  current_ = std::clamp(current_, 0, std::max(0, static_cast<int>(samples_.size()) - 1));
+  if (hasSample()) edit_ = samples_[static_cast<size_t>(current_)];
+  else ResetSampleRecord(edit_);
+  SetSampleCaption(false);
+  RefillNavigator();
+  ShowCurrentSample();  // the fields stay on screen, as when a saved sample is left
+}
+
+bool WCDMain2_SamplesEdit::SettleChanges() {
+  if (!MayEnd(SettleUnsavedWork(this, *this))) return false;
+  ForgetNewRecord();
+  return true;
 }
 
 void WCDMain2_SamplesEdit::OnNext() { Navigate(current_ + 1, true); }
@@ -380,15 +400,22 @@ void WCDMain2_SamplesEdit::SetSampleCaption(bool newRecord) {
 
 // ---- editing ----
 
+// The edited record is the loaded one with the fields' final texts read
+// over it: what was typed before the last key never counts.
+FieldsRead WCDMain2_SamplesEdit::ReadEdited() {
+  SampleRecord r = samples_[static_cast<size_t>(current_)];
+  r.LOCDESCR = edit_.LOCDESCR;  // the tree's choice is kept apart from the fields
+  const FieldsRead read = ReadSampleFieldTexts(FieldTexts(), shown_, RestrictedSampleUser(role_, justAdded_), r);
+  r.DESCR = ui.Text(kDescr);
+  edit_ = std::move(r);
+  return read;
+}
+
 void WCDMain2_SamplesEdit::OnSampleFieldChanged() {
   if (updating_ || !hasSample()) return;
   modified_ = true;
-  const FieldsRead read =
-      ReadSampleFieldTexts(FieldTexts(), shown_, RestrictedSampleUser(role_, justAdded_), edit_);
-  if (read.refused == SampleField::kNone) {
-    edit_.DESCR = ui.Text(kDescr);
-    return;
-  }
+  const FieldsRead read = ReadEdited();
+  if (read.refused == SampleField::kNone) return;
   MessageBox(this, read.dateRefused()
                        ? "Данному пользователю запрещено изменять дату анализов.\nДата анализов изменена не будет."
                        : "Данному пользователю запрещено изменять тип анализов.\nТип анализов изменен не будет.");
@@ -401,6 +428,7 @@ void WCDMain2_SamplesEdit::OnSampleFieldChanged() {
     const TextField& f = kTextFields[field - std::size(kCodeFields)];
     ui.SetText(f.id, shown_.*f.member);
   }
+  ReadEdited();
 }
 
 void WCDMain2_SamplesEdit::OnLocationChosen() {

@@ -64,7 +64,9 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   void LoadPatientSamples();
   // The save question when something changed; false when the user cancels
   // or the save failed, so nothing moves on.
-  bool SettleChanges() { return MayEnd(SettleUnsavedWork(this, *this)); }
+  bool SettleChanges();
+  void ForgetNewRecord();
+  FieldsRead ReadEdited();
   void Navigate(int index, bool clearJustAddedFirst);
   void ShowCurrentSample();
   void ClearSampleFields();
@@ -88,6 +90,7 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   bool modified_ = false;
   bool newRecord_ = false;
   bool justAdded_ = false;
+  uint64_t retryId_ = 0;  // the ID a new sample's interrupted first save may have stored
   bool warnLocation_ = true;
   bool updating_ = false;
   bool selectingPatient_ = false;

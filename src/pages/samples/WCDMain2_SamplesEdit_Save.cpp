@@ -3,6 +3,7 @@
 #include "config/configuration.h"
 #include "db/login_context.h"
 #include "db/samples.h"
+#include "frame/LostCommit.h"
 #include "frame/Seams.h"
 #include "frame/ServiceConnection.h"
 #include "frame/messages.h"
@@ -29,14 +30,11 @@ void WCDMain2_SamplesEdit::OnAdd() {
     OnPatientFilterChanged();
     return;
   }
+  // The new sample lives here until its first save inserts it (ID 0 until then).
   SampleRecord s;
   ResetSampleRecord(s);
+  s.ID = 0;
   s.PATID = *patient;
-  MYSQL* c = UserConnection();
-  if (!c || InsertSample(s, c, 1) != 0) {
-    MessageBox(this, FailureText("Не удается добавить запись"));
-    return;
-  }
   samples_.push_back(s);
   current_ = static_cast<int>(samples_.size()) - 1;
   justAdded_ = true;
@@ -45,7 +43,6 @@ void WCDMain2_SamplesEdit::OnAdd() {
   ShowCurrentSample();
   UpdateVisibility();
   RefillNavigator();
-  modified_ = true;
 }
 
 void WCDMain2_SamplesEdit::OnSave() { Save(); }
@@ -65,18 +62,33 @@ bool WCDMain2_SamplesEdit::Save() {
       MessageBox(this, QString::fromUtf8(msg::kNoRightToCreate));
       return false;
     }
+    // A first save whose outcome could not be told goes again under the ID
+    // it may have stored: it can never make a second row.
     SampleRecord s = edit_;
-    if (ReplaceSample(s) != 0) {
+    s.ID = retryId_;
+    MYSQL* c = UserConnection();
+    bool unknown = false;
+    const int rc = SettleWrite(this, c ? InsertSample(s, c, 1) : -1, retryId_ != 0,
+                               [&](MYSQL* again) { return SampleLanded(again, s); }, unknown);
+    if (unknown) retryId_ = s.ID;
+    if (rc == kCommitUnknown) return false;
+    if (rc != 0) {
       MessageBox(this, FailureText(msg::kNotWritten));
       return false;
     }
+    retryId_ = 0;
+    edit_.ID = s.ID;
   } else if (!SaveExisting(edit_)) {
     return false;
   }
   samples_[static_cast<size_t>(current_)] = edit_;
   SetSampleCaption(false);
   modified_ = false;
+  const bool added = newRecord_;
   newRecord_ = false;
+  // What the page shows from now on is what was stored.
+  ShowCurrentSample();
+  if (added) RefillNavigator();
   UpdateVisibility();
   return true;
 }
@@ -86,6 +98,7 @@ bool WCDMain2_SamplesEdit::Save() {
 // deleted is not written back.
 bool WCDMain2_SamplesEdit::SaveExisting(SampleRecord& s) {
   auto failed = [&](int rc) {
+    if (rc == kCommitUnknown) return false;  // the user has been told what the server holds
     if (rc == kRowGone)
       MessageBox(this, QStringLiteral("Образец %1 не найден в базе данных: возможно, его удалил другой "
                                       "пользователь.\nИзменения не записаны.")
@@ -101,7 +114,10 @@ bool WCDMain2_SamplesEdit::SaveExisting(SampleRecord& s) {
   if (May(role_, Right::EditSample)) {
     SampleRecord row = s;
     MYSQL* c = UserConnection();
-    if (const int rc = c ? ReplaceSampleOn(c, row) : -1; rc != 0) return failed(rc);
+    bool unknown = false;
+    const int rc = SettleWrite(this, c ? ReplaceSampleOn(c, row) : -1, false,
+                               [&](MYSQL* again) { return SampleLanded(again, row); }, unknown);
+    if (rc != 0) return failed(rc);
   }
   return true;
 }

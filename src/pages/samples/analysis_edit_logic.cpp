@@ -10,7 +10,9 @@
 
 #include "config/numbers.h"
 #include "controls/date_text.h"
+#include "pages/samples/samples_edit_logic.h"
 #include "pages/shared/rights.h"
+#include "pages/shared/value_import.h"
 
 namespace kovra {
 namespace {
@@ -131,14 +133,17 @@ int ScrolledFirstRow(ScrollAction action, int firstRow, int thumb) {
   return NextScrollPosition(firstRow, action, thumb, 0, kLastFirstRow);
 }
 
-std::string NavigatorEntry(int index, int count, uint64_t id) {
-  return std::to_string(index + 1) + "/" + std::to_string(count) + ": " + std::to_string(id);
-}
+std::string NavigatorEntry(int index, int count, uint64_t id) { return NavigatorText(index, count, id); }
 
 std::optional<uint64_t> ParseSampleId(std::string_view text) { return ParseU64(text); }
 
-std::optional<DbDate> TypedDate(std::string_view text, std::string_view written) {
-  if (text == written) return std::nullopt;
+double TypedResult(std::string_view text, std::string_view drawn, double drawnValue) {
+  if (text == drawn) return drawnValue;
+  return ReadValueText(text).value_or(kEmptiedValue);
+}
+
+std::optional<DbDate> TypedDate(std::string_view text, std::string_view written, const DbDate& writtenDate) {
+  if (text == written) return writtenDate;
   if (text.find_first_not_of(" \t") == std::string_view::npos) return DbDate{};
   DbDate d;
   if (!ParseDateFieldText(text, d)) return std::nullopt;

@@ -96,10 +96,17 @@ std::string NavigatorEntry(int index, int count, uint64_t id);
 // number is ignored); nullopt when it does not begin with one.
 std::optional<uint64_t> ParseSampleId(std::string_view text);
 
-// What the date field's text stores once the user changed it: a blank
-// field is an unknown date (0-0-0), a text read as a date is that date.
-// nullopt when the text is still the one the page wrote (an unknown date
-// shown as 1.1.1900 stays unknown) or reads as no date.
-std::optional<DbDate> TypedDate(std::string_view text, std::string_view written);
+// What the date field's final text stores: the date the page wrote while
+// the text is still the one it wrote (an unknown date shown as 1.1.1900
+// stays unknown), an unknown date (0-0-0) for a blank field, the date a
+// changed text reads as. nullopt when it reads as no date (the save then
+// says so).
+std::optional<DbDate> TypedDate(std::string_view text, std::string_view written, const DbDate& writtenDate);
+
+// What a result's final text stores: the value the row was drawn from
+// while the text is still the one drawn (a 17-digit value shown with 6
+// digits keeps every digit), else the changed text read in full, or
+// kEmptiedValue when it reads as no number.
+double TypedResult(std::string_view text, std::string_view drawn, double drawnValue);
 
 }  // namespace kovra

@@ -91,7 +91,9 @@ std::string PatientEntryText(const PatientRecord& p, bool personal, bool fullLis
 }
 
 std::string NavigatorText(int index, int count, uint64_t sampleId) {
-  return std::to_string(index + 1) + "/" + std::to_string(count) + ": " + std::to_string(sampleId);
+  // A new record has no ID until its first save.
+  return std::to_string(index + 1) + "/" + std::to_string(count) + ": " +
+         (sampleId ? std::to_string(sampleId) : Cp("новый"));
 }
 
 std::string NumberText(double v) {
@@ -224,6 +226,14 @@ bool RealDate(const DbDate& d) {
 
 }  // namespace
 
+std::string DateFieldProblem(const char* caption, const std::string& text, const std::string& was) {
+  if (text == was || Trimmed(text).empty()) return {};
+  DbDate d;
+  if (ParseDateFieldText(text, d) && RealDate(d)) return {};
+  return std::string("В поле «") + caption + "» не дата: «" + Cp1251ToUtf8(text) +
+         "».\nВведите дату в виде день.месяц.год, например 5.3.2012, или оставьте поле пустым.";
+}
+
 std::string SampleFieldsProblem(const SampleFieldTexts& now, const SampleFieldTexts& shown) {
   struct DateField {
     const char* caption;
@@ -232,13 +242,8 @@ std::string SampleFieldsProblem(const SampleFieldTexts& now, const SampleFieldTe
   } dates[] = {{"Дата забора", now.SDATE, shown.SDATE},
                {"Дата выделение РНК", now.RDATE, shown.RDATE},
                {"Дата постановки на хранение", now.STORDATE, shown.STORDATE}};
-  for (const DateField& f : dates) {
-    if (f.text == f.was || Trimmed(f.text).empty()) continue;
-    DbDate d;
-    if (!ParseDateFieldText(f.text, d) || !RealDate(d))
-      return std::string("В поле «") + f.caption + "» не дата: «" + Cp1251ToUtf8(f.text) +
-             "».\nВведите дату в виде день.месяц.год, например 5.3.2012, или оставьте поле пустым.";
-  }
+  for (const DateField& f : dates)
+    if (std::string problem = DateFieldProblem(f.caption, f.text, f.was); !problem.empty()) return problem;
   struct NumberField {
     const char* caption;
     const std::string& text;

@@ -75,7 +75,8 @@ std::string LiteralMask(std::string_view text);
 // The patient combo's entry: names, ID and birth date (two blanks before the
 // parenthesis in the full list, one in a filtered one), or the ID alone.
 std::string PatientEntryText(const PatientRecord& p, bool personal, bool fullList);
-// The navigator's entry "position/count: ID" (position from 1).
+// The navigator's entry "position/count: ID" (position from 1; "новый" for
+// a new record, which has no ID before its first save).
 std::string NavigatorText(int index, int count, uint64_t sampleId);
 
 // Numbers in the sample fields: as "%lg" writes them where that reads back
@@ -131,6 +132,8 @@ FieldsRead ReadSampleFieldTexts(const SampleFieldTexts& now, const SampleFieldTe
 // changed whose text is no date (31.4.2012 included) or no number in range;
 // empty when they can.
 std::string SampleFieldsProblem(const SampleFieldTexts& now, const SampleFieldTexts& shown);
+// The same for one date field under its caption (UTF-8).
+std::string DateFieldProblem(const char* caption, const std::string& text, const std::string& was);
 
 // Why a description (a sample's or an analysis's DESCR, a TEXT column) cannot
 // be stored: longer than the column holds, which the server would refuse

@@ -50,6 +50,10 @@ std::string AnalysisDocumentsFolder(const std::string& dataFolder, uint64_t anal
   return dataFolder + "/AddFilesA/" + std::to_string(analysisId);
 }
 
+std::string NewAnalysisDocumentsFolder(const std::string& dataFolder, int32_t provisionalId) {
+  return dataFolder + "/AddFilesA/N" + std::to_string(provisionalId);
+}
+
 namespace {
 bool EnsureFolder(const std::string& path) {
   std::error_code ec;

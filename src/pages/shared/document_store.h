@@ -31,6 +31,8 @@ struct DocumentStore {
 std::string PatientDocumentsFolder(const std::string& dataFolder, uint64_t patientId);
 std::string NewPatientDocumentsFolder(const std::string& dataFolder, int32_t provisionalId);
 std::string AnalysisDocumentsFolder(const std::string& dataFolder, uint64_t analysisId);
+// Where a new analysis keeps its documents until its first save gives it an ID.
+std::string NewAnalysisDocumentsFolder(const std::string& dataFolder, int32_t provisionalId);
 // "AddFiles" or "AddFilesA" in the data folder, made when missing.
 bool EnsurePatientDocumentsRoot(const std::string& dataFolder);
 bool EnsureAnalysisDocumentsRoot(const std::string& dataFolder);

@@ -89,7 +89,8 @@ class PatientsPage : public test::UiTest {
     UserRecord u{id, Cp("Тестов"), "", "", "", role};
     EXPECT_EQ(InsertUserOn(admin.get(), u, "pw", 1), 0);
     Login().connection.Close();
-    EXPECT_EQ(Connect(Login().connection, test::ParamsFor(id, "pw")), 0);
+    Login().userParams = test::ParamsFor(id, "pw");
+    EXPECT_EQ(Connect(Login().connection, Login().userParams), 0);
     EXPECT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
     OpenPage();
     return id;
@@ -772,21 +773,22 @@ TEST_F(PatientsPage, EditorDocumentButtons) {
 }
 
 // The user's connection killed by another client before the editor's OK:
-// said so, and the stored patient and its row in the list are as they were.
-TEST_F(PatientsPage, AnEditOnAKilledConnectionIsReportedAndChangesNothing) {
+// opened again before anything is sent, said once, and the change stored.
+TEST_F(PatientsPage, AnEditAfterAKilledConnectionReopensItAndSaves) {
   const PatientRecord p = Patient(32, "Соколов");
   Store(p);
   LogInAs(kSuper);
   Select(32);
   Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
     Type(d.ui.Control(pe::kLName), "Орлов");
-    test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
+    test::KillAndWait(Login().connection.get());
     test::Click(d.ui.Get<QPushButton>(pe::kOk));
   });
   Button(pp::kEdit)->click();
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается обновить данные в БД"});
-  EXPECT_EQ(Stored(32), p);
-  EXPECT_EQ(list()->ItemText(RowOf(32), 0), "Соколов Анна Петровна");
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(capture->messages, std::vector<std::string>{kConnectionRestoredText});
+  EXPECT_EQ(Stored(32).LNAME, Cp("Орлов"));
+  EXPECT_EQ(list()->ItemText(RowOf(32), 0), "Орлов Анна Петровна");
 }
 
 }  // namespace

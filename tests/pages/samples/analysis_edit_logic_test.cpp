@@ -181,21 +181,47 @@ TEST(AnalysisEditTexts, NavigatorAndSampleId) {
 }
 
 TEST(AnalysisEditDate, TypedDate) {
+  const DbDate unknown{}, stored{2012, 3, 5};
   struct Case {
     const char* text;
     const char* written;
+    DbDate writtenDate;
     std::optional<DbDate> date;
   } cases[] = {
-      {"1.1.1900", "1.1.1900", std::nullopt},      // an unknown date shown and not touched
-      {"5.3.2012", "1.1.1900", DbDate{2012, 3, 5}},
-      {"5 3 2012", "", DbDate{2012, 3, 5}},
-      {"", "5.3.2012", DbDate{}},                 // emptied: unknown
-      {"  ", "5.3.2012", DbDate{}},
-      {"5.3.", "5.3.2012", std::nullopt},         // half typed: the stored date stays
-      {"abc", "5.3.2012", std::nullopt},
-      {"5/3/2012", "1.1.1900", std::nullopt},
+      {"1.1.1900", "1.1.1900", unknown, unknown},   // an unknown date shown and not touched
+      {"5.3.2012", "5.3.2012", stored, stored},     // typed again: the date written, whatever came before
+      {"5.3.2012", "1.1.1900", unknown, DbDate{2012, 3, 5}},
+      {"5 3 2012", "", unknown, DbDate{2012, 3, 5}},
+      {"5.3.201", "5.3.2012", stored, DbDate{201, 3, 5}},  // a changed text is read whole
+      {"", "5.3.2012", stored, DbDate{}},            // emptied: unknown
+      {"  ", "5.3.2012", stored, DbDate{}},
+      {"5.3.", "5.3.2012", stored, std::nullopt},    // no date: the save says so
+      {"abc", "5.3.2012", stored, std::nullopt},
+      {"5/3/2012", "1.1.1900", unknown, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(TypedDate(c.text, c.written), c.date) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(TypedDate(c.text, c.written, c.writtenDate), c.date) << c.text;
+}
+
+// A result row shown with 6 digits keeps every digit of its value until its
+// text really changes; a changed text is read whole.
+TEST(AnalysisEditResults, TypedResult) {
+  const double full = 1234.5678, seventeen = 1.3463968515384828;
+  struct Case {
+    const char* text;
+    const char* drawn;
+    double drawnValue;
+    double value;
+  } cases[] = {
+      {"1234.57", "1234.57", full, full},                // typed "1" then BackSpace
+      {"1234.57", "1234.5", full, 1234.57},              // a changed text
+      {"1.34640", "1.3464", seventeen, 1.3464},
+      {"1.3464", "1.3464", seventeen, seventeen},
+      {"7,5", "", NO_VALUE, 7.5},
+      {"", "1234.57", full, kEmptiedValue},              // emptied
+      {"abc", "1234.57", full, kEmptiedValue},
+      {"", "", NO_VALUE, NO_VALUE},                      // an empty row left empty
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypedResult(c.text, c.drawn, c.drawnValue), c.value) << c.text;
 }
 
 }  // namespace

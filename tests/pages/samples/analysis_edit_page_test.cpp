@@ -98,7 +98,8 @@ class AnalysisPage : public test::UiTest {
     ASSERT_EQ(InsertUser(UserRecord{id, "Тестов", "", "", "", role}, "pw", 1), 0);
     userId = id;
     Login().connection.Close();
-    ASSERT_EQ(Connect(Login().connection, test::ParamsFor(id, "pw")), 0);
+    Login().userParams = test::ParamsFor(id, "pw");
+    ASSERT_EQ(Connect(Login().connection, Login().userParams), 0);
     Login().serviceParams = test::ServiceParams();
     ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
     page = std::make_unique<WCDMain2_AnalysisEdit>(nullptr);
@@ -191,7 +192,7 @@ TEST_F(AnalysisPage, EachRoleImportsScrollsEditsAndSavesEveryValueExactly) {
     ExpectMessages({}, "clipboard import");
     ASSERT_TRUE(page->newRecordMode());
     EXPECT_EQ(page->ui.Caption(kGroup), "Анализы [новая запись]");
-    EXPECT_EQ(AnalysisRows(), rowsBefore + 1);
+    EXPECT_EQ(AnalysisRows(), rowsBefore);  // the first save inserts it
     EXPECT_EQ(page->editRecord().RES, fromClipboard.values);
     EXPECT_EQ(Value(0), "1000.12");
     EXPECT_EQ(Label(0), "GAPDH");
@@ -213,6 +214,7 @@ TEST_F(AnalysisPage, EachRoleImportsScrollsEditsAndSavesEveryValueExactly) {
     ExpectMessages({}, "save");
     EXPECT_FALSE(page->newRecordMode());
     EXPECT_FALSE(page->modified());
+    EXPECT_EQ(AnalysisRows(), rowsBefore + 1);
 
     Values expected = fromFile.values;
     expected[23] = 7.5;
@@ -558,39 +560,40 @@ TEST_F(AnalysisPage, ClipboardAndFileCases) {
 TEST_F(AnalysisPage, RefusedStatementsAreReportedAndChangeNothing) {
   LogInAs(PRIV_EDIT_ANALYSIS_RESULTS);
   Load(withTwo.ID);
+  const int rows = AnalysisRows();
+
+  // The first save of a new analysis refused by the server: nothing is
+  // stored, and the analysis stays unsaved, in new-record mode, with its values.
   Clipboard(InstrumentValues(0).tabs);
   Press(kFromClipboard);
   ASSERT_TRUE(page->newRecordMode());
-  const AnalysisRecord added = Stored(withTwo.ID).back();
-
-  // A date the server refuses: the new analysis stays unsaved, in new-record mode.
-  test::RootExec("UPDATE Kovra.analysis SET DESCR = 'kept' WHERE ID = " + std::to_string(added.ID));
-  page->ui.SetText(kDate, "31.4.2012");  // hidden for this user: the field is changed as a picker would
+  for (const char* host : {"%", "localhost"})
+    test::RootExec("REVOKE INSERT ON Kovra.analysis FROM '" + userId + "'@'" + host + "'");
   Press(kSave);
-  ExpectMessages({"Не удается записать изменения в БД"}, "refused replace");
+  ExpectMessages({kRefused}, "refused insert");
   EXPECT_TRUE(page->newRecordMode());
   EXPECT_TRUE(page->modified());
   EXPECT_EQ(page->ui.Caption(kGroup), "Анализы [новая запись]");
-  EXPECT_EQ(Stored(withTwo.ID).back().DESCR, "kept");
+  EXPECT_EQ(page->editRecord().RES, InstrumentValues(0).values);
+  EXPECT_EQ(AnalysisRows(), rows);
+
+  // Given up, the new analysis leaves nothing behind.
+  seams::AnswerMessage(IDNO);
+  Press(kPrevious);
+  ExpectMessages({"Данные анализов изменены.\nСохранить данные?"}, "leaving the refused one");
+  EXPECT_FALSE(page->newRecordMode());
+  EXPECT_EQ(page->analyses().size(), 2u);
+  EXPECT_EQ(AnalysisRows(), rows);
 
   // The analysis deleted by another client is not brought back.
-  page->ui.SetText(kDate, "30.4.2012");
-  test::RootExec("DELETE FROM Kovra.analysis WHERE ID = " + std::to_string(added.ID));
+  Type(kFirstValue, "2,5");
+  test::RootExec("DELETE FROM Kovra.analysis WHERE ID = " + std::to_string(page->editRecord().ID));
   Press(kSave);
   ExpectMessages({"Запись анализа удалена из БД другим пользователем.\nИзменения не записаны."}, "gone");
-  EXPECT_EQ(Stored(withTwo.ID).size(), 2u);
+  EXPECT_EQ(Stored(withTwo.ID).size(), 1u);
 
-  // An insert refused on Add.
   LogInAs(PRIV_EDIT_SAMPLE_ANALYSIS_ANY);
   Load(withTwo.ID);
-  test::RootExec("REVOKE INSERT ON Kovra.analysis FROM '" + userId + "'@'%'");
-  test::RootExec("REVOKE INSERT ON Kovra.analysis FROM '" + userId + "'@'localhost'");
-  const int rows = AnalysisRows();
-  Press(kAdd);
-  ExpectMessages({kRefused}, "refused insert");
-  EXPECT_EQ(AnalysisRows(), rows);
-  EXPECT_FALSE(page->newRecordMode());
-
   // A delete refused: the row and its documents stay.
   fs::create_directories(Folder(page->editRecord().ID));
   test::WriteFileBytes(Folder(page->editRecord().ID) + "/a.txt", "x");
@@ -599,9 +602,9 @@ TEST_F(AnalysisPage, RefusedStatementsAreReportedAndChangeNothing) {
   seams::AnswerMessage(IDYES);
   Press(kDelete);
   ExpectMessages({"Удалить текущую запись анализов?\n", kRefused}, "refused delete");
-  EXPECT_EQ(AnalysisRows(), rows);
+  EXPECT_EQ(AnalysisRows(), rows - 1);  // the one another client deleted
   EXPECT_TRUE(fs::exists(Folder(page->editRecord().ID) + "/a.txt"));
-  EXPECT_EQ(page->analyses().size(), 2u);
+  EXPECT_EQ(page->analyses().size(), 1u);
 }
 
 TEST_F(AnalysisPage, DocumentsOfTheShownAnalysis) {
@@ -669,16 +672,18 @@ TEST_F(AnalysisPage, AnalysePutsItsTextOnTheClipboardAndIntoClipTxt) {
 // The user's connection killed by another client (a dropped network, a
 // restarted server) before a save: said so, the page keeps the change, and
 // the stored analysis is as it was.
-TEST_F(AnalysisPage, ASaveOnAKilledConnectionIsReportedAndChangesNothing) {
+// A connection killed under the user is opened again before the save
+// sends anything: one word that it was restored, and the save goes through.
+TEST_F(AnalysisPage, ASaveAfterAKilledConnectionReopensItAndSaves) {
   LogInAs(PRIV_EDIT_ANALYSIS_RESULTS);
   Load(withTwo.ID);
-  const auto before = Stored(withTwo.ID);
   Type(kFirstValue + 3, "7,5");
-  test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
+  test::KillAndWait(Login().connection.get());
   Press(kSave);
-  ExpectMessages({"Не удается записать изменения в БД"}, "killed connection");
-  EXPECT_TRUE(page->modified());
-  EXPECT_EQ(Stored(withTwo.ID), before);
+  ExpectMessages({}, "killed connection");
+  EXPECT_EQ(capture->messages, std::vector<std::string>{kConnectionRestoredText});
+  EXPECT_FALSE(page->modified());
+  EXPECT_EQ(Stored(withTwo.ID).front().RES[3], 7.5);
 }
 
 }  // namespace

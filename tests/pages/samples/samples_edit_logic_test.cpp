@@ -185,6 +185,7 @@ TEST(SamplesEditLogic, EntryTexts) {
   EXPECT_EQ(PatientEntryText(p, true, false), Cp("Иванов Сергей Петрович (1234567890123) [00.00.00]"));
   EXPECT_EQ(NavigatorText(0, 3, 17), "1/3: 17");
   EXPECT_EQ(NavigatorText(2, 3, 5000000000u), "3/3: 5000000000");
+  EXPECT_EQ(NavigatorText(2, 3, 0), Cp("3/3: новый"));  // a new record before its first save
 }
 
 TEST(SamplesEditLogic, NumbersWrittenAndRead) {

@@ -107,6 +107,7 @@ class SamplesEdit : public test::UiTest {
       params = test::ParamsFor(id, "pw");
     }
     Login().connection.Close();
+    Login().userParams = params;
     ASSERT_EQ(Connect(Login().connection, params), 0);
     ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
     page = std::make_unique<WCDMain2_SamplesEdit>(nullptr);
@@ -218,11 +219,11 @@ TEST_F(SamplesEdit, SuperuserFindsAPatientByNameAndStepsThroughTheSamples) {
 TEST_F(SamplesEdit, SuperuserAddsFillsPlacesAndSavesASample) {
   Open();
   Pick(1);
+  const std::string before = Count("samples");
   Click(kAdd);
   EXPECT_TRUE(NewRecord());
-  const uint64_t id = Added();
-  EXPECT_EQ(Current(), QString("3/3: %1").arg(id));
-  EXPECT_EQ(Stored(id)->PATID, 1u);
+  EXPECT_EQ(Current(), "3/3: новый");
+  EXPECT_EQ(Count("samples"), before);  // nothing on the server before the first save
   Choose(kType, 2);
   Choose(kSource, 1);
   Type(kSDate, "5.3.2012");
@@ -239,6 +240,8 @@ TEST_F(SamplesEdit, SuperuserAddsFillsPlacesAndSavesASample) {
   EXPECT_FALSE(NewRecord());
   EXPECT_FALSE(Unsaved());
   EXPECT_EQ(page->ui.Caption(kSampleGroup), "Образцы");
+  const uint64_t id = Added();
+  EXPECT_EQ(Current(), QString("3/3: %1").arg(id));
   const SampleRecord s = *Stored(id);
   EXPECT_EQ(s.PATID, 1u);
   EXPECT_EQ(s.TYPE, 2);
@@ -271,9 +274,9 @@ TEST_F(SamplesEdit, AddAttachesTheSampleToThePickedPatientAfterARefill) {
   EXPECT_EQ(Combo(kPatients)->count(), 2);  // Иванов and Иванова, Иванова returned last
   EXPECT_EQ(SelectedPatient(), 1);
   Click(kAdd);
+  Click(kSave);
   EXPECT_EQ(Stored(Added())->PATID, 1u);
   // With nothing picked, the entry shown selected is the one added to.
-  Answer(IDNO);
   Click(kClearPatient);
   EXPECT_EQ(SelectedPatient(), -1);
   Click(kAdd);
@@ -390,10 +393,10 @@ TEST_F(SamplesEdit, AnEditingUserRewritesAddsAndDeletesOnItsOwnGrants) {
   EXPECT_EQ(s.LOCDESCR, Cp("\\Все\\Сосуд Дьюара\\"));
   EXPECT_EQ(s.analyses.size(), 2u);  // the analyses stay with the rewritten row
   Click(kAdd);
-  const uint64_t added = Added();
-  EXPECT_EQ(Stored(added)->PATID, 1u);
   Type(kRin, "5");
   Click(kSave);
+  const uint64_t added = Added();
+  EXPECT_EQ(Stored(added)->PATID, 1u);
   EXPECT_EQ(Stored(added)->RIN, 5.0);
   Choose(kNavigator, 0);
   Answer(IDYES);
@@ -485,12 +488,12 @@ TEST_F(SamplesEdit, AnAddingUserAddsAndSavesANewSample) {
 TEST_F(SamplesEdit, RestrictedChangesAreRefusedAndNothingIsWritten) {
   Open(PRIV_ADD_SAMPLES | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL);
   Pick(1);
+  const std::string before = Count("samples");
   Click(kAdd);
-  const uint64_t added = Added();
-  Answer(IDNO);
-  Choose(kNavigator, 0);  // leaves the new sample unsaved: sample 10 is not the user's own
+  Choose(kNavigator, 0);  // leaves the untouched new sample: nothing asked, nothing stored
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   EXPECT_FALSE(NewRecord());
-  EXPECT_EQ(Current(), "1/3: 10");
+  EXPECT_EQ(Current(), "1/2: 10");
   seams::Reset();
   Choose(kType, 0);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Данному пользователю запрещено изменять тип анализов.\n"
@@ -514,7 +517,7 @@ TEST_F(SamplesEdit, RestrictedChangesAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(stored.TYPE, 1);
   EXPECT_EQ(stored.SDATE, (DbDate{2011, 3, 14}));
   EXPECT_EQ(stored.LOCDESCR, Box());
-  EXPECT_TRUE(Stored(added).has_value());
+  EXPECT_EQ(Count("samples"), before);
   // Mend: the description is free; the unknown dates it did not touch bring no refusal.
   Answer(IDNO);
   Click(kNext);  // sample 11: collection and storage dates unknown, shown as 1.1.1900
@@ -597,19 +600,20 @@ TEST_F(SamplesEdit, ARefusedSaveIsReportedAndKept) {
   Answer(IDNO);
   Click(kAdd);
   ASSERT_TRUE(NewRecord());
-  const uint64_t added = Added();
+  const std::string samples = Count("samples");
   Type(kDescr, "refuse");
   seams::Reset();
   Click(kSave);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
   EXPECT_TRUE(NewRecord());
   EXPECT_TRUE(Unsaved());
-  EXPECT_EQ(Stored(added)->DESCR, "");
+  EXPECT_EQ(Count("samples"), samples);
   // Navigating with Yes saves again; refused, it stays.
   Answer(IDYES);
   Choose(kNavigator, 0);
-  EXPECT_EQ(Current(), QString("3/3: %1").arg(added));
+  EXPECT_EQ(Current(), "3/3: новый");
   EXPECT_TRUE(NewRecord());
+  EXPECT_EQ(Count("samples"), samples);
 }
 
 TEST_F(SamplesEdit, FieldsThatCannotBeStoredAreRefusedAtSave) {
@@ -724,18 +728,19 @@ TEST_F(SamplesEdit, TheTreeIsReadOnceAndTheTabSwitchesToTheAnalyses) {
   EXPECT_TRUE(samples->isHidden());
 }
 
-// The user's connection killed by another client before a save: said so,
-// the page keeps the change, and the stored sample is as it was.
-TEST_F(SamplesEdit, ASaveOnAKilledConnectionIsReportedAndChangesNothing) {
+// The user's connection killed by another client before a save: it is
+// opened again before anything is sent, the user is told so once, in words
+// of no failure, and the save goes through.
+TEST_F(SamplesEdit, ASaveAfterAKilledConnectionReopensItAndSaves) {
   Open();
   Pick(1);
-  const SampleRecord before = *Stored(10);
   Type(kDescr, "после обрыва");
-  test::RootExec("KILL CONNECTION " + std::to_string(mysql_thread_id(Login().connection.get())));
+  test::KillAndWait(Login().connection.get());
   Click(kSave);
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД"});
-  EXPECT_TRUE(Unsaved());
-  EXPECT_EQ(*Stored(10), before);
+  EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  EXPECT_EQ(capture->messages, std::vector<std::string>{"Соединение с сервером базы данных было потеряно и восстановлено."});
+  EXPECT_FALSE(Unsaved());
+  EXPECT_EQ(Stored(10)->DESCR, Cp("после обрыва"));
 }
 
 }  // namespace

@@ -413,7 +413,7 @@ TEST_F(UsersPageCutShort, AddShownUnfinishedThenAddedAgain) {
     Drive<WCD_UserEdit>(fill);
     Press(users_ids::kAdd);
   }
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось добавить пользователя"});
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось добавить пользователя\nНет связи с сервером базы данных."});
   EXPECT_EQ(Rights(id), "p----------- (добавление не завершено)");
   LogInAgain();
   Drive<WCD_UserEdit>(fill);  // the login is free again for this one addition
@@ -433,7 +433,7 @@ TEST_F(UsersPageCutShort, DeleteShownUnfinishedThenDeletedAgain) {
     auto cut = CutBefore("DROP USER", 2);  // one account dropped, not the other
     Press(users_ids::kDelete);
   }
-  EXPECT_EQ(MessageTexts().back(), "Не удалось удалить пользователя");
+  EXPECT_EQ(MessageTexts().back(), "Не удалось удалить пользователя\nНет связи с сервером базы данных.");
   EXPECT_EQ(Rights(id), "--------u--- (удаление не завершено)");
   LogInAgain();
   Select(id);
@@ -454,7 +454,7 @@ TEST_F(UsersPageCutShort, RenameShownUnfinishedThenMadeAgain) {
     Drive<WCD_UserEdit>(edit);
     Press(users_ids::kEdit);
   }
-  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя\nНет связи с сервером базы данных."});
   EXPECT_EQ(Rights(id), "p----------- (изменение не завершено)");
   EXPECT_TRUE(test::AccountExists(renamed, "%"));  // what is left
   LogInAgain();
