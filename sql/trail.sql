@@ -798,7 +798,7 @@ CREATE OR REPLACE TRIGGER users_audit_delete AFTER DELETE ON users FOR EACH ROW
 -- Archiving without rewriting history: rows older than a year, once copied
 -- elsewhere, may go; nothing younger, and nothing is ever changed. The
 -- procedure runs with the owner's rights, so an archive account needs only
--- EXECUTE on it and SELECT on the trail (README: "Archiving the trail").
+-- EXECUTE on it and SELECT on the trail (docs/deployment.md: "Archiving the trail").
 -- The trail keeps a row of each archiving: who, up to when, how many rows.
 DELIMITER //
 CREATE OR REPLACE PROCEDURE archive_audit_trail(IN before_utc DATETIME(6))

@@ -27,7 +27,7 @@ using test::TableSnapshot;
 // missing, nothing doubled; a write that reported success is there whole.
 //
 // KOVRA_FAULT_ROUNDS (default 1; 3 for connection kills) repeats every cut;
-// the README gives the figures of a longer run.
+// docs/reliability.md gives the figures of a longer run.
 class CutShortWrites : public ::testing::Test {
  protected:
   enum class Cut { kServer, kConnection };

@@ -182,7 +182,7 @@ TEST_F(InterruptedUserChanges, ConnectionKilledBetweenStepsShowsWhatIsLeftAndThe
       if (HasFailure()) return;
     }
   }
-  // What a cut leaves, for the README.
+  // What a cut leaves, for docs/reliability.md.
   for (const auto& [change, states] : seen)
     for (const auto& [state, times] : states) std::printf("%-7s %3dx  %s\n", change.c_str(), times, state.c_str());
 }

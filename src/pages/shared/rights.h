@@ -53,7 +53,7 @@ enum class Right : int {
 
 struct RightRule {
   Right right;
-  const char* name;  // as the tests and the README name it
+  const char* name;  // as the tests and the documents name it
   RoleFlags anyOf;
 };
 
