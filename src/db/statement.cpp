@@ -130,6 +130,15 @@ StatementHook& Hook() {
 void SetStatementHook(StatementHook hook) { Hook() = std::move(hook); }
 
 namespace {
+StatementHook& AnswerHook() {
+  static StatementHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetAnswerHook(StatementHook hook) { AnswerHook() = std::move(hook); }
+
+namespace {
 
 // Reads and saves run on worker threads while the user waits: each thread
 // keeps its own actions' failures.
@@ -191,7 +200,16 @@ int Send(MYSQL* connection, std::string_view sql) {
   // which the caller logs as this statement's failure.
   if (OpenTransaction* t = OpenOn(connection); t && t->ended) return 1;
   if (Hook()) Hook()(connection, sql);
-  const int rc = mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
+  int rc;
+  if (AnswerHook()) {
+    rc = mysql_send_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
+    if (rc == 0) {
+      AnswerHook()(connection, sql);
+      rc = mysql_read_query_result(connection) ? 1 : 0;
+    }
+  } else {
+    rc = mysql_real_query(connection, sql.data(), static_cast<unsigned long>(sql.size()));
+  }
   if (rc != 0) NoteFailure(connection, mysql_errno(connection));
   return rc;
 }

@@ -104,6 +104,10 @@ void ForgetLost(MYSQL* connection);
 // tests stop a write between its steps there. None in the program.
 using StatementHook = std::function<void(MYSQL* connection, std::string_view sql)>;
 void SetStatementHook(StatementHook hook);
+// Seen by every statement after it went out and before its answer is read:
+// fault tests lose the answer of a COMMIT the server has carried out there.
+// None in the program.
+void SetAnswerHook(StatementHook hook);
 
 // Runs a select and stores its result: refusal logs failMessage and the
 // server's text (the query's value); no result set logs noResultMessage and

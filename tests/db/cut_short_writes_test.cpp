@@ -7,7 +7,9 @@
 #include <random>
 #include <thread>
 
+
 #include "db/login_context.h"
+#include "db/statement.h"
 #include "own_server.h"
 #include "support/statement_steps.h"
 #include "support/test_env.h"
@@ -45,8 +47,18 @@ class CutShortWrites : public ::testing::Test {
     test::EmptyDataTables(root);
     op.seed(root);
     Login().connection.Close();
+    Login().userParams = server.Admin();
     ASSERT_EQ(Connect(Login().connection, server.Admin()), 0);
     Login().serviceParams = server.Service();
+  }
+
+  // A write whose COMMIT answer was lost is read back on the connection
+  // opened again: what the program finds must be what the server holds.
+  void ExpectToldTruly(const test::WriteOperation& op, const TableSnapshot& now, const TableSnapshot& after,
+                       const std::string& where) {
+    const Landed landed = op.landed(UserConnection(Restored::Quiet));
+    EXPECT_NE(landed, Landed::Unknown) << where;
+    EXPECT_EQ(landed == Landed::Yes, now == after) << where << ": told " << (landed == Landed::Yes ? "saved" : "not saved");
   }
 
   // One write cut at one step; the failures it finds, with what was cut.
@@ -91,6 +103,7 @@ class CutShortWrites : public ::testing::Test {
     if (rc == 0) {
       EXPECT_EQ(now, after) << where << ": reported success\n" << test::Difference(after, now);
     }
+    if (rc == kCommitUnknown) ExpectToldTruly(op, now, after, where);
     if (when == When::kBeforeStep) {
       // Every one of these writes is one transaction whose last step is its
       // commit: cut before any step, nothing of it stays, and it says so.
@@ -144,6 +157,43 @@ class CutShortWrites : public ::testing::Test {
 TEST_F(CutShortWrites, ServerKilledAtEveryStep) { CutEveryStep(Cut::kServer, Rounds(1)); }
 
 TEST_F(CutShortWrites, ConnectionKilledAtEveryStep) { CutEveryStep(Cut::kConnection, Rounds(3)); }
+
+// Every write's COMMIT carried out by the server and its answer lost on the
+// way back (the connection cut once the rows are there), and every write's
+// connection gone just before its COMMIT: the program cannot know from the
+// answer, reads the rows back and tells saved or not saved as the server
+// holds them.
+TEST_F(CutShortWrites, ALostCommitAnswerIsReadBackAndToldTruly) {
+  ASSERT_TRUE(server.ok());
+  for (const test::WriteOperation& op : test::MultiStatementWrites()) {
+    Reset(op);
+    const TableSnapshot before = Snapshot(server.root());
+    ASSERT_EQ(op.run(), 0) << op.name;
+    const TableSnapshot after = Snapshot(server.root());
+    for (bool committed : {true, false}) {
+      const std::string where = op.name + (committed ? ": answer lost after the commit" : ": gone before the commit");
+      Reset(op);
+      int rc;
+      {
+        test::StatementSteps cut([&](int, MYSQL* c, std::string_view sql) {
+          if (!committed && sql == "COMMIT") server.KillConnection(mysql_thread_id(c));
+        });
+        SetAnswerHook([&](MYSQL* c, std::string_view sql) {
+          if (!committed || sql != "COMMIT") return;
+          for (int i = 0; i < 500 && Snapshot(server.root()) != after; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          test::CutOnClientSide(c);
+        });
+        rc = op.run();
+        SetAnswerHook(nullptr);
+      }
+      EXPECT_EQ(rc, kCommitUnknown) << where;
+      const TableSnapshot now = Snapshot(server.root());
+      EXPECT_EQ(now, committed ? after : before) << where;
+      ExpectToldTruly(op, now, after, where);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kovra

@@ -4,6 +4,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +177,15 @@ void KillAndWait(MYSQL* connection) {
     if (RootQuery("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id).at(0) == "0") return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+void CutOnClientSide(MYSQL* connection) {
+  // An unconnected socket takes the connection's descriptor: the answer
+  // waiting in the old one is thrown away with it, and reads fail.
+  const int fd = static_cast<int>(mysql_get_socket(connection));
+  const int dead = socket(AF_INET, SOCK_STREAM, 0);
+  dup2(dead, fd);
+  close(dead);
 }
 
 std::vector<std::string> RootQuery(const std::string& sql) {

@@ -51,6 +51,9 @@ void RootExec(const std::string& sql);
 // KILL CONNECTION of a client's connection, as another client would, and
 // the wait until the server has closed it (KILL only asks).
 void KillAndWait(MYSQL* connection);
+// Cuts a client's connection on its own side, as a network that drops does:
+// whatever the server has answered is never read.
+void CutOnClientSide(MYSQL* connection);
 // The rows of a query as root, fields joined by '\t'.
 std::vector<std::string> RootQuery(const std::string& sql);
 // Runs a file of statements as root, as the mariadb client would (its own

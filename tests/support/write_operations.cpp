@@ -1,6 +1,7 @@
 #include "write_operations.h"
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "config/cp1251.h"
@@ -107,34 +108,51 @@ void SeedRows(MYSQL* root) {
 
 std::vector<WriteOperation> MultiStatementWrites() {
   auto seed = [](MYSQL* root) { SeedRows(root); };
+  // What a run sent, for its reading back.
+  auto sample = std::make_shared<SampleRecord>();
+  auto analysis = std::make_shared<AnalysisRecord>();
+  auto patient = std::make_shared<PatientRecord>();
   return {
-      {"delete a patient with its samples", seed, [] { return DeletePatient(kSeedPatient, 1); }},
+      {"delete a patient with its samples", seed, [] { return DeletePatient(kSeedPatient, 1); },
+       [](MYSQL* c) { return PatientDeleted(c, kSeedPatient); }},
       {"delete a sample with its analyses", seed,
-       [] { return DeleteSample(Login().connection.get(), kSeedSample, 1); }},
+       [] { return DeleteSample(UserConnection(), kSeedSample, 1); },
+       [](MYSQL* c) { return SampleDeleted(c, kSeedSample); }},
       {"replace a sample", seed,
-       [] {
-         SampleRecord s = Sample(kSeedSample, kSeedPatient, 7);
-         s.DESCR = Cp("изменённый образец");
-         return ReplaceSample(s);
-       }},
+       [sample] {
+         *sample = Sample(kSeedSample, kSeedPatient, 7);
+         sample->DESCR = Cp("изменённый образец");
+         return ReplaceSampleOn(UserConnection(), *sample);
+       },
+       [sample](MYSQL* c) { return SampleLanded(c, *sample); }},
       {"replace an analysis", seed,
-       [] {
-         AnalysisRecord a = Analysis(kSeedAnalysis, kSeedSample, 8);
-         a.RES[0] = 42.5;
-         return ReplaceAnalysis(a);
-       }},
+       [analysis] {
+         *analysis = Analysis(kSeedAnalysis, kSeedSample, 8);
+         analysis->RES[0] = 42.5;
+         return ReplaceAnalysisOn(UserConnection(), *analysis);
+       },
+       [analysis](MYSQL* c) { return AnalysisLanded(c, *analysis); }},
       {"insert a sample with its analyses", seed,
-       [] {
-         SampleRecord s = Sample(0, kSeedOtherPatient, 9);
-         s.analyses = {Analysis(0, 0, 10), Analysis(0, 0, 11)};
-         return InsertSample(s, Login().connection.get(), 1);
-       }},
+       [sample] {
+         *sample = Sample(0, kSeedOtherPatient, 9);
+         sample->analyses = {Analysis(0, 0, 10), Analysis(0, 0, 11)};
+         return InsertSample(*sample, UserConnection(), 1);
+       },
+       [sample](MYSQL* c) { return SampleLanded(c, *sample); }},
+      {"insert a new analysis", seed,
+       [analysis] {
+         *analysis = Analysis(0, kSeedBareSample, 12);
+         MYSQL* c = UserConnection();
+         return InTransaction(c, [&] { return InsertAnalysis(c, *analysis); });
+       },
+       [analysis](MYSQL* c) { return AnalysisLanded(c, *analysis); }},
       {"replace a patient", seed,
-       [] {
-         PatientRecord p = Patient(kSeedPatient, Cp("Иванова"));
-         p.COMMENT = Cp("изменённый пациент");
-         return ReplacePatient(p);
-       }},
+       [patient] {
+         *patient = Patient(kSeedPatient, Cp("Иванова"));
+         patient->COMMENT = Cp("изменённый пациент");
+         return ReplacePatient(*patient);
+       },
+       [patient](MYSQL* c) { return PatientLanded(c, *patient); }},
   };
 }
 

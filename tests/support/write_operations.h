@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "db/write_check.h"
+
 namespace kovra::test {
 
 // The three data tables as text, one line per row in ID order, with each ID
@@ -29,6 +31,9 @@ struct WriteOperation {
   std::function<void(MYSQL* root)> seed;
   // The program's call, on LoginContext's connection and service parameters.
   std::function<int()> run;
+  // The program's reading back after run returned kCommitUnknown: whether
+  // what it sent is on the server.
+  std::function<Landed(MYSQL* connection)> landed;
 };
 
 std::vector<WriteOperation> MultiStatementWrites();

@@ -8,7 +8,10 @@
 #include <QSignalSpy>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
 #include <memory>
 
 #include "app/WCDMain.h"
@@ -18,6 +21,7 @@
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "db/samples.h"
+#include "db/statement.h"
 #include "frame/UiText.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/shared/document_store.h"
@@ -741,6 +745,71 @@ TEST_F(SamplesEdit, ASaveAfterAKilledConnectionReopensItAndSaves) {
   EXPECT_EQ(capture->messages, std::vector<std::string>{"Соединение с сервером базы данных было потеряно и восстановлено."});
   EXPECT_FALSE(Unsaved());
   EXPECT_EQ(Stored(10)->DESCR, Cp("после обрыва"));
+}
+
+// A refusal an earlier action met (the login's users list, for a user
+// without the users bits) never names the cause of a later failure: a save
+// that cannot reach the server says so, once.
+TEST_F(SamplesEdit, AStaleRefusalNeverShowsForAConnectionFailure) {
+  Open(PRIV_EDIT_SAMPLE_ANALYSIS_ANY);
+  Pick(1);
+  EXPECT_NE(Execute(UserConnection(), "SELECT ID FROM users", ""), 0);
+  ASSERT_TRUE(IsRefusal(LastFailedStatementError()));
+  Type(kDescr, "не дойдет");
+  Login().userParams.password = "no longer this one";
+  test::KillAndWait(Login().connection.get());
+  Click(kSave);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается записать изменения в БД\nНет связи с сервером базы данных."});
+  EXPECT_TRUE(Unsaved());
+}
+
+// The save's COMMIT carried out and its answer lost: the page reads the row
+// back and says it was saved; lost before the COMMIT, it says it was not and
+// keeps the typing. A new sample whose first save is cut either way is
+// never stored twice.
+TEST_F(SamplesEdit, AnInterruptedSaveIsReadBackAndToldTruly) {
+  Open();
+  Pick(1);
+  auto cutAt = [&](bool afterCommit) {
+    SetStatementHook([=](MYSQL* c, std::string_view sql) {
+      if (!afterCommit && sql == "COMMIT") test::KillAndWait(c);
+    });
+    SetAnswerHook([=](MYSQL* c, std::string_view sql) {
+      if (!afterCommit || sql != "COMMIT") return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server commits meanwhile
+      test::CutOnClientSide(c);
+    });
+  };
+  auto uncut = [] {
+    SetStatementHook(nullptr);
+    SetAnswerHook(nullptr);
+  };
+  Type(kRin, "8.5");
+  cutAt(false);
+  Click(kSave);
+  uncut();
+  EXPECT_EQ(MessageTexts().back(), "Связь с сервером базы данных прервалась в момент записи. Запись проверена на "
+                                   "сервере: изменения не сохранены.\nОни остались на экране: сохраните их еще раз.");
+  EXPECT_TRUE(Unsaved());
+  EXPECT_EQ(Stored(10)->RIN, 7.5);
+  cutAt(true);
+  Click(kSave);
+  uncut();
+  EXPECT_EQ(MessageTexts().back(),
+            "Связь с сервером базы данных прервалась в момент записи. Запись проверена на сервере: изменения сохранены.");
+  EXPECT_FALSE(Unsaved());
+  EXPECT_EQ(Stored(10)->RIN, 8.5);
+
+  const std::string samples = Count("samples");
+  Click(kAdd);
+  Type(kRin, "3");
+  cutAt(true);
+  Click(kSave);
+  uncut();
+  EXPECT_FALSE(NewRecord());
+  Click(kSave);  // nothing more to write
+  EXPECT_EQ(std::stoi(Count("samples")), std::stoi(samples) + 1);
+  EXPECT_EQ(Stored(Added())->RIN, 3.0);
 }
 
 }  // namespace
