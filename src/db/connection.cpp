@@ -2,6 +2,8 @@
 
 #include <errmsg.h>
 
+#include <algorithm>
+
 #include "db/dblog.h"
 #include "db/statement.h"
 
@@ -58,9 +60,9 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
   MYSQL* m = mysql_init(nullptr);
   if (!m) return Fail(nullptr, "Failed to allocate memory");
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1251");
-  unsigned timeout = 10;
-  mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   const unsigned io = params.ioTimeout ? params.ioTimeout : 60;
+  unsigned timeout = std::min(10u, io);  // a server that hangs answers no handshake either
+  mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &io);
   mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &io);
   if (!SetTlsOptions(m, params.tls)) {

@@ -11,8 +11,9 @@ LoginContext& Login() {
   return context;
 }
 
-MYSQL* UserConnection(Restored restored) {
+MYSQL* UserConnection(Restored restored, bool* reopened) {
   BeginAction();
+  if (reopened) *reopened = false;
   LoginContext& login = Login();
   MYSQL* c = login.connection.get();
   if (!c) return c;
@@ -30,6 +31,7 @@ MYSQL* UserConnection(Restored restored) {
   if (Connect(again, login.userParams) != 0) return c;  // still gone: the statement fails and says so
   login.connection = std::move(again);
   BeginAction();
+  if (reopened) *reopened = true;
   if (restored == Restored::Say) ShowMessage(kConnectionRestoredText);
   return login.connection.get();
 }

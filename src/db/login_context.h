@@ -27,7 +27,8 @@ LoginContext& Login();
 // failed was already reported as failed, and the caller's statement is the
 // next one.
 enum class Restored { Say, Quiet };
-MYSQL* UserConnection(Restored restored = Restored::Say);
+// reopened, when given, says whether the connection was opened again.
+MYSQL* UserConnection(Restored restored = Restored::Say, bool* reopened = nullptr);
 
 // What the user is told after the connection was opened again (UTF-8):
 // nothing failed in the action that is about to run.

@@ -49,8 +49,9 @@ std::string SelectPatientsSql(const PatientFilter& f, const Escape& esc) {
   return sql;
 }
 
-int InsertPatient(PatientRecord& r) {
-  MYSQL* c = UserConnection();
+int InsertPatient(PatientRecord& r) { return InsertPatientOn(UserConnection(), r); }
+
+int InsertPatientOn(MYSQL* c, PatientRecord& r) {
   if (!c) return -1;
   return Guarded("Error in patient insertion", [&] {
     int rc = Execute(c, InsertPatientSql(r, EscapeOn(c)), "Error in patient insertion");
@@ -59,8 +60,9 @@ int InsertPatient(PatientRecord& r) {
   });
 }
 
-int DeletePatient(uint64_t ID, int withSamples) {
-  MYSQL* c = UserConnection();
+int DeletePatient(uint64_t ID, int withSamples) { return DeletePatientOn(UserConnection(), ID, withSamples); }
+
+int DeletePatientOn(MYSQL* c, uint64_t ID, int withSamples) {
   if (!c) return -1;
   if (!withSamples)
     return Execute(c, SqlFormat("DELETE FROM patients WHERE ID=%llu;", {ID}), "Error in patient deletion");
@@ -68,7 +70,10 @@ int DeletePatient(uint64_t ID, int withSamples) {
 }
 
 int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& d) {
-  MYSQL* c = UserConnection();
+  return UpdatePatientStatusOn(UserConnection(), ID, CUR_STATUS, d);
+}
+
+int UpdatePatientStatusOn(MYSQL* c, uint64_t ID, uint32_t CUR_STATUS, const DbDate& d) {
   if (!c) return -1;
   std::string sql = SqlFormat("UPDATE patients SET CUR_STATUS=%u, ST_DATE='%u-%u-%u' WHERE ID=%llu;",
                               {CUR_STATUS, d.year, d.month, d.day, ID});

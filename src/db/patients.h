@@ -18,12 +18,16 @@ std::string SelectPatientsSql(const PatientFilter& f, const Escape& esc);
 
 // On the user connection. 0 on success; the refusing mysql_query value or -1
 // otherwise, each failure logged. An ID of 0 receives the server's new ID.
+// Each also On a connection given (a save's worker).
 int InsertPatient(PatientRecord& record);
+int InsertPatientOn(MYSQL* connection, PatientRecord& record);
 // With withSamples, the patient's samples and their analyses go too, all in
 // one transaction: any refused deletion leaves everything in place.
 int DeletePatient(uint64_t ID, int withSamples);
+int DeletePatientOn(MYSQL* connection, uint64_t ID, int withSamples);
 // kRowGone when the patient is gone (another client deleted it).
 int UpdatePatientStatus(uint64_t ID, uint32_t CUR_STATUS, const DbDate& ST_DATE);
+int UpdatePatientStatusOn(MYSQL* connection, uint64_t ID, uint32_t CUR_STATUS, const DbDate& ST_DATE);
 // The stored patient of record.ID replaced by record, on the user
 // connection: its row deleted and inserted again under the same ID, in one
 // transaction. A refused statement, or a patient no longer stored (kRowGone),

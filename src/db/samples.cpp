@@ -164,7 +164,11 @@ int DeleteAnalysis(MYSQL* c, uint64_t ID) {
 
 int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION, int32_t LOCTYPE,
                          int32_t SFORM, const DbDate& STORDATE) {
-  MYSQL* c = UserConnection();
+  return UpdateSampleLocationOn(UserConnection(), LOCDESCR, ID, LOCATION, LOCTYPE, SFORM, STORDATE);
+}
+
+int UpdateSampleLocationOn(MYSQL* c, std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION, int32_t LOCTYPE,
+                           int32_t SFORM, const DbDate& STORDATE) {
   if (!c) return -1;
   return Guarded("Error in location updating", [&] {
     const int rc = Execute(c, UpdateSampleLocationSql(LOCDESCR, ID, LOCATION, LOCTYPE, SFORM, STORDATE, EscapeOn(c)),

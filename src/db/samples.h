@@ -36,6 +36,8 @@ int DeleteAnalysis(MYSQL* connection, uint64_t ID);
 // On the user connection; kRowGone when the sample is gone.
 int UpdateSampleLocation(std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION, int32_t LOCTYPE,
                          int32_t SFORM, const DbDate& STORDATE);
+int UpdateSampleLocationOn(MYSQL* connection, std::string_view LOCDESCR, uint64_t ID, int32_t LOCATION,
+                           int32_t LOCTYPE, int32_t SFORM, const DbDate& STORDATE);
 
 // Select mode when count is 0 on entry: array receives the matching samples
 // with their matching analyses and count their number. Release mode

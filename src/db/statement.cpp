@@ -187,6 +187,7 @@ void NoteFailure(MYSQL* connection, unsigned error) {
 
 unsigned LastFailedStatementError() { return lastFailure; }
 void BeginAction() { lastFailure = 0; }
+void CarryFailure(unsigned error) { lastFailure = error; }
 // Whatever the reason (the log has it), the action had no connection.
 void NoteConnectFailure(unsigned) { lastFailure = 2003; }
 bool MarkedLost(MYSQL* connection) { return connection && connection == lost; }

@@ -92,6 +92,9 @@ int Send(MYSQL* connection, std::string_view sql);
 // connection, so no earlier failure is ever taken for its cause.
 unsigned LastFailedStatementError();
 void BeginAction();
+// Takes over the failure of an action's statements that ran on another
+// thread (a save's worker), for this thread's message.
+void CarryFailure(unsigned error);
 // A connection that could not be opened counts as the action's failure:
 // no server reached.
 void NoteConnectFailure(unsigned error);

@@ -3,12 +3,18 @@
 #include "db/dblog.h"
 #include "db/login_context.h"
 #include "db/statement.h"
+#include "frame/SaveWork.h"
 #include "frame/Seams.h"
 
 namespace kovra {
 
 Landed SettleLostCommit(QWidget* parent, const std::function<Landed(MYSQL*)>& check) {
-  const Landed landed = check(UserConnection(Restored::Quiet));
+  // Read back on the worker too: the server may still be slow to answer.
+  Landed landed = Landed::Unknown;
+  RunSave(parent, [&](MYSQL* c) {
+    landed = check(c);
+    return 0;
+  }, Restored::Quiet);
   static const char kCut[] = "Связь с сервером базы данных прервалась в момент записи. ";
   switch (landed) {
     case Landed::Yes:

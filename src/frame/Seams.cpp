@@ -148,18 +148,20 @@ void ShowCount(QProgressDialog& dialog, const QString& text, int64_t done, int64
   dialog.setValue(static_cast<int>(shown * kProgressSteps / std::max<int64_t>(total, 1)));
 }
 
-Progress::Progress(QWidget* parent, const QString& text, int64_t total)
-    : text_(text), total_(std::max<int64_t>(total, 1)), busy_(total <= 0), clock_(std::make_unique<Clock>()) {
+Progress::Progress(QWidget* parent, const QString& text, int64_t total, Cancel cancel)
+    : text_(text), total_(std::max<int64_t>(total, 1)), busy_(total <= 0), cancel_(cancel),
+      clock_(std::make_unique<Clock>()) {
   clock_->timer.start();
   if (S().testMode) {
     S().progresses.push_back({text, total, -1});
-    if (!S().progressCancels.empty()) {
+    if (cancel_ == Cancel::Allowed && !S().progressCancels.empty()) {
       cancelAt_ = S().progressCancels.front();
       S().progressCancels.pop_front();
     }
     return;
   }
   dialog_ = MakeProgressDialog(parent, text, busy_);
+  if (cancel_ == Cancel::None) dialog_->setCancelButton(nullptr);
   if (!busy_) ShowCount(*dialog_, text_, 0, total_);
 }
 
@@ -181,6 +183,10 @@ Progress::~Progress() = default;
 
 bool Progress::Step(int64_t done) {
   if (cancelled_) return false;
+  if (cancel_ == Cancel::None && !dialog_) {  // test mode: nothing shown, the window still repaints
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+  }
   if (!dialog_) {
     if (cancelAt_ >= 0 && done >= cancelAt_) {
       cancelled_ = true;
@@ -194,6 +200,10 @@ bool Progress::Step(int64_t done) {
   lastShown_ = now;
   // A busy bar's dialog shows itself when it is due.
   if (!busy_) ShowCount(*dialog_, text_, done, total_);
+  if (cancel_ == Cancel::None) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+  }
   QCoreApplication::processEvents();
   cancelled_ = dialog_->wasCanceled();
   return !cancelled_;

@@ -59,7 +59,10 @@ bool WriteClipboard(const QString& text);
 // total shows its count under the text ("1200 из 20000").
 class Progress {
  public:
-  Progress(QWidget* parent, const QString& text, int64_t total);
+  // Work that must not be left half way (a save) has no "Отмена", and the
+  // window takes no input while it runs: it only repaints.
+  enum class Cancel { Allowed, None };
+  Progress(QWidget* parent, const QString& text, int64_t total, Cancel cancel = Cancel::Allowed);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -71,6 +74,7 @@ class Progress {
   QString text_;
   int64_t total_;
   bool busy_;
+  Cancel cancel_;
   int64_t cancelAt_ = -1;
   int64_t lastShown_ = -1;  // milliseconds since start of the last update
   bool cancelled_ = false;

@@ -29,6 +29,11 @@ TEST(ConfigText, KeyAndValueRules) {
   EXPECT_EQ(Apply("HostPort= -7x").HostPort, -7);
   EXPECT_EQ(Apply("HostPort=abc").HostPort, 3306);
   EXPECT_EQ(Apply("HostPort=99999999999").HostPort, 3306);
+  // The connection timeout in seconds: 1 to 3600, else the default.
+  EXPECT_EQ(Apply("DBTimeout=15").DBTimeout, 15);
+  EXPECT_EQ(Apply("dbtimeout= 3600").DBTimeout, 3600);
+  for (const char* bad : {"DBTimeout=0", "DBTimeout=-5", "DBTimeout=3601", "DBTimeout=abc"})
+    EXPECT_EQ(Apply(bad).DBTimeout, 60) << bad;
   // Indexed keys are case-exact.
   EXPECT_EQ(Apply("  diagnosis1 = A  ").list(Diagnosis).count, 0);
   // A key followed by a word but no '=' is ignored; so are comments.

@@ -89,6 +89,16 @@ void OwnServer::KillHard() {
   for (int i = 0; i < 1000 && !Gone(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+void OwnServer::Pause() {
+  const std::string pidText = FileValue(dir_ + "/mysqld.pid", "");
+  if (!pidText.empty()) kill(static_cast<pid_t>(std::stol(pidText)), SIGSTOP);
+}
+
+void OwnServer::Resume() {
+  const std::string pidText = FileValue(dir_ + "/mysqld.pid", "");
+  if (!pidText.empty()) kill(static_cast<pid_t>(std::stol(pidText)), SIGCONT);
+}
+
 bool OwnServer::Restart() {
   if (root_) mysql_close(root_), root_ = nullptr;
   return Start();

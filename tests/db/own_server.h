@@ -24,6 +24,10 @@ class OwnServer {
   // Starts it again on the same port and waits until it answers (crash
   // recovery included).
   bool Restart();
+  // SIGSTOP and SIGCONT of the server process: a server that hangs, then
+  // goes on where it stopped.
+  void Pause();
+  void Resume();
   // KILL CONNECTION of the session, as another client would.
   void KillConnection(unsigned long threadId);
   // Root over the socket, reopened after a restart; database Kovra.

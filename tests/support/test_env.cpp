@@ -188,8 +188,9 @@ void CutOnClientSide(MYSQL* connection) {
   close(dead);
 }
 
-std::vector<std::string> RootQuery(const std::string& sql) {
-  MYSQL* m = RootHandle();
+std::vector<std::string> RootQuery(const std::string& sql) { return RootQueryOn(RootHandle(), sql); }
+
+std::vector<std::string> RootQueryOn(MYSQL* m, const std::string& sql) {
   std::vector<std::string> rows;
   if (mysql_real_query(m, sql.data(), static_cast<unsigned long>(sql.size())) != 0) {
     ADD_FAILURE() << "root query refused: " << sql << ": " << mysql_error(m);

@@ -56,6 +56,8 @@ void KillAndWait(MYSQL* connection);
 void CutOnClientSide(MYSQL* connection);
 // The rows of a query as root, fields joined by '\t'.
 std::vector<std::string> RootQuery(const std::string& sql);
+// The same on another server's root connection.
+std::vector<std::string> RootQueryOn(MYSQL* root, const std::string& sql);
 // Runs a file of statements as root, as the mariadb client would (its own
 // SET NAMES included); fails the test on the first one refused.
 void RootExecFile(const std::string& path);

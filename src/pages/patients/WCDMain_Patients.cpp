@@ -8,6 +8,8 @@
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "frame/Seams.h"
+#include "frame/LostCommit.h"
+#include "frame/SaveWork.h"
 #include "frame/ServiceConnection.h"
 #include "frame/UiText.h"
 #include "frame/messages.h"
@@ -205,7 +207,7 @@ void WCDMain_Patients::OnAdd() {
 
 bool WCDMain_Patients::StoreNew(PatientRecord& added, int32_t provisional) {
   added.ID = 0;
-  if (InsertPatient(added) != 0) {
+  if (RunSave(this, [&](MYSQL* c) { return InsertPatientOn(c, added); }) != 0) {
     MessageBox(this, FailureText("Не удалось добавить пациента"));
     return false;
   }
@@ -231,7 +233,8 @@ void WCDMain_Patients::OnDelete() {
   const QString question = QStringLiteral("Убрать пациента %1 [%2; %3] из базы данных?")
                                .arg(l->ItemText(row, 0), l->ItemText(row, 1), l->ItemText(row, 3));
   if (MessageBox(this, question, MsgButtons::YesNo, QString()) != IDYES) return;
-  if (DeletePatient(static_cast<uint64_t>(list()->key(row)), 1) != 0) {
+  const uint64_t id = static_cast<uint64_t>(list()->key(row));
+  if (RunSave(this, [&](MYSQL* c) { return DeletePatientOn(c, id, 1); }) != 0) {
     MessageBox(this, FailureText("Не удалось убрать пациента из базы данных"));
     return;
   }
@@ -267,7 +270,10 @@ bool WCDMain_Patients::StoreEdited(const PatientRecord& r, int row) {
     case PatientEditPath::None:
       return true;
     case PatientEditPath::FullRewrite: {
-      const int rc = ReplacePatient(r);
+      bool unknown = false;
+      const int rc = SettleWrite(this, RunSave(this, [&](MYSQL* c) { return ReplacePatientOn(c, r); }), false,
+                                 [&](MYSQL* again) { return PatientLanded(again, r); }, unknown);
+      if (rc == kCommitUnknown) return false;  // told what the server holds
       if (rc == kRowGone) return gone();
       if (rc != 0) {
         MessageBox(this, FailureText("Не удается обновить данные в БД"));
@@ -279,7 +285,9 @@ bool WCDMain_Patients::StoreEdited(const PatientRecord& r, int row) {
       return true;
     }
     case PatientEditPath::StatusOnly: {
-      const int rc = UpdatePatientStatus(r.ID, static_cast<uint32_t>(r.CUR_STATUS), r.ST_DATE);
+      const int rc = RunSave(this, [&](MYSQL* c) {
+        return UpdatePatientStatusOn(c, r.ID, static_cast<uint32_t>(r.CUR_STATUS), r.ST_DATE);
+      });
       if (rc == kRowGone) return gone();
       if (rc != 0) {
         MessageBox(this, FailureText("Не удается измнеить данные в таблице"));

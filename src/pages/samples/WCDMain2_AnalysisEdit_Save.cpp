@@ -4,6 +4,7 @@
 #include "db/login_context.h"
 #include "db/samples.h"
 #include "frame/LostCommit.h"
+#include "frame/SaveWork.h"
 #include "frame/Seams.h"
 #include "frame/ServiceConnection.h"
 #include "frame/messages.h"
@@ -91,7 +92,7 @@ bool WCDMain2_AnalysisEdit::Save() {
     // stored, so it can never make a second row.
     AnalysisRecord row = edit_;
     row.ID = retryId_;
-    if (MYSQL* c = UserConnection()) rc = InTransaction(c, [&] { return InsertAnalysis(c, row); });
+    rc = RunSave(this, [&](MYSQL* c) { return InTransaction(c, [&] { return InsertAnalysis(c, row); }); });
     bool unknown = false;
     rc = SettleWrite(this, rc, retryId_ != 0, [&](MYSQL* again) { return AnalysisLanded(again, row); }, unknown);
     if (unknown) retryId_ = row.ID;
@@ -104,7 +105,7 @@ bool WCDMain2_AnalysisEdit::Save() {
     }
   } else {
     if (!MaySaveAnalysis(role)) return false;
-    if (MYSQL* c = UserConnection()) rc = ReplaceAnalysisOn(c, edit_);
+    rc = RunSave(this, [&](MYSQL* c) { return ReplaceAnalysisOn(c, edit_); });
     bool unknown = false;
     rc = SettleWrite(this, rc, false, [&](MYSQL* again) { return AnalysisLanded(again, edit_); }, unknown);
   }
@@ -147,8 +148,7 @@ void WCDMain2_AnalysisEdit::OnDelete() {
   }
   if (MessageBox(this, "Удалить текущую запись анализов?\n", MsgButtons::YesNo, QString()) == IDYES) {
     const uint64_t id = analyses_[static_cast<size_t>(current_)].ID;
-    MYSQL* c = UserConnection();
-    if (!c || DeleteAnalysis(c, id) != 0) {
+    if (RunSave(this, [&](MYSQL* c) { return DeleteAnalysis(c, id); }) != 0) {
       MessageBox(this, FailureText(msg::kNotDeleted));
     } else {
       const std::string folder = AnalysisDocumentsFolder(AppConfig().dataFolder, id);

@@ -4,6 +4,7 @@
 #include "db/login_context.h"
 #include "db/samples.h"
 #include "frame/LostCommit.h"
+#include "frame/SaveWork.h"
 #include "frame/Seams.h"
 #include "frame/ServiceConnection.h"
 #include "frame/messages.h"
@@ -66,9 +67,8 @@ bool WCDMain2_SamplesEdit::Save() {
     // it may have stored: it can never make a second row.
     SampleRecord s = edit_;
     s.ID = retryId_;
-    MYSQL* c = UserConnection();
     bool unknown = false;
-    const int rc = SettleWrite(this, c ? InsertSample(s, c, 1) : -1, retryId_ != 0,
+    const int rc = SettleWrite(this, RunSave(this, [&](MYSQL* c) { return InsertSample(s, c, 1); }), retryId_ != 0,
                                [&](MYSQL* again) { return SampleLanded(again, s); }, unknown);
     if (unknown) retryId_ = s.ID;
     if (rc == kCommitUnknown) return false;
@@ -107,18 +107,20 @@ bool WCDMain2_SamplesEdit::SaveExisting(SampleRecord& s) {
       MessageBox(this, FailureText(msg::kNotWritten));
     return false;
   };
-  if (May(role_, Right::MoveSample)) {
-    if (const int rc = UpdateSampleLocation(s.LOCDESCR, s.ID, s.LOCATION, s.LOCTYPE, s.SFORM, s.STORDATE); rc != 0)
-      return failed(rc);
-  }
-  if (May(role_, Right::EditSample)) {
-    SampleRecord row = s;
-    MYSQL* c = UserConnection();
-    bool unknown = false;
-    const int rc = SettleWrite(this, c ? ReplaceSampleOn(c, row) : -1, false,
-                               [&](MYSQL* again) { return SampleLanded(again, row); }, unknown);
-    if (rc != 0) return failed(rc);
-  }
+  const bool moves = May(role_, Right::MoveSample), edits = May(role_, Right::EditSample);
+  if (!moves && !edits) return true;
+  SampleRecord row = s;
+  const int rc = RunSave(this, [&](MYSQL* c) {
+    if (moves) {
+      if (const int rc = UpdateSampleLocationOn(c, s.LOCDESCR, s.ID, s.LOCATION, s.LOCTYPE, s.SFORM, s.STORDATE); rc != 0)
+        return rc;
+    }
+    return edits ? ReplaceSampleOn(c, row) : 0;
+  });
+  bool unknown = false;
+  if (const int settled = SettleWrite(this, rc, false, [&](MYSQL* again) { return SampleLanded(again, row); }, unknown);
+      settled != 0)
+    return failed(settled);
   return true;
 }
 
@@ -131,8 +133,7 @@ void WCDMain2_SamplesEdit::OnDelete() {
   // The analyses go with the sample in one transaction; their document
   // folders only once it has committed.
   std::vector<uint64_t> analyses;
-  MYSQL* c = UserConnection();
-  if (!c || DeleteSampleWithAnalyses(c, edit_.ID, analyses) != 0) {
+  if (RunSave(this, [&](MYSQL* c) { return DeleteSampleWithAnalyses(c, edit_.ID, analyses); }) != 0) {
     MessageBox(this, FailureText(msg::kNotDeleted));
     return;
   }
