@@ -38,9 +38,14 @@ SheetRewriter::SheetRewriter(int markerStyle)
 // and closing tags are found only where the writer put them.
 void SheetRewriter::Feed(std::string_view xml, std::string& out) {
   pending_.append(xml);
-  size_t from = 0;
+  size_t from = 0, open = 0, escape = 0;
+  bool looked = false;
   for (;;) {
-    const size_t open = pending_.find(open_, from), escape = pending_.find("_x", from);
+    // Each search runs on from where the last one stopped: a piece with many
+    // marked cells is read once, not once a cell.
+    if (!looked || (open != std::string::npos && open < from)) open = pending_.find(open_, from);
+    if (!looked || (escape != std::string::npos && escape < from)) escape = pending_.find("_x", from);
+    looked = true;
     if (escape < open) {
       if (pending_.size() - escape < kCr.size()) {  // the next piece tells
         out.append(pending_, from, escape - from);
@@ -185,10 +190,16 @@ bool CopyRewriting(zip_t* from, zip_t* to, int marker, const std::vector<int>& s
       source = zip_source_zip(to, from, index, 0, 0, -1);
     }
     if (!source) return false;
-    if (zip_file_add(to, name, source, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t added = zip_file_add(to, name, source, ZIP_FL_ENC_UTF_8);
+    if (added < 0) {
       zip_source_free(source);
       return false;
     }
+    // libzip's default level is its slowest: on 20,000 samples it made the
+    // export three times as long; level 3 adds about a third, for a sheet
+    // about a fifth larger than the writer's own.
+    if (rewrite && zip_set_file_compression(to, static_cast<zip_uint64_t>(added), ZIP_CM_DEFLATE, 3) < 0)
+      return false;
   }
   return true;
 }
