@@ -20,6 +20,8 @@ PatientFieldsShown PatientFieldsShownTo(RoleFlags role, PatientFieldsPage page) 
       s.diagDate = s.diagDescr = s.comment = s.diag = s.sex = s.days = details;
       break;
     }
+    // Here the whole selection group goes with personal data; the others
+    // type an ID into the last-name field.
     case PatientFieldsPage::kSamplesEditor:
       s.id = !personal;
       s.diagDate = s.diagDescr = s.comment = personal;
