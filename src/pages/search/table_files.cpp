@@ -153,27 +153,23 @@ struct XlsxFormats {
   int exactStyle = 0;
 };
 
-// The first n characters of a UTF-8 text.
-std::string_view FirstChars(std::string_view s, size_t n) {
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (chars++ == n) return s.substr(0, i);
-  }
-  return s;
-}
-
 }  // namespace
 
-void XlsxCellText(std::string_view s, std::string& out) {
+size_t XlsxCellText(std::string_view s, std::string& out) {
   auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
   out.clear();
+  size_t chars = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s.compare(i, 2, "_x") == 0 && i + 6 < s.size() && hex(s[i + 2]) && hex(s[i + 3]) && hex(s[i + 4]) &&
-        hex(s[i + 5]) && s[i + 6] == '_')
-      out += "_x005F";
+    const bool escape = s.compare(i, 2, "_x") == 0 && i + 6 < s.size() && hex(s[i + 2]) && hex(s[i + 3]) &&
+                        hex(s[i + 4]) && hex(s[i + 5]) && s[i + 6] == '_';
+    // Only a character's first byte counts, so a text is cut between characters.
+    const size_t adds = (escape ? 6 : 0) + ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 ? 1 : 0);
+    if (chars + adds > kXlsxCellChars) return i;
+    chars += adds;
+    if (escape) out += "_x005F";
     out += s[i];
   }
+  return s.size();
 }
 
 namespace {
@@ -193,10 +189,9 @@ class XlsxSheet : public CellSink {
   }
   void Empty() override { ++col_; }
   void Text(std::string_view s) override {
-    const std::string_view fits = FirstChars(s, kXlsxCellChars);
-    if (fits.size() < s.size()) ++cut_;
-    XlsxCellText(fits, text_);
-    rewrite_ = rewrite_ || fits.find('\r') != std::string_view::npos;
+    const size_t held = XlsxCellText(s, text_);
+    if (held < s.size()) ++cut_;
+    rewrite_ = rewrite_ || text_.find('\r') != std::string::npos;
     Check(worksheet_write_string(ws_, row_, col_++, text_.c_str(), nullptr));
   }
   void Number(double v) override {

@@ -65,7 +65,9 @@ constexpr size_t kXlsxCellChars = 32767;
 // A text as an XLSX cell is to hold it: every character as stored (the
 // writer escapes CR and the other control characters as _xHHHH_), and a
 // "_xHHHH_" of the text itself escaped in turn as "_x005F_xHHHH_", so that
-// a spreadsheet does not read it as one character.
-void XlsxCellText(std::string_view text, std::string& out);
+// a spreadsheet does not read it as one character. At most kXlsxCellChars
+// characters as written, escapes included: returns how many bytes of the
+// text the cell holds (all of them, or fewer when it is cut there).
+size_t XlsxCellText(std::string_view text, std::string& out);
 
 }  // namespace kovra

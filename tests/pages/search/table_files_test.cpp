@@ -239,6 +239,23 @@ TEST_F(TableFiles, EveryDigitInEitherFormat) {
   EXPECT_EQ(sheets[1].rows[1][first + 1], "n1.3463968515384828");
   EXPECT_EQ(Normalised(sheets[0].rows), Normalised(ExpectedTables(true)[0].second));
   EXPECT_EQ(FolderEntries(out.path()).size(), 3u);  // d.csv, d_ПЦР-РВ.csv, d.xlsx: no temporary file left
+  // A text's own escapes count against the cell's limit as written: cut
+  // there, never refused.
+  std::string escapes;
+  while (escapes.size() < kXlsxCellChars) escapes += "_x0041_";
+  samples[1].DESCR = escapes;
+  const TableExportOutcome cut = ExportTables(job, TableFormat::kXlsx, out.file("d.xlsx"), nullptr);
+  ASSERT_EQ(cut.status, TableExportOutcome::kWritten);
+  EXPECT_EQ(cut.cutTexts, 1);
+  bool found = false;
+  const auto cutSheets = ReadXlsxFile(out.file("d.xlsx"));
+  for (const std::string& cell : cutSheets[0].rows[2])
+    if (cell.rfind("s_x0041_", 0) == 0) {
+      found = true;
+      EXPECT_EQ(escapes.rfind(cell.substr(1), 0), 0u);  // a beginning of the text
+      EXPECT_GT(cell.size(), kXlsxCellChars / 2);
+    }
+  EXPECT_TRUE(found);
 }
 
 // Cancelled at every kind of moment, and failing: nothing under the chosen
@@ -278,8 +295,29 @@ TEST(XlsxCells, TextsKeepEveryCharacter) {
   };
   std::string out;
   for (const auto& [text, cell] : cases) {
-    XlsxCellText(text, out);
+    EXPECT_EQ(XlsxCellText(text, out), text.size()) << text;
     EXPECT_EQ(out, cell) << text;
+  }
+  // Cut at the cell's limit between characters, escapes counted as written.
+  const std::string ya = "я", full(2 * kXlsxCellChars, 'x'), cyrillic = [&] {
+    std::string t;
+    for (size_t i = 0; i <= kXlsxCellChars; ++i) t += ya;
+    return t;
+  }();
+  const struct {
+    std::string text;
+    size_t held;
+  } cuts[] = {
+      {full.substr(0, kXlsxCellChars), kXlsxCellChars},
+      {full.substr(0, kXlsxCellChars + 1), kXlsxCellChars},
+      {cyrillic, 2 * kXlsxCellChars},
+      {full.substr(0, kXlsxCellChars - 6) + "_x0041_", kXlsxCellChars - 6},    // its escape does not fit
+      {full.substr(0, kXlsxCellChars - 13) + "_x0041_", kXlsxCellChars - 6},   // it fits, just
+      {full.substr(0, kXlsxCellChars - 7) + "_x0041_", kXlsxCellChars - 6},    // cut after the escaped "_"
+  };
+  for (const auto& c : cuts) {
+    EXPECT_EQ(XlsxCellText(c.text, out), c.held) << c.text.size();
+    EXPECT_LE(out.size(), c.text.size() == cyrillic.size() ? 2 * kXlsxCellChars : kXlsxCellChars);
   }
 }
 
