@@ -494,6 +494,8 @@ TEST_F(SamplesEdit, APickFollowedByAnotherIdFindsThatPatient) {
       Click(kClearPatient);
       Pick(e.picked);
       ASSERT_EQ(Edit(kLName)->text(), QString::number(e.picked));
+      for (const auto& [id, on] : fields)
+        if (!on) EXPECT_EQ(page->ui.Text(id), "") << id;  // the pick wrote nothing there
       QLineEdit* field = Edit(kLName);
       field->setFocus();
       if (e.retype) field->selectAll();

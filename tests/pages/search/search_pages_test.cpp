@@ -213,6 +213,12 @@ TEST_F(SearchPages, AnotherIdAfterAPickFindsThatPatient) {
     page->ui.SetSelection(ss::kPatients, index);
     page->OnPatientPicked(index);
     ASSERT_EQ(page->ui.Text(ss::kLName), first);
+    // Nothing went into a hidden field.
+    for (int id : {ss::kFName, ss::kMName, ss::kBirth, ss::kDiagDate, ss::kDescr, ss::kComment})
+      EXPECT_EQ(page->ui.Text(id), "") << id;
+    EXPECT_EQ(page->ui.Selection(ss::kDiag), 0);
+    EXPECT_EQ(page->ui.Selection(ss::kStatus), 0);
+    EXPECT_EQ(page->ui.RadioIndex(ss::kSexNone), 0);
     EXPECT_EQ(Search(page), Expected("p.ID = " + first));
     // Another ID typed over it, with a typo fixed by BackSpace.
     auto* field = page->ui.Get<QLineEdit>(ss::kLName);
