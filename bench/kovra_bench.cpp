@@ -603,7 +603,8 @@ std::string SamplesEditorSql() {
   SampleFilter sf;
   ClearSampleFilter(sf);
   sf.LOCDESCRMask = sf.DESCRMask = "*";
-  return SelectCombinedSql(BuildSamplesPatientFilter(s, true), sf, EscapePlain);
+  return SelectCombinedSql(
+      BuildSamplesPatientFilter(s, PatientFieldsShownTo(PRIV_SUPERUSER, PatientFieldsPage::kSamplesEditor)), sf, EscapePlain);
 }
 
 // The distinct samples the samples editor's statement finds (column 12 is

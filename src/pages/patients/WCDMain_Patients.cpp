@@ -172,7 +172,7 @@ void WCDMain_Patients::Refresh() {
   t.daysMax = ui.Text(kDaysMax);
   t.diagIndex = ui.RadioIndex(kDiagNone);
   t.sexIndex = ui.RadioIndex(kSexNone);
-  const PatientFilter f = BuildPatientFilter(t);
+  const PatientFilter f = BuildPatientFilter(t, PatientFieldsShownTo(Role(), PatientFieldsPage::kPatients));
 
   std::vector<PatientRecord> patients;
   switch (Select(f, patients)) {

@@ -54,29 +54,31 @@ bool ReadDayCount(std::string_view text, uint32_t& days) {
   return true;
 }
 
-PatientFilter BuildPatientFilter(PatientFilterTexts& t) {
+PatientFilter BuildPatientFilter(PatientFilterTexts& t, const PatientFieldsShown& shown) {
   for (std::string* s : {&t.lname, &t.fname, &t.mname, &t.diagDescr, &t.comment}) Trim(*s);
   PatientFilter f;
   InitPatientFilter(f);
-  if (!t.lname.empty() || !t.fname.empty() || !t.mname.empty()) {
+  if (shown.names && (!t.lname.empty() || !t.fname.empty() || !t.mname.empty())) {
     f.useNames = 1;
     f.LNAMEMask = PrefixMask(t.lname);
     f.FNAMEMask = PrefixMask(t.fname);
     f.MNAMEMask = PrefixMask(t.mname);
   }
-  if (t.diagIndex > 0) f.useDIAG = 1, f.DIAG = static_cast<uint32_t>(t.diagIndex - 1);
-  if (t.sexIndex > 0) f.useSEX = 1, f.SEX = static_cast<uint32_t>(t.sexIndex - 1);
+  if (shown.diag && t.diagIndex > 0) f.useDIAG = 1, f.DIAG = static_cast<uint32_t>(t.diagIndex - 1);
+  if (shown.sex && t.sexIndex > 0) f.useSEX = 1, f.SEX = static_cast<uint32_t>(t.sexIndex - 1);
   f.StatusDaysMin = 0;
   f.StatusDaysMax = 365000;
-  if (!t.daysMin.empty() && ReadDayCount(t.daysMin, f.StatusDaysMin)) f.useStatusDays = 1;
-  if (!t.daysMax.empty() && ReadDayCount(t.daysMax, f.StatusDaysMax)) f.useStatusDays = 1;
-  if (!t.birthInterval.empty() && ParseIntervalFieldText(t.birthInterval, f.BDATEFrom, f.BDATETo)) f.useBDATE = 1;
-  else f.BDATEFrom = f.BDATETo = {};
-  if (!t.diagInterval.empty() && ParseIntervalFieldText(t.diagInterval, f.DIAG_DATEFrom, f.DIAG_DATETo))
-    f.useDIAG_DATE = 1;
-  else f.DIAG_DATEFrom = f.DIAG_DATETo = {};
-  if (!t.diagDescr.empty()) f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = AnywhereMask(t.diagDescr);
-  if (!t.comment.empty()) f.useCOMMENT = 1, f.COMMENTMask = AnywhereMask(t.comment);
+  if (shown.days && !t.daysMin.empty() && ReadDayCount(t.daysMin, f.StatusDaysMin)) f.useStatusDays = 1;
+  if (shown.days && !t.daysMax.empty() && ReadDayCount(t.daysMax, f.StatusDaysMax)) f.useStatusDays = 1;
+  auto interval = [](bool shown, const std::string& text, DbDate& from, DbDate& to) {
+    if (shown && !text.empty() && ParseIntervalFieldText(text, from, to)) return 1;
+    from = to = {};
+    return 0;
+  };
+  f.useBDATE = interval(shown.birth, t.birthInterval, f.BDATEFrom, f.BDATETo);
+  f.useDIAG_DATE = interval(shown.diagDate, t.diagInterval, f.DIAG_DATEFrom, f.DIAG_DATETo);
+  if (shown.diagDescr && !t.diagDescr.empty()) f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = AnywhereMask(t.diagDescr);
+  if (shown.comment && !t.comment.empty()) f.useCOMMENT = 1, f.COMMENTMask = AnywhereMask(t.comment);
   return f;
 }
 

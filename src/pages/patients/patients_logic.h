@@ -15,6 +15,7 @@
 #include "db/filters.h"
 #include "db/records.h"
 #include "db/users.h"
+#include "pages/shared/patient_pick.h"
 
 namespace kovra {
 
@@ -59,8 +60,9 @@ struct PatientFilterTexts {
 
 // Names match by prefix ("*" appended unless there), the description and
 // the comment anywhere in the stored text ("*" on both sides), so a card
-// number finds its patient. "*" and "?" keep their meaning everywhere.
-PatientFilter BuildPatientFilter(PatientFilterTexts& texts);
+// number finds its patient. "*" and "?" keep their meaning everywhere. Only
+// the fields the user is shown count.
+PatientFilter BuildPatientFilter(PatientFilterTexts& texts, const PatientFieldsShown& shown);
 
 // A day count typed in a days field: decimal digits alone (blanks around
 // them allowed), at most 4294967295. False for anything else.

@@ -144,9 +144,8 @@ constexpr int kSelectionFields[] = {kBirth, kLName, kFName, kMName, kDiagDescr, 
 
 WCDMain2_SamplesEdit::WCDMain2_SamplesEdit(QWidget* parent)
     : Page(parent, kTemplate), role_(Login().currentUser.ROLE),
-      picker_(this, ui, updating_, [](const PatientRecord& p, bool personal, bool fullList) {
-        return PatientEntryText(p, personal, fullList);
-      }) {
+      picker_(this, ui, updating_, PatientFieldsPage::kSamplesEditor,
+              [](const PatientRecord& p, bool personal, bool full) { return PatientEntryText(p, personal, full); }) {
   ResetSampleRecord(edit_);
   FillCodeCombos();
   tree()->LoadLocations(AppConfig().dataFolder);
@@ -195,7 +194,7 @@ PatientSelection WCDMain2_SamplesEdit::ReadSelection() const {
 
 void WCDMain2_SamplesEdit::OnPatientFilterChanged() {
   if (updating_) return;
-  picker_.Fill(BuildSamplesPatientFilter(ReadSelection(), picker_.personal()), false);
+  picker_.Fill(BuildSamplesPatientFilter(ReadSelection(), picker_.shown()), false);
   picker_.SelectPickedOr(picker_.lastListed() ? static_cast<int64_t>(*picker_.lastListed()) : -1);
 }
 
@@ -231,7 +230,7 @@ void WCDMain2_SamplesEdit::LoadPatientSamples() {
   justAdded_ = false;
   newRecord_ = false;
   samples_.clear();
-  const PatientFilter pf = BuildSamplesPatientFilter(ReadSelection(), picker_.personal());
+  const PatientFilter pf = BuildSamplesPatientFilter(ReadSelection(), picker_.shown());
   DbConnection service;
   if (May(role_, Right::ReadSamples) && OpenService(this, service, msg::kNoAnalysisData)) {
     SampleFilter sf;

@@ -58,28 +58,26 @@ std::string LiteralMask(std::string_view text) {
   return out;
 }
 
-PatientFilter BuildSamplesPatientFilter(const PatientSelection& s, bool personal) {
+PatientFilter BuildSamplesPatientFilter(const PatientSelection& s, const PatientFieldsShown& shown) {
   PatientFilter f;
   InitPatientFilter(f);
-  if (!personal) {
-    const std::string id = Trimmed(s.lname.text);
-    if (!id.empty()) {
-      f.useID = 1;
-      const std::optional<int64_t> n = ParseInt(id);
-      f.ID = n && *n > 0 ? static_cast<uint64_t>(*n) : 0;
-    }
-  } else {
-    if (!Trimmed(s.lname.text).empty() || !Trimmed(s.fname.text).empty() || !Trimmed(s.mname.text).empty()) {
-      f.useNames = 1;
-      f.LNAMEMask = PrefixMask(s.lname);
-      f.FNAMEMask = PrefixMask(s.fname);
-      f.MNAMEMask = PrefixMask(s.mname);
-    }
-    if (Interval(s.birth, f.BDATEFrom, f.BDATETo)) f.useBDATE = 1;
+  if (const std::string id = Trimmed(s.lname.text); shown.id && !id.empty()) {
+    f.useID = 1;
+    const std::optional<int64_t> n = ParseInt(id);
+    f.ID = n && *n > 0 ? static_cast<uint64_t>(*n) : 0;
   }
-  if (Interval(s.diagDate, f.DIAG_DATEFrom, f.DIAG_DATETo)) f.useDIAG_DATE = 1;
-  if (!Trimmed(s.diagDescr.text).empty()) f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = ContainsMask(s.diagDescr);
-  if (!Trimmed(s.comment.text).empty()) f.useCOMMENT = 1, f.COMMENTMask = ContainsMask(s.comment);
+  if (shown.names &&
+      (!Trimmed(s.lname.text).empty() || !Trimmed(s.fname.text).empty() || !Trimmed(s.mname.text).empty())) {
+    f.useNames = 1;
+    f.LNAMEMask = PrefixMask(s.lname);
+    f.FNAMEMask = PrefixMask(s.fname);
+    f.MNAMEMask = PrefixMask(s.mname);
+  }
+  if (shown.birth && Interval(s.birth, f.BDATEFrom, f.BDATETo)) f.useBDATE = 1;
+  if (shown.diagDate && Interval(s.diagDate, f.DIAG_DATEFrom, f.DIAG_DATETo)) f.useDIAG_DATE = 1;
+  if (shown.diagDescr && !Trimmed(s.diagDescr.text).empty())
+    f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = ContainsMask(s.diagDescr);
+  if (shown.comment && !Trimmed(s.comment.text).empty()) f.useCOMMENT = 1, f.COMMENTMask = ContainsMask(s.comment);
   return f;
 }
 

@@ -63,10 +63,10 @@ struct PatientSelection {
 
 // The filter of the selection group. Names match as prefixes, the
 // description and the comment anywhere in the stored text ("*" and "?" as in
-// the name masks); the dates are intervals of six numbers. Users who do not
-// see personal data are found by ID alone among the personal criteria: a
-// text that is not a number gives ID 0, which no patient has.
-PatientFilter BuildSamplesPatientFilter(const PatientSelection& s, bool personal);
+// the name masks); the dates are intervals of six numbers. Only the fields
+// the user is shown count. Users who do not see personal data are found by
+// ID: a text that is not a number gives ID 0, which no patient has.
+PatientFilter BuildSamplesPatientFilter(const PatientSelection& s, const PatientFieldsShown& shown);
 
 // A mask that matches exactly the text (and, where the text holds "*", "?"
 // or "+", any character in their place).

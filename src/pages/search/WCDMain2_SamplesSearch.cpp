@@ -138,7 +138,8 @@ void FillCodes(WindowFrame& ui, int id, CodeListId list, CodeListId countList) {
 
 WCDMain2_SamplesSearch::WCDMain2_SamplesSearch(QWidget* parent)
     : Page(parent, kTemplate),
-      picker_(this, ui, busy_, [](const PatientRecord& p, bool personal, bool) { return PatientListEntry(p, personal); }) {
+      picker_(this, ui, busy_, PatientFieldsPage::kSampleSearch,
+              [](const PatientRecord& p, bool personal, bool) { return PatientListEntry(p, personal); }) {
   FillCodes(ui, kStatus, PatientStatus, PatientStatus);
   FillCodes(ui, kDiag, Diagnosis, Diagnosis);
   FillCodes(ui, kType, SampleTypeShort, SampleType);
@@ -166,7 +167,7 @@ PatientFilter WCDMain2_SamplesSearch::ReadPatientCriteria() const {
   t.daysMin = ui.Text(kDaysMin), t.daysMax = ui.Text(kDaysMax);
   t.birth = ui.Text(kBirth), t.diagDate = ui.Text(kDiagDate);
   t.diag = ui.Selection(kDiag), t.sex = ui.RadioIndex(kSexNone), t.status = ui.Selection(kStatus);
-  return kovra::ReadPatientCriteria(t, picker_.personal(), PickedFrom(picker_.pick()));
+  return kovra::ReadPatientCriteria(t, picker_.shown(), PickedFrom(picker_.pick()));
 }
 
 SampleFilter WCDMain2_SamplesSearch::ReadSampleCriteria() const {
@@ -210,12 +211,13 @@ void WCDMain2_SamplesSearch::OnPatientPicked(int index) {
   const std::optional<PatientRecord> p = picker_.Pick(static_cast<uint64_t>(ui.ItemKey(kPatients, index)));
   if (!p) return;
   {
+    // Only into the fields this user sees: a hidden one would narrow the list.
+    const PatientFieldsShown& shown = picker_.shown();
     WriteGuard guard(busy_);
-    ui.SetText(kDaysMin, "");
-    ui.SetText(kDaysMax, "");
-    ui.SetSelection(kDiag, p->DIAG + 1);
-    ui.SetRadioIndex(kSexNone, p->SEX + 1);
-    ui.SetSelection(kStatus, p->CUR_STATUS + 1);
+    if (shown.days) ui.SetText(kDaysMin, ""), ui.SetText(kDaysMax, "");
+    if (shown.diag) ui.SetSelection(kDiag, p->DIAG + 1);
+    if (shown.sex) ui.SetRadioIndex(kSexNone, p->SEX + 1);
+    if (shown.status) ui.SetSelection(kStatus, p->CUR_STATUS + 1);
   }
   RefreshPatientList();
 }

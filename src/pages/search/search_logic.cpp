@@ -51,21 +51,24 @@ bool SeesPatientNames(RoleFlags role) { return May(role, Right::SeePersonalData)
 
 std::optional<double> ReadTypedNumber(std::string_view text) { return ReadValueText(text); }
 
-PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& t, bool showsPersonalFields, const PickedPatient& picked) {
+PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& t, const PatientFieldsShown& shown,
+                                  const PickedPatient& picked) {
   PatientFilter f;
   InitPatientFilter(f);
   const std::string lname = Trimmed(t.lname), fname = Trimmed(t.fname), mname = Trimmed(t.mname);
   const std::string descr = Trimmed(t.diagDescr), comment = Trimmed(t.comment);
 
   // Copied texts match themselves; typed ones are prefix masks.
-  if (picked.active && !picked.diagDescr.empty() && t.diagDescr == picked.diagDescr) {
+  const bool copiedDescr = picked.active && !picked.diagDescr.empty() && t.diagDescr == picked.diagDescr;
+  const bool copiedComment = picked.active && !picked.comment.empty() && t.comment == picked.comment;
+  if (shown.diagDescr && copiedDescr) {
     f.useDIAG_DESCR = f.literalDIAG_DESCR = 1, f.DIAG_DESCRMask = picked.diagDescr;
-  } else if (!descr.empty()) {
+  } else if (shown.diagDescr && !descr.empty()) {
     f.useDIAG_DESCR = 1, f.DIAG_DESCRMask = PrefixMask(descr);
   }
-  if (picked.active && !picked.comment.empty() && t.comment == picked.comment) {
+  if (shown.comment && copiedComment) {
     f.useCOMMENT = f.literalCOMMENT = 1, f.COMMENTMask = picked.comment;
-  } else if (!comment.empty()) {
+  } else if (shown.comment && !comment.empty()) {
     f.useCOMMENT = 1, f.COMMENTMask = PrefixMask(comment);
   }
 
@@ -75,9 +78,9 @@ PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& t, bool showsPerso
   const bool pickedFields = picked.active && t.lname == picked.lname && t.fname == picked.fname && t.mname == picked.mname;
   if (pickedFields) {
     f.useID = 1, f.ID = picked.id;
-  } else if (!showsPersonalFields) {
+  } else if (shown.id) {
     if (!lname.empty()) f.useID = 1, f.ID = static_cast<uint64_t>(std::max<int64_t>(0, ParseInt(lname).value_or(0)));
-  } else if (!lname.empty() || !fname.empty() || !mname.empty()) {
+  } else if (shown.names && (!lname.empty() || !fname.empty() || !mname.empty())) {
     f.useNames = 1;
     f.LNAMEMask = PrefixMask(lname);
     f.FNAMEMask = PrefixMask(fname);
@@ -85,13 +88,13 @@ PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& t, bool showsPerso
   }
 
   const std::optional<int64_t> lo = ParseInt(t.daysMin), hi = ParseInt(t.daysMax);
-  if (lo) f.useStatusDays = 1, f.StatusDaysMin = static_cast<uint32_t>(*lo);
-  if (hi) f.useStatusDays = 1, f.StatusDaysMax = static_cast<uint32_t>(*hi);
-  if (t.diag > 0) f.useDIAG = 1, f.DIAG = static_cast<uint32_t>(t.diag - 1);
-  if (t.sex > 0) f.useSEX = 1, f.SEX = static_cast<uint32_t>(t.sex - 1);
-  if (t.status > 0) f.useCUR_STATUS = 1, f.CUR_STATUS = static_cast<uint32_t>(t.status - 1);
-  if (ReadInterval(t.birth, f.BDATEFrom, f.BDATETo)) f.useBDATE = 1;
-  if (ReadInterval(t.diagDate, f.DIAG_DATEFrom, f.DIAG_DATETo)) f.useDIAG_DATE = 1;
+  if (shown.days && lo) f.useStatusDays = 1, f.StatusDaysMin = static_cast<uint32_t>(*lo);
+  if (shown.days && hi) f.useStatusDays = 1, f.StatusDaysMax = static_cast<uint32_t>(*hi);
+  if (shown.diag && t.diag > 0) f.useDIAG = 1, f.DIAG = static_cast<uint32_t>(t.diag - 1);
+  if (shown.sex && t.sex > 0) f.useSEX = 1, f.SEX = static_cast<uint32_t>(t.sex - 1);
+  if (shown.status && t.status > 0) f.useCUR_STATUS = 1, f.CUR_STATUS = static_cast<uint32_t>(t.status - 1);
+  if (shown.birth && ReadInterval(t.birth, f.BDATEFrom, f.BDATETo)) f.useBDATE = 1;
+  if (shown.diagDate && ReadInterval(t.diagDate, f.DIAG_DATEFrom, f.DIAG_DATETo)) f.useDIAG_DATE = 1;
   return f;
 }
 

@@ -46,7 +46,8 @@ struct PickedPatient {
   std::string diagDescr, comment;
 };
 
-PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& texts, bool showsPersonalFields,
+// Only the fields the user is shown count.
+PatientFilter ReadPatientCriteria(const PatientCriteriaTexts& texts, const PatientFieldsShown& shown,
                                   const PickedPatient& picked);
 
 // The sample group's fields.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "pages/search/xlsx_numbers.h"
+
 
 namespace kovra {
 namespace {
@@ -147,30 +149,27 @@ class CLocale {
 struct XlsxFormats {
   lxw_format* head = nullptr;
   lxw_format* date = nullptr;
+  lxw_format* exact = nullptr;  // marks a number that needs seventeen digits
+  int exactStyle = 0;
 };
-
-// The first n characters of a UTF-8 text.
-std::string_view FirstChars(std::string_view s, size_t n) {
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (chars++ == n) return s.substr(0, i);
-  }
-  return s;
-}
 
 }  // namespace
 
-void XlsxLineEnds(std::string_view s, std::string& out) {
+size_t XlsxCellText(std::string_view s, std::string& out) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); };
   out.clear();
+  size_t chars = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\r') {
-      out += s[i];
-      continue;
-    }
-    out += '\n';
-    if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    const bool escape = s.compare(i, 2, "_x") == 0 && i + 6 < s.size() && hex(s[i + 2]) && hex(s[i + 3]) &&
+                        hex(s[i + 4]) && hex(s[i + 5]) && s[i + 6] == '_';
+    // Only a character's first byte counts, so a text is cut between characters.
+    const size_t adds = (escape ? 6 : 0) + ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 ? 1 : 0);
+    if (chars + adds > kXlsxCellChars) return i;
+    chars += adds;
+    if (escape) out += "_x005F";
+    out += s[i];
   }
+  return s.size();
 }
 
 namespace {
@@ -182,7 +181,7 @@ class XlsxSheet : public CellSink {
     for (lxw_col_t c = 0; c < columns.size(); ++c) {
       const double width = columns[c].kind == ExportKind::kText ? 24 : columns[c].kind == ExportKind::kId ? 11 : 12;
       Check(worksheet_set_column(ws_, c, c, width, nullptr));
-      text_ = columns[c].head;
+      XlsxCellText(columns[c].head, text_);
       Check(worksheet_write_string(ws_, 0, c, text_.c_str(), formats_.head));
     }
     worksheet_freeze_panes(ws_, 1, 0);
@@ -190,12 +189,16 @@ class XlsxSheet : public CellSink {
   }
   void Empty() override { ++col_; }
   void Text(std::string_view s) override {
-    const std::string_view fits = FirstChars(s, kXlsxCellChars);
-    if (fits.size() < s.size()) ++cut_;
-    XlsxLineEnds(fits, text_);
+    const size_t held = XlsxCellText(s, text_);
+    if (held < s.size()) ++cut_;
+    rewrite_ = rewrite_ || text_.find('\r') != std::string::npos;
     Check(worksheet_write_string(ws_, row_, col_++, text_.c_str(), nullptr));
   }
-  void Number(double v) override { Check(worksheet_write_number(ws_, row_, col_++, v, nullptr)); }
+  void Number(double v) override {
+    if (!NeedsSeventeenDigits(v)) return Check(worksheet_write_number(ws_, row_, col_++, v, nullptr));
+    rewrite_ = true;
+    Check(worksheet_write_string(ws_, row_, col_++, ExactNumberText(v).c_str(), formats_.exact));
+  }
   void Id(uint64_t v) override {
     // Beyond 2^53 a double would change the ID: text then.
     if (v <= (uint64_t{1} << 53)) Number(static_cast<double>(v));
@@ -214,6 +217,9 @@ class XlsxSheet : public CellSink {
     col_ = 0;
   }
   bool ok() const { return error_ == LXW_NO_ERROR; }
+  // Whether the sheet is to be rewritten when the workbook is closed: a
+  // number went in marked, or a text holds a CR.
+  bool rewrite() const { return rewrite_; }
 
  private:
   void Check(lxw_error e) {
@@ -225,6 +231,7 @@ class XlsxSheet : public CellSink {
   lxw_row_t row_ = 0;
   lxw_col_t col_ = 0;
   lxw_error error_ = LXW_NO_ERROR;
+  bool rewrite_ = false;
   std::string text_;
 };
 
@@ -328,14 +335,22 @@ Status WriteXlsx(const Tables& tables, const std::string& path, Staging& staging
   format_set_bold(formats.head);
   formats.date = workbook_add_format(wb);
   format_set_num_format(formats.date, "yyyy-mm-dd");
+  // A style no other cell has; its cells lose it again in the rewriting.
+  formats.exact = workbook_add_format(wb);
+  format_set_num_format(formats.exact, "General");
+  formats.exactStyle = lxw_format_get_xf_index(formats.exact);
+  std::vector<int> rewrite;  // sheets from 1
+  int sheets = 0;
 
   auto sheet = [&](const std::string& name, const std::vector<TableColumn>& columns,
                    const std::function<bool(CellSink&)>& body) -> Status {
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
     if (!ws) return Status::kFailed;
+    ++sheets;
     XlsxSheet out(ws, formats, outcome.cutTexts);
     out.Heads(columns);
     if (!body(out)) return Status::kCancelled;
+    if (out.rewrite()) rewrite.push_back(sheets);
     return out.ok() ? Status::kWritten : Status::kFailed;
   };
   Status s = sheet(SamplesTableName(), SampleColumns(tables.job.fields),
@@ -350,6 +365,7 @@ Status WriteXlsx(const Tables& tables, const std::string& path, Staging& staging
     return s;
   }
   if (workbook_close(wb) != LXW_NO_ERROR) return Status::kFailed;
+  if (!RewriteMarkedNumbers(staging.TempOf(staging.size() - 1), formats.exactStyle, rewrite)) return Status::kFailed;
   outcome.failedFile.clear();
   return Status::kWritten;
 }

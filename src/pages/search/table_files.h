@@ -4,6 +4,9 @@
 // sheet per analysis type), or CSV files by RFC 4180 for R and pandas (the
 // samples under the chosen name, each analysis type beside it).
 //
+// Numbers keep every digit in both formats (XLSX: xlsx_numbers.h), texts
+// every character.
+//
 // Every file is written under a temporary name in the chosen folder and
 // renamed only when all of them are complete: a cancelled or failed export
 // leaves nothing under the chosen names.
@@ -59,8 +62,12 @@ TableExportOutcome ExportTables(const TableExportJob& job, TableFormat format, c
 // The most characters an XLSX cell holds.
 constexpr size_t kXlsxCellChars = 32767;
 
-// A text's line ends as a spreadsheet cell keeps them: CR LF and a lone CR
-// become LF (what Alt+Enter types in a cell); CSV keeps them as stored.
-void XlsxLineEnds(std::string_view text, std::string& out);
+// A text as an XLSX cell is to hold it: every character as stored (the
+// writer escapes CR and the other control characters as _xHHHH_), and a
+// "_xHHHH_" of the text itself escaped in turn as "_x005F_xHHHH_", so that
+// a spreadsheet does not read it as one character. At most kXlsxCellChars
+// characters as written, escapes included: returns how many bytes of the
+// text the cell holds (all of them, or fewer when it is cut there).
+size_t XlsxCellText(std::string_view text, std::string& out);
 
 }  // namespace kovra

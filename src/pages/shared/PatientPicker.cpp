@@ -12,9 +12,10 @@ namespace kovra {
 
 namespace ids = patient_fields;
 
-PatientPicker::PatientPicker(QWidget* page, WindowFrame& ui, bool& writing, EntryText entry)
+PatientPicker::PatientPicker(QWidget* page, WindowFrame& ui, bool& writing, PatientFieldsPage where, EntryText entry)
     : page_(page), ui_(ui), writing_(writing), entry_(std::move(entry)),
-      personal_(May(Login().currentUser.ROLE, Right::SeePersonalData)) {}
+      personal_(May(Login().currentUser.ROLE, Right::SeePersonalData)),
+      shown_(PatientFieldsShownTo(Login().currentUser.ROLE, where)) {}
 
 // Users who may read names read the patients on their own connection, as
 // their grants allow; the others through the service account, by ID.
@@ -87,7 +88,7 @@ std::optional<PatientRecord> PatientPicker::Pick(uint64_t id) {
   pick_ = {};
   pick_.id = id;
   WriteGuard guard(writing_);
-  for (PickedText& t : PickedPatientTexts(p, personal_)) {
+  for (PickedText& t : PickedPatientTexts(p, shown_)) {
     if (!ui_.Has(t.id)) continue;
     ui_.SetText(t.id, t.text);
     t.text = ui_.Text(t.id);  // as the field holds it

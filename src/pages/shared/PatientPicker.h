@@ -1,8 +1,9 @@
 #pragma once
 // The patient list of a selection group (the samples editor, the sample
 // search page): filling it from a filter, picking a patient from it, and
-// remembering what the pick wrote into the fields. Names are listed and
-// written only for users who see personal data; the others see IDs.
+// remembering what the pick wrote into the fields. Names are listed only for
+// users who see personal data (the others see IDs); a pick writes only into
+// the fields the page shows.
 #include <QWidget>
 
 #include <cstdint>
@@ -23,9 +24,11 @@ class PatientPicker {
   using EntryText = std::function<std::string(const PatientRecord& p, bool personal, bool fullList)>;
 
   // `writing` is the page's flag that its handlers ignore notices while set.
-  PatientPicker(QWidget* page, WindowFrame& ui, bool& writing, EntryText entry);
+  PatientPicker(QWidget* page, WindowFrame& ui, bool& writing, PatientFieldsPage where, EntryText entry);
 
   bool personal() const { return personal_; }
+  // The selection fields the page shows this user.
+  const PatientFieldsShown& shown() const { return shown_; }
 
   // Refills the list; false after telling the user the patients could not
   // be read (the list is then empty).
@@ -53,6 +56,7 @@ class PatientPicker {
   bool& writing_;
   EntryText entry_;
   bool personal_;
+  PatientFieldsShown shown_;
   PatientPick pick_;
   std::optional<uint64_t> lastListed_;
 };

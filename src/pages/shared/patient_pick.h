@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/records.h"
+#include "db/users.h"
 
 namespace kovra {
 
@@ -20,19 +21,34 @@ enum : int {
 };
 }  // namespace patient_fields
 
+// The pages where a role may see a patient selection only in part.
+enum class PatientFieldsPage { kPatients, kSamplesEditor, kSampleSearch };
+
+// The selection fields a role is shown on a page, from the rights table. A
+// filter reads only these and a pick writes only these: a hidden field
+// never narrows a list.
+struct PatientFieldsShown {
+  bool id = false;     // the last-name field takes a patient's ID
+  bool names = false;  // last, first and middle name
+  bool birth = false, diagDate = false, diagDescr = false, comment = false;
+  bool diag = false, sex = false, status = false, days = false;
+  bool operator==(const PatientFieldsShown&) const = default;
+};
+PatientFieldsShown PatientFieldsShownTo(RoleFlags role, PatientFieldsPage page);
+
 // A date whose parts are all set (0-0-0 and 0-0-2012 are unknown).
 bool DateKnown(const DbDate& d);
 
 // What picking a patient writes: control id, text, and the stored text it
-// came from when that text is to match literally. Names and the birth date
-// only for those who see personal data (the others get the ID in the
-// last-name field); an unknown date leaves its interval empty.
+// came from when that text is to match literally. Only into shown fields:
+// names where they show, else the ID where the last-name field takes one;
+// an unknown date leaves its interval empty.
 struct PickedText {
   int id;
   std::string text;
   std::optional<std::string> stored;
 };
-std::vector<PickedText> PickedPatientTexts(const PatientRecord& p, bool personal);
+std::vector<PickedText> PickedPatientTexts(const PatientRecord& p, const PatientFieldsShown& shown);
 
 // What the last pick left in the fields.
 struct PatientPick {

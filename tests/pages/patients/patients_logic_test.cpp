@@ -26,6 +26,9 @@ std::vector<int> Sorted(std::vector<int> v) {
   return v;
 }
 
+// Every field of the page shows to a superuser.
+const PatientFieldsShown kAllShown = PatientFieldsShownTo(PRIV_SUPERUSER, PatientFieldsPage::kPatients);
+
 TEST(PatientsFilter, FieldTextsBecomeCriteria) {
   struct Case {
     const char* name;
@@ -64,7 +67,7 @@ TEST(PatientsFilter, FieldTextsBecomeCriteria) {
     c.expect(expected);
     PatientFilterTexts texts;
     c.type(texts);
-    PatientFilter got = BuildPatientFilter(texts);
+    PatientFilter got = BuildPatientFilter(texts, kAllShown);
     EXPECT_EQ(got.useNames, expected.useNames) << c.name;
     EXPECT_EQ(got.LNAMEMask, expected.LNAMEMask) << c.name;
     EXPECT_EQ(got.FNAMEMask, expected.FNAMEMask) << c.name;
@@ -90,7 +93,7 @@ TEST(PatientsFilter, FieldTextsBecomeCriteria) {
   }
   PatientFilterTexts t;
   t.lname = " Ив ", t.fname = "\tА", t.comment = " x ";
-  BuildPatientFilter(t);
+  BuildPatientFilter(t, kAllShown);
   EXPECT_EQ(t.lname, "Ив");  // trimmed in place
   EXPECT_EQ(t.fname, "А");
   EXPECT_EQ(t.comment, "x");

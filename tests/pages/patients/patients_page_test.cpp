@@ -294,6 +294,14 @@ TEST_F(PatientsPage, EachRoleSeesItsColumnsButtonsAndFilters) {
     const std::vector<int> shown = PatientsPageShown(role);
     for (int id : PatientsPageControls())
       EXPECT_EQ(page->ui.IsShown(id), std::count(shown.begin(), shown.end(), id) == 1) << id;
+    // The filter reads exactly the fields the page shows.
+    const PatientFieldsShown f = PatientFieldsShownTo(role, PatientFieldsPage::kPatients);
+    const std::pair<int, bool> filterFields[] = {
+        {pp::kLName, f.names},       {pp::kFName, f.names},     {pp::kMName, f.names},
+        {pp::kBirth, f.birth},       {pp::kDiagDate, f.diagDate}, {pp::kDescr, f.diagDescr},
+        {pp::kComment, f.comment},   {pp::kDiagNone, f.diag},   {pp::kSexNone, f.sex},
+        {pp::kDaysMin, f.days},      {pp::kDaysMax, f.days}};
+    for (const auto& [id, on] : filterFields) EXPECT_EQ(page->ui.IsShown(id), on) << id;
     ASSERT_EQ(list()->count(), 1);
     for (int col = 0; col < kPatientColumnCount; ++col) {
       const bool dashed = std::count(c.dashed.begin(), c.dashed.end(), col) == 1;

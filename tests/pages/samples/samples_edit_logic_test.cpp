@@ -36,6 +36,12 @@ TEST(SamplesEditLogic, WhoSeesPersonalDataAndWhoIsRestricted) {
   }
 }
 
+// What the samples editor shows a user who sees personal data, and one who
+// finds patients by ID.
+PatientFieldsShown Shown(bool personal) {
+  return PatientFieldsShownTo(personal ? PRIV_SUPERUSER : PRIV_ADD_SAMPLES, PatientFieldsPage::kSamplesEditor);
+}
+
 PatientSelection Typed(const char* lname, const char* fname = "", const char* mname = "") {
   PatientSelection s;
   s.lname.text = Cp(lname), s.fname.text = Cp(fname), s.mname.text = Cp(mname);
@@ -54,7 +60,7 @@ TEST(SamplesEditLogic, NamesMatchAsPrefixesForThoseWhoSeeThem) {
       {Typed("Ив*", "", " П?тр "), 1, "Ив*", "*", "П?тр*"},
   };
   for (const Case& c : cases) {
-    const PatientFilter f = BuildSamplesPatientFilter(c.s, true);
+    const PatientFilter f = BuildSamplesPatientFilter(c.s, Shown(true));
     EXPECT_EQ(f.useNames, c.useNames);
     EXPECT_EQ(f.LNAMEMask, Cp(c.l));
     EXPECT_EQ(f.FNAMEMask, Cp(c.f));
@@ -76,7 +82,7 @@ TEST(SamplesEditLogic, OthersFindPatientsById) {
   for (const Case& c : cases) {
     PatientSelection s = Typed(c.text, "Мария", "Петровна");
     s.birth = "1.1.1950-31.12.1960";
-    const PatientFilter f = BuildSamplesPatientFilter(s, false);
+    const PatientFilter f = BuildSamplesPatientFilter(s, Shown(false));
     EXPECT_EQ(f.useID, c.useID) << c.text;
     EXPECT_EQ(f.ID, c.id) << c.text;
     EXPECT_EQ(f.useNames, 0);
@@ -90,7 +96,7 @@ TEST(SamplesEditLogic, DatesDescriptionAndCommentNarrowTheList) {
   s.diagDate = " 5.3.2012-5.3.2012 ";
   s.diagDescr.text = Cp(" M2 ");
   s.comment.text = Cp("К-10*");
-  PatientFilter f = BuildSamplesPatientFilter(s, true);
+  PatientFilter f = BuildSamplesPatientFilter(s, Shown(true));
   EXPECT_EQ(f.useBDATE, 1);
   EXPECT_EQ(f.BDATEFrom, (DbDate{2000, 1, 1}));
   EXPECT_EQ(f.BDATETo, (DbDate{2001, 12, 31}));
@@ -105,7 +111,7 @@ TEST(SamplesEditLogic, DatesDescriptionAndCommentNarrowTheList) {
   s.diagDate = "";
   s.diagDescr.text = "   ";
   s.comment.text = "";
-  f = BuildSamplesPatientFilter(s, false);
+  f = BuildSamplesPatientFilter(s, Shown(true));
   EXPECT_EQ(f.useBDATE + f.useDIAG_DATE + f.useDIAG_DESCR + f.useCOMMENT, 0);
 }
 
@@ -125,7 +131,7 @@ TEST(SamplesEditLogic, PickedTextsMatchThemselvesLiterally) {
   PatientSelection s;
   s.lname = {Cp("Иванов (мл.)"), Cp("Иванов (мл.)")};
   s.diagDescr = {Cp("t(8;21)"), Cp("t(8;21)")};
-  const PatientFilter f = BuildSamplesPatientFilter(s, true);
+  const PatientFilter f = BuildSamplesPatientFilter(s, Shown(true));
   EXPECT_EQ(f.LNAMEMask, Cp("Иванов (мл.)*"));
   EXPECT_EQ(f.DIAG_DESCRMask, "*t(8;21)*");
 }
@@ -143,18 +149,17 @@ TEST(SamplesEditLogic, PickingWritesWhatTheFilterReadsBack) {
     for (const PickedText& t : v) m[t.id] = t.text;
     return m;
   };
-  EXPECT_EQ(byId(PickedPatientTexts(p, true)),
+  EXPECT_EQ(byId(PickedPatientTexts(p, Shown(true))),
             (std::map<int, std::string>{{ids::kLName, p.LNAME}, {ids::kFName, p.FNAME}, {ids::kMName, p.MNAME},
                                         {ids::kBirth, "12.4.1958-12.4.1958"}, {ids::kDiagDate, ""},
                                         {ids::kDiagDescr, p.DIAG_DESCR}, {ids::kComment, p.COMMENT}}));
-  // No name or birth date reaches those who may not see them.
-  EXPECT_EQ(byId(PickedPatientTexts(p, false)),
-            (std::map<int, std::string>{{ids::kLName, "42"}, {ids::kDiagDate, ""},
-                                        {ids::kDiagDescr, p.DIAG_DESCR}, {ids::kComment, p.COMMENT}}));
+  // No name or birth date reaches those who may not see them, and nothing
+  // goes into a field they are not shown.
+  EXPECT_EQ(byId(PickedPatientTexts(p, Shown(false))), (std::map<int, std::string>{{ids::kLName, "42"}}));
   // Read back, the fields find the patient: by ID, or by the names and the birth date.
   for (bool personal : {true, false}) {
     PatientSelection s;
-    for (const PickedText& t : PickedPatientTexts(p, personal)) {
+    for (const PickedText& t : PickedPatientTexts(p, Shown(personal))) {
       PatientField field{t.text, t.stored};
       if (t.id == ids::kLName) s.lname = field;
       if (t.id == ids::kFName) s.fname = field;
@@ -162,7 +167,7 @@ TEST(SamplesEditLogic, PickingWritesWhatTheFilterReadsBack) {
       if (t.id == ids::kBirth) s.birth = t.text;
       if (t.id == ids::kDiagDate) s.diagDate = t.text;
     }
-    const PatientFilter f = BuildSamplesPatientFilter(s, personal);
+    const PatientFilter f = BuildSamplesPatientFilter(s, Shown(personal));
     EXPECT_EQ(f.useID, personal ? 0 : 1);
     EXPECT_EQ(f.ID, personal ? 0u : 42u);
     EXPECT_EQ(f.useNames, personal ? 1 : 0);

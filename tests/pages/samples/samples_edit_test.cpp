@@ -10,9 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
-
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "app/WCDMain.h"
 #include "config/configuration.h"
@@ -454,6 +454,71 @@ TEST_F(SamplesEdit, DescriptionAndCommentNarrowThePatientList) {
   EXPECT_EQ(Entries(kPatients), std::vector<QString>{"Иванова Мария Ивановна (2) [05.01.62]"});
   Type(kComment, "К-*4");
   EXPECT_EQ(Entries(kPatients), std::vector<QString>{"Иванов Сергей Петрович (1) [12.04.58]"});
+}
+
+// Mend: a pick wrote the description, comment and diagnosis date into
+// fields a user who finds patients by ID does not see, and the list then
+// stayed empty for any other ID. Hidden fields never narrow now: a pick
+// followed by another ID, typed as users type, finds that patient.
+TEST_F(SamplesEdit, APickFollowedByAnotherIdFindsThatPatient) {
+  struct Role {
+    const char* name;
+    RoleFlags bits;
+    bool loads;
+  } roles[] = {
+      {"petrov (adds and moves samples, enters results)",
+       PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL, true},
+      {"edits any sample", PRIV_EDIT_SAMPLE_ANALYSIS_ANY, true},
+      {"adds samples only", PRIV_ADD_SAMPLES, false},
+  };
+  struct Typing {
+    const char* name;
+    uint64_t picked;
+    bool retype;       // over the whole text, else after its end
+    const char* keys;  // '\b' is BackSpace
+    uint64_t found;
+  } typings[] = {
+      {"another ID typed over the picked one", 1, true, "2", 2},
+      {"a typo fixed with BackSpace", 1, true, "3\b2", 2},
+      {"the last digit replaced", 2, false, "\b3", 3},
+      {"back to the first patient", 3, false, "\b1", 1},
+  };
+  const std::map<uint64_t, std::vector<uint64_t>> samplesOf = {{1, {10, 11}}, {2, {20}}, {3, {30}}};
+  for (const Role& r : roles) {
+    SCOPED_TRACE(r.name);
+    Open(r.bits);
+    // The selection fields shown are the ones the filter reads.
+    const PatientFieldsShown shown = PatientFieldsShownTo(Login().currentUser.ROLE, PatientFieldsPage::kSamplesEditor);
+    EXPECT_TRUE(shown.id);
+    const std::pair<int, bool> fields[] = {{kLName, shown.id || shown.names}, {kFName, shown.names},
+                                           {kMName, shown.names},            {kBirth, shown.birth},
+                                           {kDiagDate, shown.diagDate},      {kDiagDescr, shown.diagDescr},
+                                           {kComment, shown.comment}};
+    for (const auto& [id, on] : fields) EXPECT_EQ(Shown(id), on) << id;
+    for (const Typing& e : typings) {
+      SCOPED_TRACE(e.name);
+      Click(kClearPatient);
+      Pick(e.picked);
+      ASSERT_EQ(Edit(kLName)->text(), QString::number(e.picked));
+      for (const auto& [id, on] : fields)
+        if (!on) EXPECT_EQ(page->ui.Text(id), "") << id;  // the pick wrote nothing there
+      QLineEdit* field = Edit(kLName);
+      field->setFocus();
+      if (e.retype) field->selectAll();
+      else field->end(false);
+      for (const char* k = e.keys; *k; ++k) {
+        if (*k == '\b') QTest::keyClick(field, Qt::Key_Backspace);
+        else test::Keys(field, QString(QChar(*k)));
+      }
+      EXPECT_EQ(field->text(), QString::number(e.found));
+      EXPECT_EQ(Entries(kPatients), std::vector<QString>{QString::number(e.found)});
+      if (r.loads) {
+        Click(kLoad);
+        EXPECT_EQ(LoadedIds(), samplesOf.at(e.found));
+      }
+    }
+    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
+  }
 }
 
 // An ADD_SAMPLES user sees the combo and "Добавить"; the fields appear for

@@ -9,6 +9,12 @@
 namespace kovra {
 namespace {
 
+// What the sample search page shows a user who sees personal data, and one
+// who finds patients by ID.
+PatientFieldsShown Shown(bool personal) {
+  return PatientFieldsShownTo(personal ? PRIV_SUPERUSER : PRIV_VIEW_ALL_NONPERSONAL, PatientFieldsPage::kSampleSearch);
+}
+
 TEST(SearchCriteria, PatientFieldsByTheRules) {
   struct Case {
     const char* what;
@@ -57,49 +63,49 @@ TEST(SearchCriteria, PatientFieldsByTheRules) {
     PatientCriteriaTexts t;
     c.set(t);
     SCOPED_TRACE(c.what);
-    c.check(ReadPatientCriteria(t, c.personal, PickedPatient{}));
+    c.check(ReadPatientCriteria(t, Shown(c.personal), PickedPatient{}));
   }
 }
 
 // A pick fills the fields; as long as they hold what it wrote, the search is
 // for that patient by ID, and the copied texts match themselves literally.
-// Names and birth dates are written only for users who see names.
+// Names and birth dates are written only for users who see names, and
+// nothing at all into a field the user is not shown.
 TEST(SearchCriteria, APickedPatientIsReadBackAsItself) {
   PatientRecord p;
   p.ID = 4242, p.LNAME = Cp("Иванов"), p.FNAME = Cp("Пётр"), p.BDATE = {};
   p.DIAG_DESCR = Cp("Рак (T2N0)"), p.COMMENT = Cp("к\x01" "12");
   p.DIAG_DATE = {2011, 2, 3}, p.DIAG = 1, p.SEX = 0, p.CUR_STATUS = 2;
-  for (bool names : {true, false}) {
-    for (bool personal : {true, false}) {
-      SCOPED_TRACE(std::to_string(names) + std::to_string(personal));
-      PatientPick pick;
-      pick.id = p.ID;
-      for (PickedText& w : PickedPatientTexts(p, names)) pick.fields.emplace(w.id, w);
-      namespace ids = patient_fields;
-      EXPECT_EQ(pick.Written(ids::kBirth), "");  // an unknown date leaves its interval empty
-      EXPECT_EQ(pick.Written(ids::kDiagDate), "3.2.2011-3.2.2011");
-      EXPECT_EQ(pick.Written(ids::kFName).empty(), !names);
-      PatientCriteriaTexts t{pick.Written(ids::kLName), pick.Written(ids::kFName), pick.Written(ids::kMName),
-                             pick.Written(ids::kDiagDescr), pick.Written(ids::kComment), "", "",
-                             pick.Written(ids::kBirth), pick.Written(ids::kDiagDate), p.DIAG + 1, p.SEX + 1,
-                             p.CUR_STATUS + 1};
-      PatientFilter f = ReadPatientCriteria(t, personal, PickedFrom(pick));
-      EXPECT_TRUE(f.useID && f.ID == 4242);
-      EXPECT_FALSE(f.useNames);
-      EXPECT_TRUE(f.useDIAG_DESCR && f.literalDIAG_DESCR);
-      EXPECT_EQ(f.DIAG_DESCRMask, p.DIAG_DESCR);
-      EXPECT_TRUE(f.useCOMMENT && f.literalCOMMENT);
-      EXPECT_EQ(f.COMMENTMask, p.COMMENT);
-      EXPECT_TRUE(f.useDIAG && f.DIAG == 1 && f.useSEX && f.SEX == 0);
+  for (bool personal : {true, false}) {
+    SCOPED_TRACE(personal);
+    PatientPick pick;
+    pick.id = p.ID;
+    for (PickedText& w : PickedPatientTexts(p, Shown(personal))) pick.fields.emplace(w.id, w);
+    namespace ids = patient_fields;
+    EXPECT_EQ(pick.Written(ids::kBirth), "");  // an unknown date leaves its interval empty
+    EXPECT_EQ(pick.Written(ids::kDiagDate), personal ? "3.2.2011-3.2.2011" : "");
+    EXPECT_EQ(pick.Written(ids::kFName).empty(), !personal);
+    EXPECT_EQ(pick.Written(ids::kLName), personal ? p.LNAME : "4242");
+    PatientCriteriaTexts t{pick.Written(ids::kLName), pick.Written(ids::kFName), pick.Written(ids::kMName),
+                           pick.Written(ids::kDiagDescr), pick.Written(ids::kComment), "", "",
+                           pick.Written(ids::kBirth), pick.Written(ids::kDiagDate), p.DIAG + 1, p.SEX + 1,
+                           p.CUR_STATUS + 1};
+    PatientFilter f = ReadPatientCriteria(t, Shown(personal), PickedFrom(pick));
+    EXPECT_TRUE(f.useID && f.ID == 4242);
+    EXPECT_FALSE(f.useNames);
+    EXPECT_EQ(f.useDIAG_DESCR && f.literalDIAG_DESCR, personal);
+    EXPECT_EQ(f.DIAG_DESCRMask, personal ? p.DIAG_DESCR : "*");
+    EXPECT_EQ(f.useCOMMENT && f.literalCOMMENT, personal);
+    EXPECT_EQ(f.useDIAG && f.DIAG == 1 && f.useSEX && f.SEX == 0 && f.useCUR_STATUS, personal);
 
-      // Typing over the pick makes the fields masks again.
-      t.lname = names ? Cp("Ив") : "17";
-      t.diagDescr = Cp("Рак (");
-      f = ReadPatientCriteria(t, personal, PickedFrom(pick));
-      EXPECT_FALSE(f.literalDIAG_DESCR);
-      EXPECT_EQ(f.DIAG_DESCRMask, Cp("Рак (*"));
-      EXPECT_EQ(f.useNames != 0, personal);
-    }
+    // Typing over the pick makes the fields masks again.
+    t.lname = personal ? Cp("Ив") : "17";
+    t.diagDescr = Cp("Рак (");
+    f = ReadPatientCriteria(t, Shown(personal), PickedFrom(pick));
+    EXPECT_FALSE(f.literalDIAG_DESCR);
+    EXPECT_EQ(f.DIAG_DESCRMask, personal ? Cp("Рак (*") : "*");
+    EXPECT_EQ(f.useNames != 0, personal);
+    EXPECT_EQ(f.useID && f.ID == 17, !personal);
   }
   EXPECT_EQ(PatientListEntry(PatientRecord{7, Cp("А"), Cp("Б"), Cp("В"), {1960, 1, 9}}, true), Cp("А Б В (7) [09.01.60]"));
   EXPECT_EQ(PatientListEntry(PatientRecord{7, Cp("А")}, false), "7");

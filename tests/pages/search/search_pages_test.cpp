@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
@@ -176,6 +177,58 @@ TEST_F(SearchPages, APickFindsThePatientItself) {
       EXPECT_EQ(page->ui.Text(ss::kFName), "");
     }
     EXPECT_TRUE(MessageTexts().empty());
+  }
+}
+
+// Mend: a pick wrote the diagnosis, its description, sex and status into
+// fields hidden from users who find patients by ID, and every other ID then
+// found nothing. Only the fields the page shows narrow the search now.
+TEST_F(SearchPages, AnotherIdAfterAPickFindsThatPatient) {
+  const RoleFlags roles[] = {
+      PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL,  // petrov
+      PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL,                                               // sokolova
+      PRIV_VIEW_ALL_NONPERSONAL | PRIV_VIEW_USERS,                                                          // volkov
+  };
+  auto idOf = [](const char* lname) {
+    return test::RootQuery(Cp("SELECT ID FROM Kovra.patients WHERE LNAME='" + std::string(lname) + "'"))[0];
+  };
+  const std::string first = idOf("Иванов"), other = idOf("Петров");
+  for (RoleFlags role : roles) {
+    SCOPED_TRACE(role);
+    Open(role);
+    WCDMain2_SamplesSearch* page = Samples();
+    const PatientFieldsShown shown = PatientFieldsShownTo(Login().currentUser.ROLE, PatientFieldsPage::kSampleSearch);
+    const std::pair<int, bool> fields[] = {
+        {ss::kLName, shown.id || shown.names}, {ss::kFName, shown.names},      {ss::kMName, shown.names},
+        {ss::kBirth, shown.birth},             {ss::kDiagDate, shown.diagDate}, {ss::kDescr, shown.diagDescr},
+        {ss::kComment, shown.comment},         {ss::kDiag, shown.diag},         {ss::kSexNone, shown.sex},
+        {ss::kStatus, shown.status},           {ss::kDaysMin, shown.days},      {ss::kDaysMax, shown.days}};
+    for (const auto& [id, on] : fields) EXPECT_EQ(page->ui.IsShown(id), on) << id;
+    // The list is hidden from these users: the pick comes as the list sends it.
+    test::Click(page->ui.Get<QPushButton>(ss::kClearPatient));
+    int index = -1;
+    for (int i = 0; i < page->ui.Count(ss::kPatients); ++i)
+      if (std::to_string(page->ui.ItemKey(ss::kPatients, i)) == first) index = i;
+    ASSERT_GE(index, 0);
+    page->ui.SetSelection(ss::kPatients, index);
+    page->OnPatientPicked(index);
+    ASSERT_EQ(page->ui.Text(ss::kLName), first);
+    // Nothing went into a hidden field.
+    for (int id : {ss::kFName, ss::kMName, ss::kBirth, ss::kDiagDate, ss::kDescr, ss::kComment})
+      EXPECT_EQ(page->ui.Text(id), "") << id;
+    EXPECT_EQ(page->ui.Selection(ss::kDiag), 0);
+    EXPECT_EQ(page->ui.Selection(ss::kStatus), 0);
+    EXPECT_EQ(page->ui.RadioIndex(ss::kSexNone), 0);
+    EXPECT_EQ(Search(page), Expected("p.ID = " + first));
+    // Another ID typed over it, with a typo fixed by BackSpace.
+    auto* field = page->ui.Get<QLineEdit>(ss::kLName);
+    field->setFocus();
+    field->selectAll();
+    test::Keys(field, QString::fromStdString(other + "9"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_EQ(field->text().toStdString(), other);
+    EXPECT_EQ(Search(page), Expected("p.ID = " + other));
+    EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
   }
 }
 

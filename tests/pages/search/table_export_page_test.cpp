@@ -42,13 +42,6 @@ double Parse(std::string_view text) {
   return v;
 }
 
-// What libxlsxwriter's "%.16G" keeps of a double.
-double SixteenDigits(double v) {
-  char buf[40];
-  auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16).ptr;
-  return Parse(std::string_view(buf, static_cast<size_t>(end - buf)));
-}
-
 // The server's rows, read on a connection of their own, every field as text.
 using Row = std::vector<std::string>;
 std::map<uint64_t, Row> ServerRows(const std::string& sql) {
@@ -73,7 +66,6 @@ std::map<uint64_t, Row> ServerRows(const std::string& sql) {
 // A server field as the table's cell must hold it (UTF-8).
 struct Cells {
   const Configuration& cfg;
-  bool xlsx;
   std::string Code(CodeListId list, const std::string& code) const {
     const int i = std::stoi(code);
     return i >= 0 && i < cfg.list(list).count ? Cp1251ToUtf8(cfg.list(list)[i]) : std::string();
@@ -82,14 +74,9 @@ struct Cells {
   std::string Number(const std::string& text) const {
     const double v = Parse(text);
     if (IsNoValue(v)) return {};
-    return Shortest(xlsx ? SixteenDigits(v) : v);
+    return Shortest(v);  // every digit, in either format
   }
-  std::string Text(const std::string& cp1251) const {
-    if (!xlsx) return Cp1251ToUtf8(cp1251);
-    std::string cell;
-    XlsxLineEnds(Cp1251ToUtf8(cp1251), cell);
-    return cell;
-  }
+  std::string Text(const std::string& cp1251) const { return Cp1251ToUtf8(cp1251); }  // every character
 };
 
 // An XLSX cell as the same text a CSV cell is.
@@ -152,7 +139,7 @@ class TableExport : public test::UiTest {
       for (const AnalysisTable& t : plan) tables.emplace_back(t.name, test::ReadCsvFile(CsvTablePath(chosen, t.name)));
     }
     const ExportFields fields = ExportFieldsFor(Login().currentUser.ROLE);
-    const Cells cell{AppConfig(), xlsx};
+    const Cells cell{AppConfig()};
     const auto samples = ServerRows(
         "SELECT s.ID, s.PATID, p.LNAME, p.FNAME, p.MNAME, p.BDATE, s.TYPE, s.SOURCETYPE, s.SDATE, s.RDATE, s.RNAQ, "
         "s.RIN, s.LOCTYPE, s.SFORM, s.STORDATE, s.LOCDESCR, s.DESCR FROM samples s LEFT JOIN patients p ON p.ID = "

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "config/cp1251.h"
 #include "db/connection.h"
 #include "pages/search/table_files.h"
+#include "pages/search/xlsx_numbers.h"
 #include "support/table_reader.h"
 #include "support/test_env.h"
 
@@ -26,16 +28,6 @@ std::string Shortest(double v) {
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
-// libxlsxwriter writes a number with printf's "%.16G": sixteen significant
-// digits, one fewer than some doubles need.
-double SixteenDigits(double v) {
-  char buf[40];
-  auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 16).ptr;
-  double back = 0;
-  std::from_chars(buf, end, back);
-  return back;
-}
-
 // The cells the tables hold, as each format must give them back.
 class Expected : public CellSink {
  public:
@@ -50,11 +42,9 @@ class Expected : public CellSink {
         end = i;
         break;
       }
-    std::string text;
-    XlsxLineEnds(s.substr(0, end), text);
-    Add("s" + text);
+    Add("s" + std::string(s.substr(0, end)));  // every character, CR LF too
   }
-  void Number(double v) override { Add(xlsx_ ? "n" + Shortest(SixteenDigits(v)) : Shortest(v)); }
+  void Number(double v) override { Add(xlsx_ ? "n" + Shortest(v) : Shortest(v)); }  // every digit
   void Id(uint64_t v) override { Add(xlsx_ ? "n" + std::to_string(v) : std::to_string(v)); }
   void Date(const DbDate& d) override {
     Add(xlsx_ ? (IsSpreadsheetDate(d) ? "d" : "s") + ExportDateText(d) : ExportDateText(d));
@@ -90,6 +80,25 @@ TableRows Normalised(TableRows rows) {
   return rows;
 }
 
+// What openpyxl itself (through which pandas reads) gives of the text cell
+// that holds `part`: how many CRs it has and whether the writer's escape of
+// one is left in it.
+std::string OpenpyxlCrs(const std::string& path, const std::string& part) {
+  const std::string command =
+      "/usr/bin/python3 -c 'import openpyxl, sys\n"
+      "for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+      "  for row in ws.iter_rows(values_only=True):\n"
+      "    for v in row:\n"
+      "      if isinstance(v, str) and sys.argv[2] in v: print(v.count(\"\\r\"), \"_x000D_\" in v)\n"
+      "' '" + path + "' '" + part + "'";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (p) pclose(p);
+  return out;
+}
+
 class TableFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,7 +120,9 @@ class TableFiles : public ::testing::Test {
       SampleRecord s;
       s.ID = 100 + k, s.PATID = p.ID, s.TYPE = 0, s.SDATE = {2012, 3, 5 + k}, s.RDATE = {2012, 0, 0};
       s.RNAQ = 0.1 + 0.2 * k, s.RIN = k == 1 ? NO_VALUE : 7.25;
-      s.DESCR = k == 0 ? Cp("запятая, \"кавычки\"\r\nвторая строка\tтаб \x01 знак") : k == 1 ? std::string(40000, 'x') : "";
+      s.DESCR = k == 0 ? Cp("запятая, \"кавычки\"\r\nвторая строка\tтаб \x01 знак _x0041_ _x00_\rодин CR")
+                : k == 1 ? std::string(40000, 'x')
+                         : "";
       s.LOCDESCR = Cp("\\Все\\Морозильник 1\\");
       for (int j = 0; j <= k; ++j) {
         AnalysisRecord a;
@@ -191,14 +202,21 @@ TEST_F(TableFiles, XlsxReadsBackThroughAnIndependentReader) {
     for (size_t r = 0; r < got.size(); ++r) EXPECT_EQ(got[r], expected[r]) << sheets[i].name << " row " << r;
   }
   EXPECT_EQ(FolderEntries(out.path()), std::vector<std::string>{"выборка.xlsx"});
+  // The CRs reach openpyxl's own cells too: the samples table and the analyses one.
+  EXPECT_EQ(OpenpyxlCrs(chosen, "вторая строка"), "2 False\n2 False\n");
 }
 
-// What the formats keep of a double that needs all seventeen digits: CSV
-// every digit; XLSX the sixteen that libxlsxwriter 1.1.4 writes.
-TEST_F(TableFiles, DigitsEachFormatKeeps) {
-  samples.resize(1);
+// Every digit of a double in both formats: those that need all seventeen
+// (libxlsxwriter alone writes sixteen), the next one after 1, the smallest,
+// and ones that sixteen hold, in a sheet beside texts and in one of its own.
+TEST_F(TableFiles, EveryDigitInEitherFormat) {
+  const double values[] = {0.1 + 0.2, 1.3463968515384828, 123456789012345678.0, std::nextafter(1.0, 2.0),
+                           5e-324, -2.2250738585072014e-308, 1.0 / 3, 7.25, 1e22};
+  samples.resize(2);
   samples[0].analyses.resize(1);
-  samples[0].analyses[0].RES[0] = 0.1 + 0.2;
+  samples[1].analyses.clear();
+  for (size_t i = 0; i < std::size(values); ++i) samples[0].analyses[0].RES[i] = values[i];
+  samples[1].RNAQ = 0.1 + 0.2;  // the samples sheet, among texts and dates
   ASSERT_EQ(ExportTables(job, TableFormat::kCsv, out.file("d.csv"), nullptr).status, TableExportOutcome::kWritten);
   ASSERT_EQ(ExportTables(job, TableFormat::kXlsx, out.file("d.xlsx"), nullptr).status, TableExportOutcome::kWritten);
   const TableRows csv = ReadCsvFile(out.file("d_ПЦР-РВ.csv"));
@@ -207,8 +225,37 @@ TEST_F(TableFiles, DigitsEachFormatKeeps) {
   ASSERT_EQ(sheets.size(), 2u);
   const AnalysisTable table = PlanAnalysisTables(samples, cfg)[0];
   const size_t first = AnalysisColumns(job.fields, table).size() - table.resultHeads.size();
-  EXPECT_EQ(csv[1][first], "0.30000000000000004");
-  EXPECT_EQ(sheets[1].rows[1][first], "n0.3");
+  for (size_t i = 0; i < std::size(values); ++i) {
+    double fromCsv = 1, fromXlsx = 1;
+    const std::string& c = csv[1][first + i];
+    const std::string& x = sheets[1].rows[1][first + i];
+    ASSERT_EQ(x[0], 'n') << x;  // a number cell, not a text
+    std::from_chars(c.data(), c.data() + c.size(), fromCsv);
+    std::from_chars(x.data() + 1, x.data() + x.size(), fromXlsx);
+    EXPECT_EQ(fromCsv, values[i]) << c;
+    EXPECT_EQ(fromXlsx, values[i]) << x;
+  }
+  EXPECT_EQ(sheets[1].rows[1][first], "n0.30000000000000004");
+  EXPECT_EQ(sheets[1].rows[1][first + 1], "n1.3463968515384828");
+  EXPECT_EQ(Normalised(sheets[0].rows), Normalised(ExpectedTables(true)[0].second));
+  EXPECT_EQ(FolderEntries(out.path()).size(), 3u);  // d.csv, d_ПЦР-РВ.csv, d.xlsx: no temporary file left
+  // A text's own escapes count against the cell's limit as written: cut
+  // there, never refused.
+  std::string escapes;
+  while (escapes.size() < kXlsxCellChars) escapes += "_x0041_";
+  samples[1].DESCR = escapes;
+  const TableExportOutcome cut = ExportTables(job, TableFormat::kXlsx, out.file("d.xlsx"), nullptr);
+  ASSERT_EQ(cut.status, TableExportOutcome::kWritten);
+  EXPECT_EQ(cut.cutTexts, 1);
+  bool found = false;
+  const auto cutSheets = ReadXlsxFile(out.file("d.xlsx"));
+  for (const std::string& cell : cutSheets[0].rows[2])
+    if (cell.rfind("s_x0041_", 0) == 0) {
+      found = true;
+      EXPECT_EQ(escapes.rfind(cell.substr(1), 0), 0u);  // a beginning of the text
+      EXPECT_GT(cell.size(), kXlsxCellChars / 2);
+    }
+  EXPECT_TRUE(found);
 }
 
 // Cancelled at every kind of moment, and failing: nothing under the chosen
@@ -237,6 +284,76 @@ TEST_F(TableFiles, CancelledOrFailedLeavesNothing) {
     EXPECT_TRUE(FolderEntries(out.path()).empty());
   }
   EXPECT_TRUE(FolderEntries(scratch.path()).empty());  // the workbook's scratch files too
+}
+
+// A text's own "_xHHHH_" is escaped so that a spreadsheet does not read it
+// as one character; everything else goes as stored.
+TEST(XlsxCells, TextsKeepEveryCharacter) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"_x0041_", "_x005F_x0041_"},     {"a__x00fF_b", "a__x005F_x00fF_b"}, {"a\r\nb\rc", "a\r\nb\rc"},
+      {"_x004_ _x00Zz_ _x0041", "_x004_ _x00Zz_ _x0041"}, {"_x005F_", "_x005F_x005F_"}, {"", ""},
+  };
+  std::string out;
+  for (const auto& [text, cell] : cases) {
+    EXPECT_EQ(XlsxCellText(text, out), text.size()) << text;
+    EXPECT_EQ(out, cell) << text;
+  }
+  // Cut at the cell's limit between characters, escapes counted as written.
+  const std::string ya = "я", full(2 * kXlsxCellChars, 'x'), cyrillic = [&] {
+    std::string t;
+    for (size_t i = 0; i <= kXlsxCellChars; ++i) t += ya;
+    return t;
+  }();
+  const struct {
+    std::string text;
+    size_t held;
+  } cuts[] = {
+      {full.substr(0, kXlsxCellChars), kXlsxCellChars},
+      {full.substr(0, kXlsxCellChars + 1), kXlsxCellChars},
+      {cyrillic, 2 * kXlsxCellChars},
+      {full.substr(0, kXlsxCellChars - 6) + "_x0041_", kXlsxCellChars - 6},    // its escape does not fit
+      {full.substr(0, kXlsxCellChars - 13) + "_x0041_", kXlsxCellChars - 6},   // it fits, just
+      {full.substr(0, kXlsxCellChars - 7) + "_x0041_", kXlsxCellChars - 6},    // cut after the escaped "_"
+  };
+  for (const auto& c : cuts) {
+    EXPECT_EQ(XlsxCellText(c.text, out), c.held) << c.text.size();
+    EXPECT_LE(out.size(), c.text.size() == cyrillic.size() ? 2 * kXlsxCellChars : kXlsxCellChars);
+  }
+}
+
+// The finished sheet's XML, fed in two pieces split at every place and one
+// byte at a time: marked cells become numbers, the writer's CRs character
+// references, and nothing else changes.
+TEST(XlsxCells, TheSheetRewritingInPiecesOfAnySize) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(<c r="B2" s="3" t="inlineStr"><is><t>0.30000000000000004</t></is></c>)",
+       R"(<c r="B2"><v>0.30000000000000004</v></c>)"},
+      {R"(<c r="A1" s="13" t="inlineStr"><is><t>1.5</t></is></c><c r="A2" s="1" t="inlineStr"><is><t>x</t></is></c>)",
+       R"(<c r="A1" s="13" t="inlineStr"><is><t>1.5</t></is></c><c r="A2" s="1" t="inlineStr"><is><t>x</t></is></c>)"},
+      {"<t>a_x000D_\nb_x000D_</t>", "<t>a&#13;\nb&#13;</t>"},
+      {"<t>_x005F_x000D_ _x0001_ __x000D_</t>", "<t>_x005F_x000D_ _x0001_ _&#13;</t>"},
+      {"<t>ends _x000D", "<t>ends _x000D"},
+      {R"(<v>7</v><c r="C9" s="3" t="inlineStr"><is><t>1e+22</t></is></c><t>_x000D_</t>)",
+       R"(<v>7</v><c r="C9"><v>1e+22</v></c><t>&#13;</t>)"},
+  };
+  for (const auto& [xml, want] : cases) {
+    for (size_t cut = 0; cut <= xml.size(); ++cut) {
+      SheetRewriter r(3);
+      std::string out;
+      r.Feed(std::string_view(xml).substr(0, cut), out);
+      r.Feed(std::string_view(xml).substr(cut), out);
+      r.Finish(out);
+      EXPECT_EQ(out, want) << xml << " cut at " << cut;
+    }
+    SheetRewriter r(3);
+    std::string out;
+    for (char c : xml) r.Feed(std::string_view(&c, 1), out);
+    r.Finish(out);
+    EXPECT_EQ(out, want) << xml << " byte by byte";
+  }
+  EXPECT_TRUE(NeedsSeventeenDigits(0.1 + 0.2));
+  EXPECT_FALSE(NeedsSeventeenDigits(0.3));
+  EXPECT_EQ(ExactNumberText(1.3463968515384828), "1.3463968515384828");
 }
 
 TEST(TableFileNames, ExtensionsAndCsvNeighbours) {
