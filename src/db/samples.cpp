@@ -276,17 +276,23 @@ int SampleExists(MYSQL* c, uint64_t ID, bool& exists) {
   return 0;
 }
 
-int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord>& analyses, int& samples) {
+int SelectSampleRows(MYSQL* c, uint64_t sampleId, std::vector<SampleRecord>& found, int& count) {
   SampleFilter f;
   ClearSampleFilter(f);
   f.LOCDESCRMask = f.DESCRMask = "*";
   f.useID = 1;
   f.ID = sampleId;
+  found.clear();
+  count = 0;
+  return SelectSamples(f, c, found, count);
+}
+
+int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord>& analyses, int& samples) {
   std::vector<SampleRecord> found;
   int count = 0;
   analyses.clear();
   samples = 0;
-  const int rc = SelectSamples(f, c, found, count);
+  const int rc = SelectSampleRows(c, sampleId, found, count);
   if (rc != 0) return rc;
   samples = count;
   if (count > 0) {

@@ -73,6 +73,8 @@ int DeleteSampleWithAnalyses(MYSQL* connection, uint64_t ID, std::vector<uint64_
 int SampleExists(MYSQL* connection, uint64_t ID, bool& exists);
 // The sample's analyses in the order of their IDs; `samples` receives how
 // many samples have the ID (0: none). 0 on success.
+// The sample of this ID with its analyses (count 0 when there is none).
+int SelectSampleRows(MYSQL* connection, uint64_t sampleId, std::vector<SampleRecord>& found, int& count);
 int SelectSampleAnalyses(MYSQL* connection, uint64_t sampleId, std::vector<AnalysisRecord>& analyses,
                          int& samples);
 // The PATID the server holds for each of the samples, read by chunks of IDs;

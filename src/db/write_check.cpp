@@ -1,9 +1,9 @@
 #include "db/write_check.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
-#include "db/filters.h"
 #include "db/patients.h"
 #include "db/samples.h"
 #include "db/statement.h"
@@ -13,16 +13,20 @@ namespace {
 
 // The sample with its analyses as stored; found false when it is gone.
 int ReadSample(MYSQL* c, uint64_t id, bool& found, SampleRecord& out) {
-  SampleFilter f;
-  ClearSampleFilter(f);
-  f.LOCDESCRMask = f.DESCRMask = "*";
-  f.useID = 1;
-  f.ID = id;
   std::vector<SampleRecord> samples;
   int count = 0;
-  if (SelectSamples(f, c, samples, count) != 0) return -1;
+  if (SelectSampleRows(c, id, samples, count) != 0) return -1;
   found = !samples.empty();
   if (found) out = std::move(samples.front());
+  return 0;
+}
+
+// The patient as stored; found false when it is gone.
+int ReadPatient(MYSQL* c, uint64_t id, bool& found, PatientRecord& out) {
+  std::map<uint64_t, PatientRecord> patients;
+  if (SelectPatientsByIds(c, {id}, patients) != 0) return -1;
+  found = patients.count(id) != 0;
+  if (found) out = std::move(patients[id]);
   return 0;
 }
 
@@ -59,14 +63,10 @@ Landed AnalysisLanded(MYSQL* c, const AnalysisRecord& sent) {
 
 Landed PatientLanded(MYSQL* c, const PatientRecord& sent) {
   if (!c || sent.ID == 0) return Landed::Unknown;
-  PatientFilter f;
-  InitPatientFilter(f);
-  f.useID = 1;
-  f.ID = sent.ID;
-  std::vector<PatientRecord> found;
-  int count = 0;
-  if (SelectPatients(f, c, found, count) != 0) return Landed::Unknown;
-  return !found.empty() && found.front() == sent ? Landed::Yes : Landed::No;
+  bool found = false;
+  PatientRecord stored;
+  if (ReadPatient(c, sent.ID, found, stored) != 0) return Landed::Unknown;
+  return found && stored == sent ? Landed::Yes : Landed::No;
 }
 
 Landed SampleDeleted(MYSQL* c, uint64_t id) {
@@ -78,14 +78,10 @@ Landed SampleDeleted(MYSQL* c, uint64_t id) {
 
 Landed PatientDeleted(MYSQL* c, uint64_t id) {
   if (!c) return Landed::Unknown;
-  PatientFilter f;
-  InitPatientFilter(f);
-  f.useID = 1;
-  f.ID = id;
-  std::vector<PatientRecord> found;
-  int count = 0;
-  if (SelectPatients(f, c, found, count) != 0) return Landed::Unknown;
-  return found.empty() ? Landed::Yes : Landed::No;
+  bool found = false;
+  PatientRecord stored;
+  if (ReadPatient(c, id, found, stored) != 0) return Landed::Unknown;
+  return found ? Landed::No : Landed::Yes;
 }
 
 }  // namespace kovra
