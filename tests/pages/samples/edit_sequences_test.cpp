@@ -1,21 +1,28 @@
 // What the editors store is a function of the loaded record and each
-// field's final text, whatever keys led there: every field of the samples
-// and analyses editors, driven key by key through one table of edit
-// sequences, each ending in "Сохранить" and checked on the server's row.
+// field's final text, whatever keys led there: the date, number and name
+// fields of the samples, analyses and patient editors, driven key by key
+// through one table of edit sequences, each ending in a save and checked on
+// the server's row.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <charconv>
+#include <map>
 #include <functional>
 #include <random>
 #include <string>
 
 #include "config/configuration.h"
 #include "config/cp1251.h"
+#include "controls/CWListCtrl.h"
 #include "db/login_context.h"
 #include "db/patients.h"
 #include "db/samples.h"
+#include "pages/patients/WCDMain_Patients.h"
+#include "pages/patients/WCD_PatientEdit.h"
+#include "pages/patients/patients_logic.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
@@ -50,52 +57,53 @@ struct Field {
   std::string shownRead;  // the shown text read whole (typed back after a save)
 };
 
-// The page under test, seen through what the sequences need.
+// The editor under test, seen through what the sequences need: a page, or
+// a dialog opened anew for each phase.
 struct Editor {
-  std::function<QLineEdit*(int id)> field;
-  std::function<void()> save;
+  // Runs keys on the editor's fields, then saves ("Сохранить", or OK).
+  std::function<void(const std::function<void(const std::function<QLineEdit*(int)>&)>& keys)> typeAndSave;
   std::function<std::string(int id)> stored;  // the column of the field, as the server holds it
 };
 
-// An edit sequence on one field, and which of the field's outcomes it must
-// store.
+using Field_ = std::function<QLineEdit*(int)>;
+using Phase = std::function<void(const Field_&, const Field&)>;
+
+// An edit sequence on one field, in phases with a save after each, and
+// which of the field's outcomes it must store.
 struct Sequence {
   const char* name;
-  std::function<void(Editor&, const Field&)> keys;
+  std::vector<Phase> phases;
   std::string Field::*expected;
 };
 
 const Sequence kSequences[] = {
-    {"the shown value typed again", [](Editor& e, const Field& f) { test::Type(e.field(f.id), QString::fromUtf8(f.shown)); },
+    {"the shown value typed again", {[](const Field_& e, const Field& f) { test::Type(e(f.id), QString::fromUtf8(f.shown)); }},
      &Field::loaded},
     {"a typo fixed with BackSpace",
-     [](Editor& e, const Field& f) {
-       test::Type(e.field(f.id), QString::fromUtf8(f.shown) + "9");
-       test::BackSpace(e.field(f.id));
-     },
+     {[](const Field_& e, const Field& f) {
+       test::Type(e(f.id), QString::fromUtf8(f.shown) + "9");
+       test::BackSpace(e(f.id));
+     }},
      &Field::loaded},
     {"a character added and taken back",
-     [](Editor& e, const Field& f) {
-       test::TypeAtEnd(e.field(f.id), "1");
-       test::BackSpace(e.field(f.id));
-     },
+     {[](const Field_& e, const Field& f) {
+       test::TypeAtEnd(e(f.id), "1");
+       test::BackSpace(e(f.id));
+     }},
      &Field::loaded},
     {"the last character taken and typed again",
-     [](Editor& e, const Field& f) {
+     {[](const Field_& e, const Field& f) {
        const QString shown = QString::fromUtf8(f.shown);
-       test::BackSpace(e.field(f.id));
-       test::TypeAtEnd(e.field(f.id), shown.right(1));
-     },
+       test::BackSpace(e(f.id));
+       test::TypeAtEnd(e(f.id), shown.right(1));
+     }},
      &Field::loaded},
-    {"the field cleared", [](Editor& e, const Field& f) { test::Type(e.field(f.id), ""); }, &Field::cleared},
-    {"a new value", [](Editor& e, const Field& f) { test::Type(e.field(f.id), QString::fromUtf8(f.newText)); },
+    {"the field cleared", {[](const Field_& e, const Field& f) { test::Type(e(f.id), ""); }}, &Field::cleared},
+    {"a new value", {[](const Field_& e, const Field& f) { test::Type(e(f.id), QString::fromUtf8(f.newText)); }},
      &Field::newValue},
     {"the value from before a save typed back",
-     [](Editor& e, const Field& f) {
-       test::Type(e.field(f.id), QString::fromUtf8(f.newText));
-       e.save();
-       test::Type(e.field(f.id), QString::fromUtf8(f.shown));
-     },
+     {[](const Field_& e, const Field& f) { test::Type(e(f.id), QString::fromUtf8(f.newText)); },
+      [](const Field_& e, const Field& f) { test::Type(e(f.id), QString::fromUtf8(f.shown)); }},
      &Field::shownRead},
 };
 
@@ -108,10 +116,6 @@ class EditSequences : public test::UiTest {
     cfg.dataFolder = data.path();
     SetAppConfig(cfg);
     test::LogInAsAdministrator();
-    PatientRecord p;
-    p.ID = 1;
-    p.LNAME = Cp("Иванов");
-    ASSERT_EQ(InsertPatient(p), 0);
   }
   void TearDown() override {
     SetAppConfig(saved);
@@ -123,6 +127,12 @@ class EditSequences : public test::UiTest {
   void SeedRows() {
     test::RootExec("DELETE FROM Kovra.analysis");
     test::RootExec("DELETE FROM Kovra.samples");
+    test::RootExec("DELETE FROM Kovra.patients");
+    PatientRecord p;
+    p.ID = 1;
+    p.LNAME = Cp("Иванов"), p.FNAME = Cp("Сергей");
+    p.BDATE = {1958, 4, 12}, p.DIAG_DATE = {}, p.ST_DATE = {2012, 9, 1};
+    ASSERT_EQ(InsertPatient(p), 0);
     SampleRecord s;
     ResetSampleRecord(s);
     s.ID = 10, s.PATID = 1, s.SDATE = {2011, 3, 14}, s.RDATE = {}, s.STORDATE = {2011, 3, 16};
@@ -150,9 +160,14 @@ class EditSequences : public test::UiTest {
         SCOPED_TRACE(std::string(f.name) + ": " + q.name);
         SeedRows();
         Editor e = open();
-        ASSERT_EQ(e.field(f.id)->text(), QString::fromUtf8(f.shown));
-        q.keys(e, f);
-        e.save();
+        bool first = true;
+        for (const Phase& phase : q.phases) {
+          e.typeAndSave([&](const Field_& field) {
+            if (first) EXPECT_EQ(field(f.id)->text(), QString::fromUtf8(f.shown));
+            first = false;
+            phase(field, f);
+          });
+        }
         EXPECT_TRUE(MessageTexts().empty()) << MessageTexts()[0].toStdString();
         EXPECT_EQ(e.stored(f.id), f.*q.expected);
         seams::Reset();
@@ -179,8 +194,10 @@ TEST_F(EditSequences, SamplesEditorStoresWhatTheFieldsFinallySay) {
     page->show();
     test::ChooseKey(page->ui, kPatients, 1);
     Editor e;
-    e.field = [&](int id) { return page->ui.Get<QLineEdit>(id); };
-    e.save = [&] { test::Press(page->ui, kSave); };
+    e.typeAndSave = [&](const auto& keys) {
+      keys([&](int id) { return page->ui.Get<QLineEdit>(id); });
+      test::Press(page->ui, kSave);
+    };
     e.stored = [&](int id) {
       const SampleRecord s = StoredSample();
       switch (id) {
@@ -210,13 +227,52 @@ TEST_F(EditSequences, AnalysesEditorStoresWhatTheFieldsFinallySay) {
     test::Type(page->ui, kSampleId, "10");
     test::Press(page->ui, kLoad);
     Editor e;
-    e.field = [&](int id) { return page->ui.Get<QLineEdit>(id); };
-    e.save = [&] { test::Press(page->ui, kSave); };
+    e.typeAndSave = [&](const auto& keys) {
+      keys([&](int id) { return page->ui.Get<QLineEdit>(id); });
+      test::Press(page->ui, kSave);
+    };
     e.stored = [&](int id) {
       const SampleRecord s = StoredSample();
       if (s.analyses.empty()) return std::string("no analysis");
       const AnalysisRecord& a = s.analyses[0];
       return id == kDate ? DateText(a.ADATE) : NumberText(a.RES[static_cast<size_t>(id - kFirstValue)]);
+    };
+    return e;
+  });
+}
+
+TEST_F(EditSequences, PatientEditorStoresWhatTheFieldsFinallySay) {
+  namespace pe = patient_edit_ids;
+  const std::vector<Field> fields = {
+      {"last name", pe::kLName, "Иванов", "Иванов", "", "Орлов", "Орлов", "Иванов"},
+      {"birth date", pe::kBirth, "12.4.1958", "1958-4-12", "0-0-0", "5.3.1960", "1960-3-5", "1958-4-12"},
+      {"unknown diagnosis date", pe::kDiagDate, "1.1.1900", "0-0-0", "0-0-0", "14.3.2011", "2011-3-14", "1900-1-1"},
+      {"status date", pe::kStatusDate, "1.9.2012", "2012-9-1", "0-0-0", "2.10.2013", "2013-10-2", "2012-9-1"},
+  };
+  std::unique_ptr<WCDMain_Patients> page;
+  RunTable(fields, [&] {
+    page = std::make_unique<WCDMain_Patients>(nullptr);
+    page->show();
+    page->list()->SelectRow(0);
+    Editor e;
+    // Each phase in the editor opened anew, ended with OK.
+    e.typeAndSave = [&](const auto& keys) {
+      test::Drive<WCD_PatientEdit>([&](WCD_PatientEdit& d) {
+        keys([&](int id) { return d.ui.Get<QLineEdit>(id); });
+        test::Click(d.ui.Get<QPushButton>(pe::kOk));
+      });
+      page->ui.Get<QPushButton>(patients_ids::kEdit)->click();
+    };
+    e.stored = [&](int id) {
+      std::map<uint64_t, PatientRecord> found;
+      EXPECT_EQ(SelectPatientsByIds(Login().connection.get(), {1}, found), 0);
+      const PatientRecord& p = found[1];
+      switch (id) {
+        case pe::kLName: return Cp1251ToUtf8(p.LNAME);
+        case pe::kBirth: return DateText(p.BDATE);
+        case pe::kDiagDate: return DateText(p.DIAG_DATE);
+        default: return DateText(p.ST_DATE);
+      }
     };
     return e;
   });
