@@ -41,13 +41,17 @@ void WireSearchPages(WCDMain& main) {
 void WirePages(WCDMain& main, CKovraDlg* login) {
   if (auto* users = main.PageAs<WCDMain_Users>(PageId::Users)) WireUsersPage(*users, login);
   WireSearchPages(main);
-  // After an add on the patients page the pages with patient lists reload
-  // them: the samples editor (when it exists) and the first sample search.
+  // After an add on the patients page (whatever became of it) the pages
+  // with patient lists reload them: the samples editor (when it exists) and
+  // the first sample search. The user did not ask them to: they do it
+  // without a word when the server cannot be read.
   if (auto* patients = main.PageAs<WCDMain_Patients>(PageId::Patients)) {
     if (auto* editor = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit))
-      QObject::connect(patients, &WCDMain_Patients::patientsChanged, editor, &WCDMain2_SamplesEdit::FillPatientList);
+      QObject::connect(patients, &WCDMain_Patients::patientsChanged, editor,
+                       [editor] { editor->FillPatientList(PatientPicker::Tell::Quiet); });
     if (auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch))
-      QObject::connect(patients, &WCDMain_Patients::patientsChanged, search, &WCDMain2_SamplesSearch::FillWithAllPatients);
+      QObject::connect(patients, &WCDMain_Patients::patientsChanged, search,
+                       [search] { search->FillWithAllPatients(PatientPicker::Tell::Quiet); });
   }
   // "Перейти к анализам": the analyses editor's tab, on the sample.
   auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);

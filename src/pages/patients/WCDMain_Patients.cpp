@@ -203,6 +203,8 @@ void WCDMain_Patients::OnAdd() {
       MessageBox(this, QStringLiteral("Не удалось удалить документы несохраненного пациента из папки %1.")
                            .arg(QString::fromStdString(folder)));
   }
+  // The other pages read the patients again whatever became of the new one.
+  emit patientsChanged();
 }
 
 bool WCDMain_Patients::StoreNew(PatientRecord& added, int32_t provisional) {
@@ -216,7 +218,6 @@ bool WCDMain_Patients::StoreNew(PatientRecord& added, int32_t provisional) {
       MoveDocuments(NewPatientDocumentsFolder(data, provisional), PatientDocumentsFolder(data, added.ID));
   InsertPatientRow(0, added, PatientRowView::Full);
   if (!problem.empty()) MessageBox(this, QString::fromStdString(problem));
-  emit patientsChanged();
   return true;
 }
 

@@ -176,10 +176,10 @@ QString WCDMain2_SamplesEdit::UnsavedQuestion() const { return QString::fromUtf8
 
 // ---- the patient selection ----
 
-void WCDMain2_SamplesEdit::FillPatientList() {
+void WCDMain2_SamplesEdit::FillPatientList(PatientPicker::Tell tell) {
   PatientFilter all;
   InitPatientFilter(all);
-  picker_.Fill(all, true);
+  picker_.Fill(all, true, tell);
   picker_.SelectPickedOr(-1);
 }
 

@@ -30,7 +30,7 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
 
   // Refills the patient combo with every patient; the picked patient stays
   // selected while it is listed.
-  void FillPatientList();
+  void FillPatientList(PatientPicker::Tell tell = PatientPicker::Tell::User);
 
   void OnPatientFilterChanged();
   void OnPatientSelected(int index);

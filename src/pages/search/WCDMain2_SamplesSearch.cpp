@@ -183,18 +183,18 @@ SampleFilter WCDMain2_SamplesSearch::ReadSampleCriteria() const {
 }
 
 // The picked patient stays picked while it is still listed.
-bool WCDMain2_SamplesSearch::FillPatientList(const PatientFilter& filter) {
-  const bool read = picker_.Fill(filter, false);
+bool WCDMain2_SamplesSearch::FillPatientList(const PatientFilter& filter, PatientPicker::Tell tell) {
+  const bool read = picker_.Fill(filter, false, tell);
   picker_.SelectPickedOr(-1);
   return read;
 }
 
 bool WCDMain2_SamplesSearch::RefreshPatientList() { return FillPatientList(ReadPatientCriteria()); }
 
-void WCDMain2_SamplesSearch::FillWithAllPatients() {
+void WCDMain2_SamplesSearch::FillWithAllPatients(PatientPicker::Tell tell) {
   PatientFilter all;
   InitPatientFilter(all);
-  FillPatientList(all);
+  FillPatientList(all, tell);
 }
 
 std::vector<uint64_t> WCDMain2_SamplesSearch::PatientListIds() const {

@@ -57,7 +57,7 @@ class WCDMain2_SamplesSearch : public Page {
   // could not be read (the user has been told).
   bool RefreshPatientList();
   // The list refilled with every patient (after the patient table changed).
-  void FillWithAllPatients();
+  void FillWithAllPatients(PatientPicker::Tell tell = PatientPicker::Tell::User);
   std::vector<uint64_t> PatientListIds() const;
   // The samples the page's criteria find; nullopt when they could not be
   // read or none was found (the user has been told which).
@@ -77,7 +77,7 @@ class WCDMain2_SamplesSearch : public Page {
  private:
   enum class Found { kSamples, kNone, kFailed, kCancelled };
   Found Search(std::vector<SampleRecord>& samples);
-  bool FillPatientList(const PatientFilter& filter);
+  bool FillPatientList(const PatientFilter& filter, PatientPicker::Tell tell = PatientPicker::Tell::User);
   void ClearPatientFields();
   void ClearSampleFields();
 

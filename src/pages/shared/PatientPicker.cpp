@@ -19,24 +19,28 @@ PatientPicker::PatientPicker(QWidget* page, WindowFrame& ui, bool& writing, Pati
 
 // Users who may read names read the patients on their own connection, as
 // their grants allow; the others through the service account, by ID.
-bool PatientPicker::Fill(const PatientFilter& filter, bool fullList) {
+bool PatientPicker::Fill(const PatientFilter& filter, bool fullList, Tell tell) {
   WriteGuard guard(writing_);
-  ui_.ResetContent(ids::kList);
-  lastListed_.reset();
+  const bool quiet = tell == Tell::Quiet;
+  if (!quiet) {
+    ui_.ResetContent(ids::kList);
+    lastListed_.reset();
+  }
   std::vector<PatientRecord> patients;
   int count = 0, rc = 0;
   if (personal_) {
-    MYSQL* c = UserConnection();
+    MYSQL* c = UserConnection(quiet ? Restored::Quiet : Restored::Say);
     rc = c ? SelectPatients(filter, c, patients, count) : -1;
   } else {
     DbConnection service;
-    if (!OpenService(page_, service, msg::kNoUserData)) return false;
+    if (quiet ? !OpenServiceConnection(service) : !OpenService(page_, service, msg::kNoUserData)) return false;
     rc = SelectPatients(filter, service.get(), patients, count);
   }
   if (rc != 0) {
-    MessageBox(page_, QString::fromUtf8(msg::kNoUserData));
+    if (!quiet) MessageBox(page_, QString::fromUtf8(msg::kNoUserData));
     return false;
   }
+  lastListed_.reset();
   std::vector<ListEntry> entries;
   entries.reserve(patients.size());
   for (const PatientRecord& p : patients) entries.push_back({entry_(p, personal_, fullList), static_cast<int64_t>(p.ID)});

@@ -31,8 +31,10 @@ class PatientPicker {
   const PatientFieldsShown& shown() const { return shown_; }
 
   // Refills the list; false after telling the user the patients could not
-  // be read (the list is then empty).
-  bool Fill(const PatientFilter& filter, bool fullList);
+  // be read (the list is then empty). A refill the user did not ask for (a
+  // notice from another page) fails quietly and leaves the list as it was.
+  enum class Tell { User, Quiet };
+  bool Fill(const PatientFilter& filter, bool fullList, Tell tell = Tell::User);
   // The patient the last fill listed last, if any.
   std::optional<uint64_t> lastListed() const { return lastListed_; }
   // Selects the picked patient's entry, else the entry of fallbackId, else none.

@@ -578,7 +578,7 @@ TEST_F(PatientsPage, RefusedInsertStatusUpdateAndDelete) {
   Button(pp::kAdd)->click();
   EXPECT_EQ(MessageTexts(), (std::vector<QString>{kRefused,
                                                   "Данные пациента изменены.\nСохранить данные?"}));
-  EXPECT_EQ(changes, 0);  // nothing added: the other pages' lists stay
+  EXPECT_EQ(changes, 1);  // refused and given up: the other pages are told all the same
   EXPECT_EQ(Keys(), std::vector<int64_t>{71});
   EXPECT_FALSE(fs::exists(NewPatientDocumentsFolder(data.path(), provisional)));
 
