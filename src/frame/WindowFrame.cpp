@@ -600,7 +600,13 @@ void WindowFrame::ConnectOne(int id, On on, bool scrollHandler, std::function<vo
       if (auto* t = qobject_cast<QTreeWidget*>(w))
         QObject::connect(t, &QTreeWidget::currentItemChanged, host_, [fn, id] { fn({id}); });
       else if (auto* l = qobject_cast<QListWidget*>(w))
-        QObject::connect(l, &QListWidget::currentRowChanged, host_, [fn, id](int r) { fn({id, r}); });
+        // A click moves the current row before it selects it: the handler
+        // would read the previous selection. The selection's own notice
+        // comes after both, for clicks and keys alike.
+        QObject::connect(l, &QListWidget::itemSelectionChanged, host_, [fn, id, l] {
+          const QList<QListWidgetItem*> sel = l->selectedItems();
+          fn({id, sel.isEmpty() ? -1 : l->row(sel.front())});
+        });
       else cannot("SelectionChanged");
       break;
     case On::Scrolled:

@@ -156,9 +156,8 @@ void WCDSamplesShow::OpenNarrowed(std::vector<SampleRecord> kept, const SearchBo
 
 void WCDSamplesShow::ShowInFirstCard(int sampleIndex, int analysisIndex) {
   if (cards_.empty()) return;
+  // The plot that asked stays in front: the card changes behind it.
   cards_.front()->Show(sampleIndex, analysisIndex);
-  raise();
-  activateWindow();
 }
 
 void WCDSamplesShow::OnNarrowBySamples() {
