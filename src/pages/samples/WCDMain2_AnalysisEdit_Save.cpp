@@ -105,6 +105,7 @@ bool WCDMain2_AnalysisEdit::Save() {
   modified_ = false;
   SetCaption(false);
   UpdateAnalysisControlsVisibility();
+  Notice(this, QStringLiteral("Анализ записан, ID=%1").arg(edit_.ID));
   return true;
 }
 

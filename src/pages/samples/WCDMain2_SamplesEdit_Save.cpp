@@ -78,6 +78,7 @@ bool WCDMain2_SamplesEdit::Save() {
   modified_ = false;
   newRecord_ = false;
   UpdateVisibility();
+  Notice(this, QStringLiteral("Образец записан, ID=%1").arg(edit_.ID));
   return true;
 }
 

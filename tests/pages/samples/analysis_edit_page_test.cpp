@@ -210,6 +210,7 @@ TEST_F(AnalysisPage, EachRoleImportsScrollsEditsAndSavesEveryValueExactly) {
     EXPECT_EQ(page->firstRow(), 15);
     EXPECT_TRUE(page->modified());
     Press(kSave);
+    EXPECT_EQ(seams::Notices(), std::vector<QString>{"Анализ записан, ID=" + QString::number(page->analyses().back().ID)});
     ExpectMessages({}, "save");
     EXPECT_FALSE(page->newRecordMode());
     EXPECT_FALSE(page->modified());

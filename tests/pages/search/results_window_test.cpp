@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -197,10 +199,37 @@ TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
             "note");
   EXPECT_TRUE(seams::FileRequests().back().save);
   EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(seams::Notices(), std::vector<QString>{QString::fromStdString("Отчет записан: " + out.file("report.txt"))});
 
   seams::AnswerFile(QString::fromStdString(out.file("no/such/folder/r.txt")));
   test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
   EXPECT_EQ(MessageTexts().back(), "Не удается открыть файл");
+  EXPECT_EQ(seams::Notices().size(), 1u);  // nothing written, nothing noted
+}
+
+// The report's dialog offers every file ("*" also shows names without a
+// dot), opens first in the documents folder, then where the user chose last.
+TEST_F(ResultsWindow, TheReportDialogStartsInTheDocumentsThenTheLastFolder) {
+  WCDSamplesShow* w = OpenOn({samples[0]});
+  test::ScratchDir out;
+  fs::create_directories(out.file("runs"));
+  seams::AnswerFile(QString::fromStdString(out.file("runs/r.txt")));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  seams::AnswerFile({});  // cancelled: the last folder stays
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  seams::AnswerFile({});
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  const auto& asked = seams::FileRequests();
+  ASSERT_EQ(asked.size(), 3u);
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QDir(documents).exists()) documents = QDir::homePath();
+  const QString runs = QString::fromStdString(out.file("runs"));
+  const QString starts[] = {documents, runs, runs};
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(asked[i].filter, "TXT-файлы (*.txt);;Все файлы (*)");
+    EXPECT_EQ(asked[i].startPath, starts[i]) << i;
+    EXPECT_NE(asked[i].startPath, QDir::currentPath()) << i;
+  }
 }
 
 // A patient whose row is gone when the report is written (deleted by another
