@@ -502,6 +502,22 @@ void WindowFrame::Show(int id, bool visible) { Control(id)->setVisible(visible);
 
 bool WindowFrame::IsShown(int id) const { return !Control(id)->isHidden(); }
 
+void WindowFrame::MarkField(int id, const QString& reason) {
+  QWidget* w = Control(id);
+  auto* e = qobject_cast<QLineEdit*>(w);
+  if (!e) Fail(id, "is not an edit field");
+  if (w->property("kovraMark").toString() == reason) return;
+  w->setProperty("kovraMark", reason);
+  w->setToolTip(reason);
+  ShowReadOnly(w, e->isReadOnly());
+  if (reason.isEmpty()) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, QColor(255, 232, 170));
+  w->setPalette(p);
+}
+
+QString WindowFrame::FieldMark(int id) const { return Control(id)->property("kovraMark").toString(); }
+
 void WindowFrame::Enable(int id, bool enabled) { Control(id)->setEnabled(enabled); }
 
 void WindowFrame::SetReadOnly(int id, bool readOnly) {

@@ -301,6 +301,25 @@ TEST_F(AnalysisPage, OpenedWithASampleOfA64BitId) {
   EXPECT_EQ(page->editRecord().SID, big);
 }
 
+// The sample's label as each user sees it: it holds no personal data, so it
+// follows who may view users.
+TEST_F(AnalysisPage, TheSampleLabelFollowsWhoMayViewUsers) {
+  const struct {
+    RoleFlags role;
+    const char* label;
+  } cases[] = {
+      {PRIV_SUPERUSER, "ID образца:"},
+      {PRIV_VIEW_USERS | PRIV_EDIT_ANALYSIS_RESULTS, "ID образца:"},
+      {PRIV_EDIT_USERS | PRIV_ADD_ANALYSES, "ID образца:"},
+      {PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_EDIT_PATIENT_ANY, "ID:"},  // sees personal data, not users
+      {PRIV_ADD_ANALYSES, "ID:"},
+  };
+  for (const auto& c : cases) {
+    LogInAs(c.role);
+    EXPECT_EQ(page->ui.Caption(kSampleLabel), c.label) << c.role;
+  }
+}
+
 TEST_F(AnalysisPage, LoadingBadAndEmptySamples) {
   LogInAs(PRIV_SUPERUSER);
   EXPECT_EQ(page->ui.Caption(kSampleLabel), "ID образца:");
