@@ -88,8 +88,14 @@ bool IsField(Kind k) {
 
 bool Overlap(int a0, int a1, int b0, int b1) { return std::min(a1, b1) > std::max(a0, b0); }
 
-// The label that names a field: the nearest one on its line to its left,
-// else the nearest one just above it. -1 for none.
+// The label that names a field: the nearest one on its line (its middle
+// within the field's height: a label of the line above may touch the
+// field's top) to its left, else the nearest one just above it. -1 for none.
+bool OnLineBefore(const DlgRect& r, const DlgRect& f) {
+  const int middle = r.y + r.h / 2, gap = f.x - (r.x + r.w);
+  return middle >= f.y && middle <= f.y + f.h && r.x < f.x && gap >= -4 && gap <= 60;
+}
+
 int LabelFor(std::span<const ControlSpec> controls, const ControlSpec& field) {
   const DlgRect& f = field.rect;
   int best = -1, bestGap = 0;
@@ -97,15 +103,19 @@ int LabelFor(std::span<const ControlSpec> controls, const ControlSpec& field) {
     const ControlSpec& l = controls[i];
     if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty()) continue;
     const DlgRect& r = l.rect;
-    if (!Overlap(r.y, r.y + r.h, f.y, f.y + f.h) || r.x >= f.x) continue;
+    if (!OnLineBefore(r, f)) continue;
     const int gap = f.x - (r.x + r.w);
-    if (gap < -4 || gap > 60) continue;
     if (best < 0 || gap < bestGap) best = static_cast<int>(i), bestGap = gap;
   }
   if (best >= 0) return best;
+  // A label above names a field only when it names none on its own line.
+  auto namesItsLine = [&](const ControlSpec& l) {
+    return std::any_of(controls.begin(), controls.end(),
+                       [&](const ControlSpec& g) { return IsField(g.kind) && OnLineBefore(l.rect, g.rect); });
+  };
   for (size_t i = 0; i < controls.size(); ++i) {
     const ControlSpec& l = controls[i];
-    if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty()) continue;
+    if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty() || namesItsLine(l)) continue;
     const DlgRect& r = l.rect;
     const int gap = f.y - (r.y + r.h);
     if (gap < -2 || gap > 8 || !Overlap(r.x, r.x + r.w, f.x, f.x + f.w)) continue;

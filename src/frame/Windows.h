@@ -14,7 +14,8 @@ namespace kovra {
 // dialog that never captures keeps its controls where the template put them.
 class Dialog : public QDialog {
  public:
-  Dialog(QWidget* parent, const WindowTemplate& t) : QDialog(parent), ui(this, t) {}
+  // Below its template's size a dialog would hide or cut its controls.
+  Dialog(QWidget* parent, const WindowTemplate& t) : QDialog(parent), ui(this, t) { setMinimumSize(ui.TemplateSize()); }
   WindowFrame ui;
 
   // Esc, "Cancel" and the close box end here. A dialog that holds unsaved

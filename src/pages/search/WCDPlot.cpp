@@ -111,7 +111,6 @@ WCDPlot::WCDPlot(WCDSamplesShow* window)
   FillY();
   if (ui.Count(kY) > 1) ui.SetSelection(kY, 1);
   ui.CaptureAnchors();
-  setMinimumSize(ui.TemplateSize());
   Replot();
 }
 

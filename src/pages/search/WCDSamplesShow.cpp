@@ -88,7 +88,6 @@ WCDSamplesShow::WCDSamplesShow(QWidget* owner, std::vector<SampleRecord> samples
 
   for (int i = 0; i < 2; ++i) cards_.push_back(new WCDSample(this, this));
   ui.CaptureAnchors();
-  setMinimumSize(ui.TemplateSize());
   setWindowTitle(QStringLiteral("Образцы/Анализы (%1)").arg(samples_.size()));
   LayoutCards();
 }
