@@ -108,6 +108,8 @@ class CWListCtrl : public QTableView {
 
   ListModel* model_;
   std::vector<int> shares_;
+  int firstNeeds_ = 0;  // the first column's widest text on the first screen, in pixels
+  void MeasureFirstColumn();
 };
 
 }  // namespace kovra
