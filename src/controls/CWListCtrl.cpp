@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -220,6 +222,9 @@ CWListCtrl::CWListCtrl(QWidget* parent) : QTableView(parent), model_(new ListMod
   header->setSectionResizeMode(QHeaderView::Interactive);
 
   connect(header, &QHeaderView::sectionClicked, this, &CWListCtrl::headerClicked);
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    if (!fitting_ && !shares_.empty()) userWidths_ = true;
+  });
   connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
 }
 
@@ -259,10 +264,13 @@ QWidget* CWListCtrl::Make(QWidget* parent, const ControlSpec&) { return new CWLi
 
 void CWListCtrl::SetColumns(const std::vector<ListColumn>& columns) {
   shares_.clear();
+  userWidths_ = false;
+  fitting_ = true;
   for (const ListColumn& c : columns) {
     InsertColumn(columnCount(), QString::fromUtf8(c.heading), 0);
     shares_.push_back(c.share);
   }
+  fitting_ = false;
   FitColumns();
 }
 
@@ -271,9 +279,23 @@ void CWListCtrl::resizeEvent(QResizeEvent* e) {
   FitColumns();
 }
 
+bool CWListCtrl::viewportEvent(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QTableView::viewportEvent(e);
+  auto* help = static_cast<QHelpEvent*>(e);
+  const QModelIndex at = indexAt(help->pos());
+  const QString text = at.isValid() ? model_->Text(at.row(), at.column()) : QString();
+  const QRect cell = visualRect(at);
+  constexpr int kMargins = 6;  // the cell delegate's, both sides
+  if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > cell.width() - kMargins)
+    QToolTip::showText(help->globalPos(), text, viewport(), cell);
+  else
+    QToolTip::hideText();
+  return true;
+}
+
 // The viewport follows the list's size only once it is shown: measure the list.
 void CWListCtrl::FitColumns() {
-  if (shares_.empty()) return;
+  if (shares_.empty() || userWidths_) return;
   int w = contentsRect().width();
   // The scroll bar the rows are about to need takes its room now: fitted
   // to the width without it, the columns would need a horizontal one.
@@ -284,7 +306,9 @@ void CWListCtrl::FitColumns() {
     w -= verticalScrollBar()->isVisible() ? verticalScrollBar()->width()
                                           : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const std::vector<int> widths = ColumnWidths(shares_, w, firstNeeds_);
+  fitting_ = true;
   for (size_t c = 0; c < widths.size(); ++c) setColumnWidth(static_cast<int>(c), widths[c]);
+  fitting_ = false;
 }
 
 void CWListCtrl::RowChanged(int row) { model_->Changed(row); }

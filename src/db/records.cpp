@@ -218,6 +218,8 @@ std::string PatientDiagText(const PatientRecord& p) {
   return CodeText(DiagnosisShort, Diagnosis, p.DIAG);
 }
 
+std::string PatientSexLetter(uint32_t sex) { return sex == 0 ? "\xCC" : "\xC6"; }  // М, Ж
+
 std::string PatientStatusText(const PatientRecord& p) {
   return CodeText(PatientStatusShort, PatientStatusShort, p.CUR_STATUS);
 }

@@ -131,5 +131,7 @@ void AppendListDate(std::string& out, const DbDate& date);  // the same, at the 
 void AppendPadded(std::string& out, int32_t v, int width);
 std::string PatientDiagText(const PatientRecord& patient);   // DiagnosisShort entry or ""
 std::string PatientStatusText(const PatientRecord& patient); // PatientStatusShort entry or ""
+// The letter the pages show for a patient's SEX code (cp1251): "М" for 0, else "Ж".
+std::string PatientSexLetter(uint32_t sex);
 
 }  // namespace kovra
