@@ -58,13 +58,15 @@ class Page : public QWidget {
 };
 
 // A window shown without blocking its opener. The opener owns it, so it
-// closes with the opener; closing it destroys it. Several may be open.
+// closes with the opener; closing it destroys it. Several may be open. It
+// stays above its opener's window: X11 window managers keep only windows of
+// a dialog's type above the window they are transient for.
 class ModelessWindow : public Dialog {
  public:
   ModelessWindow(QWidget* owner, const WindowTemplate& t) : Dialog(owner, t) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
   }

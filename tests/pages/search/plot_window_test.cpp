@@ -184,6 +184,10 @@ TEST_F(PlotWindow, ListClicksShowTheClickedSampleAndKeepThePlotInFront) {
   ASSERT_TRUE(w->windowHandle() && plot->windowHandle());
   EXPECT_EQ(w->windowHandle()->transientParent(), owner.windowHandle());
   EXPECT_EQ(plot->windowHandle()->transientParent(), w->windowHandle());
+  // A transient that X11 window managers keep above its owner is of a
+  // dialog's type; a plain window's transient parent is not passed on.
+  EXPECT_EQ(w->windowHandle()->type(), Qt::Dialog);
+  EXPECT_EQ(plot->windowHandle()->type(), Qt::Dialog);
   EXPECT_FALSE(w->isModal());
   EXPECT_FALSE(plot->isModal());
 

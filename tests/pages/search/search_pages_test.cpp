@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <functional>
@@ -247,6 +248,14 @@ TEST_F(SearchPages, CriteriaNotUsedAsTypedAreMarkedAndNeverStopTheSearch) {
   test::Type(page->ui, ss::kRinMax, "8");
   EXPECT_EQ(marks({ss::kRinMin, ss::kRinMax}), (std::vector<std::string>{none, none}));
   EXPECT_EQ(Search(page), Expected("s.RIN BETWEEN 7.5 AND 8"));
+  // The results window stays above the main window that opened it.
+  main->show();
+  Search(page);
+  for (WCDSamplesShow* w : page->findChildren<WCDSamplesShow*>()) {
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_EQ(w->windowHandle()->type(), Qt::Dialog);
+  }
 
   const struct {
     int id;
