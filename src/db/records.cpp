@@ -200,12 +200,12 @@ void AppendPadded(std::string& out, int32_t v, int width) {
 }
 
 // Lists and reports write a date for every row: no temporaries.
-void AppendListDate(std::string& out, const DbDate& d) {
+void AppendListDate(std::string& out, const DbDate& d, int yearDigits) {
   AppendPadded(out, d.day, 2);
   out += '.';
   AppendPadded(out, d.month, 2);
   out += '.';
-  AppendPadded(out, d.year, 4);
+  AppendPadded(out, d.year, yearDigits);
 }
 
 std::string FormatListDate(const DbDate& d) {

@@ -14,11 +14,7 @@ std::string Date(const DbDate& d) { return FormatListDate(d); }
 // two, so an unknown date reads 00.00.00.
 std::string BirthDate(const DbDate& d) {
   std::string text;
-  AppendPadded(text, d.day, 2);
-  text += '.';
-  AppendPadded(text, d.month, 2);
-  text += '.';
-  AppendPadded(text, d.year, 2);
+  AppendListDate(text, d, 2);
   return text;
 }
 
