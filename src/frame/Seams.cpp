@@ -152,15 +152,17 @@ void Notice(QWidget* window, const QString& text) {
     old->deleteLater();
   auto* note = new QLabel(text, top);
   note->setObjectName(QStringLiteral("kovraNotice"));
-  note->setWordWrap(true);
   note->setMargin(4);
   note->setFrameShape(QFrame::Box);
   note->setAutoFillBackground(true);
   note->setBackgroundRole(QPalette::ToolTipBase);
   note->setForegroundRole(QPalette::ToolTipText);
   note->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const int width = std::max(100, top->width() - 8);
-  note->setFixedWidth(width);
+  // As wide as its text, at most the window's: it covers little, and
+  // clicks go through it.
+  const int room = std::max(100, top->width() - 8);
+  note->setMaximumWidth(room);
+  note->setWordWrap(note->sizeHint().width() > room);
   note->adjustSize();
   note->move(4, std::max(0, top->height() - note->height() - 4));
   note->show();
