@@ -182,6 +182,24 @@ TEST_F(ResultsWindow, NarrowingOpensWindowsOwnedByThisOne) {
   EXPECT_TRUE(grandchild.isNull());
 }
 
+// The card's birth-date line pads the year to two digits only: a patient
+// whose birth date is unknown reads 00.00.00, a known one its whole year.
+TEST_F(ResultsWindow, TheCardWritesAnUnknownBirthDateShort) {
+  test::RootExec("UPDATE Kovra.patients SET BDATE = '1960-01-09' WHERE ID = " + std::to_string(patients[1].ID));
+  WCDSamplesShow* w = OpenOn({samples[0], samples[2]});  // patients 0 (unknown) and 1
+  const struct {
+    int clicks;  // "->" of the first card
+    const char* line;
+  } cases[] = {{0, "Д.р.: 00.00.00"}, {1, "Д.р.: 09.01.1960"}};
+  for (const auto& c : cases) {
+    WCDSample* card = w->cards()[0];
+    for (int i = 0; i < c.clicks; ++i) test::Click(card->ui.Get<QPushButton>(card_ids::kNextSample));
+    card->grab();
+    const auto& texts = card->shownTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), Cp(c.line)), texts.end()) << c.line;
+  }
+}
+
 TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
   const std::string docs = AnalysisDocumentsFolder(data.path(), samples[0].analyses[0].ID);
   fs::create_directories(docs);

@@ -307,6 +307,33 @@ TEST_F(SearchPages, CriteriaNotUsedAsTypedAreMarkedAndNeverStopTheSearch) {
   EXPECT_EQ(MessageTexts().back(), "Подходящих анализов не найдено");
 }
 
+// A row's "x" empties that row's two bounds (and their marks), whichever
+// result the row shows after scrolling; the other rows keep theirs.
+TEST_F(SearchPages, ARowsXEmptiesItsBoundsOnly) {
+  Open(PRIV_EDIT_ANALYSIS_RESULTS);
+  WCDMain2_AnalysisSearch* page = Analyses();
+  test::Type(page->ui, as::kLower + 0, "1");
+  test::DragThumb(page->ui, as::kScroll, 37);  // result 38 in the first row
+  test::Type(page->ui, as::kLower + 0, "2");
+  test::Type(page->ui, as::kUpper + 0, "0,5");  // reversed: marked
+  test::Type(page->ui, as::kUpper + 1, "9");    // result 39
+  ASSERT_EQ(page->ui.FieldMark(as::kLower + 0).toStdString(), kNoteReversedBounds);
+  test::Click(page->ui.Get<QPushButton>(as::kClearRow + 0));
+  for (int id : {as::kLower + 0, as::kUpper + 0}) {
+    EXPECT_EQ(page->ui.Text(id), "") << id;
+    EXPECT_EQ(page->ui.FieldMark(id), "") << id;
+  }
+  EXPECT_EQ(page->ui.Text(as::kUpper + 1), "9");
+  const AnalysisCriteria c = page->Criteria();
+  EXPECT_TRUE(IsNoValue(c.RESMin[37]));
+  EXPECT_TRUE(IsNoValue(c.RESMax[37]));
+  EXPECT_EQ(c.RESMax[38], 9);
+  EXPECT_EQ(c.RESMin[0], 1);  // scrolled away, kept
+  test::Click(page->ui.Get<QPushButton>(as::kClearRow + 1));
+  EXPECT_EQ(page->ui.Text(as::kUpper + 1), "");
+  EXPECT_EQ(Search(page), Expected("1", "a.RES0 >= 1", false));  // result 1's bound alone
+}
+
 TEST_F(SearchPages, RestrictedByTheSamplePage) {
   Open(PRIV_VIEW_ALL_NONPERSONAL);
   WCDMain2_SamplesSearch* samples = Samples();
