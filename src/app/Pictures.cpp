@@ -197,6 +197,18 @@ void SamplesSearchCriteria(WCDMain2_SamplesSearch& page) {
   }
 }
 
+// The second pages hold criteria that the search will not use as typed:
+// their fields show the marks.
+void IgnoredSampleCriteria(WCDMain2_SamplesSearch& page) {
+  page.ui.SetText(1094, "7,5");  // "RIN от" without "до"
+  page.ui.SetText(1096, "4.1.2027-1.1.1960");
+}
+
+void IgnoredAnalysisCriteria(WCDMain2_AnalysisSearch& page) {
+  page.ui.SetText(1039, "5");
+  page.ui.SetText(1050, "1");
+}
+
 void AnalysisSearchCriteria(WCDMain2_AnalysisSearch& page) {
   page.ui.SetSelection(1002, 1);
   page.OnTypeChanged();
@@ -321,6 +333,8 @@ void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataF
       case PageId::AnalysisEdit: AnalysisEditPage(*main.PageAs<WCDMain2_AnalysisEdit>(id)); break;
       case PageId::SamplesSearch: SamplesSearchCriteria(*main.PageAs<WCDMain2_SamplesSearch>(id)); break;
       case PageId::AnalysisSearch: AnalysisSearchCriteria(*main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
+      case PageId::SamplesSearch2: IgnoredSampleCriteria(*main.PageAs<WCDMain2_SamplesSearch>(id)); break;
+      case PageId::AnalysisSearch2: IgnoredAnalysisCriteria(*main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
       default: break;
     }
     const bool second = id == PageId::SamplesSearch2 || id == PageId::AnalysisSearch2;

@@ -166,13 +166,19 @@ void WCDMain::keyPressEvent(QKeyEvent* e) {
   }
 }
 
+// A page answered No is dropped only once every page may end: after a
+// Cancel on a later page, each keeps what it holds, still changed.
 bool WCDMain::SettleAllPages() {
+  std::vector<UnsavedWork*> dropped;
   for (const TabSpec& t : TabTable()) {
     auto* work = dynamic_cast<UnsavedWork*>(page(t.page));
     if (!work || !work->HasUnsavedChanges()) continue;
     SelectPage(t.page);
-    if (!MayEnd(SettleUnsavedWork(page(t.page), *work))) return false;
+    const Settled s = AskUnsavedWork(page(t.page), *work);
+    if (!MayEnd(s)) return false;
+    if (s == Settled::kDropped) dropped.push_back(work);
   }
+  for (UnsavedWork* work : dropped) work->DropUnsavedChanges();
   return true;
 }
 

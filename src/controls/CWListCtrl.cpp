@@ -4,7 +4,10 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -219,6 +222,9 @@ CWListCtrl::CWListCtrl(QWidget* parent) : QTableView(parent), model_(new ListMod
   header->setSectionResizeMode(QHeaderView::Interactive);
 
   connect(header, &QHeaderView::sectionClicked, this, &CWListCtrl::headerClicked);
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    if (!fitting_ && !shares_.empty()) userWidths_ = true;
+  });
   connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { emit rowDoubleClicked(i.row()); });
 }
 
@@ -228,7 +234,24 @@ void CWListCtrl::SetFormatter(Formatter formatter) { model_->SetFormatter(std::m
 
 void CWListCtrl::SetRows(std::vector<ListRow> rows) {
   model_->SetRows(std::move(rows));
+  MeasureFirstColumn();
   FitColumns();
+}
+
+// The rows a first screen shows (formatted for it anyway) and a few dozen
+// spread over the rest: a list of thousands is never read whole for a width.
+void CWListCtrl::MeasureFirstColumn() {
+  firstNeeds_ = 0;
+  if (shares_.empty()) return;
+  const int rows = model_->rowCount();
+  const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+  const int screen = std::min(rows, std::max(1, contentsRect().height() / rowHeight) + 1);
+  const QFontMetrics metrics(font());
+  auto measure = [&](int r) { firstNeeds_ = std::max(firstNeeds_, metrics.horizontalAdvance(model_->Text(r, 0))); };
+  for (int r = 0; r < screen; ++r) measure(r);
+  constexpr int kSpread = 32;
+  for (int k = 1; k <= kSpread && rows > screen; ++k) measure(screen + static_cast<int>(int64_t{rows - screen - 1} * k / kSpread));
+  if (firstNeeds_ > 0) firstNeeds_ += 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
 }
 
 int CWListCtrl::InsertRow(int position, const ListRow& row) {
@@ -241,10 +264,13 @@ QWidget* CWListCtrl::Make(QWidget* parent, const ControlSpec&) { return new CWLi
 
 void CWListCtrl::SetColumns(const std::vector<ListColumn>& columns) {
   shares_.clear();
+  userWidths_ = false;
+  fitting_ = true;
   for (const ListColumn& c : columns) {
     InsertColumn(columnCount(), QString::fromUtf8(c.heading), 0);
     shares_.push_back(c.share);
   }
+  fitting_ = false;
   FitColumns();
 }
 
@@ -253,13 +279,36 @@ void CWListCtrl::resizeEvent(QResizeEvent* e) {
   FitColumns();
 }
 
+bool CWListCtrl::viewportEvent(QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return QTableView::viewportEvent(e);
+  auto* help = static_cast<QHelpEvent*>(e);
+  const QModelIndex at = indexAt(help->pos());
+  const QString text = at.isValid() ? model_->Text(at.row(), at.column()) : QString();
+  const QRect cell = visualRect(at);
+  constexpr int kMargins = 6;  // the cell delegate's, both sides
+  if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > cell.width() - kMargins)
+    QToolTip::showText(help->globalPos(), text, viewport(), cell);
+  else
+    QToolTip::hideText();
+  return true;
+}
+
 // The viewport follows the list's size only once it is shown: measure the list.
 void CWListCtrl::FitColumns() {
-  if (shares_.empty()) return;
+  if (shares_.empty() || userWidths_) return;
   int w = contentsRect().width();
-  if (verticalScrollBar()->isVisible()) w -= verticalScrollBar()->width();
-  const std::vector<int> widths = ColumnWidths(shares_, w);
+  // The scroll bar the rows are about to need takes its room now: fitted
+  // to the width without it, the columns would need a horizontal one.
+  const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+  const bool needsBar = static_cast<int64_t>(model_->rowCount()) * verticalHeader()->defaultSectionSize() >
+                        contentsRect().height() - header;
+  if (verticalScrollBar()->isVisible() || (needsBar && verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff))
+    w -= verticalScrollBar()->isVisible() ? verticalScrollBar()->width()
+                                          : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const std::vector<int> widths = ColumnWidths(shares_, w, firstNeeds_);
+  fitting_ = true;
   for (size_t c = 0; c < widths.size(); ++c) setColumnWidth(static_cast<int>(c), widths[c]);
+  fitting_ = false;
 }
 
 void CWListCtrl::RowChanged(int row) { model_->Changed(row); }

@@ -39,7 +39,8 @@ class CWListCtrl : public QTableView {
   static QWidget* Make(QWidget* parent, const ControlSpec& control);
 
   // Columns that share the list's width in proportion to their shares;
-  // refitted whenever the list changes size or gains rows.
+  // refitted whenever the list changes size or gains rows, until the user
+  // drags a column's edge: from then on the widths are the user's.
   void SetColumns(const std::vector<ListColumn>& columns);
 
   // The cp1251 text of a column for a formatted row's payload.
@@ -102,12 +103,18 @@ class CWListCtrl : public QTableView {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  // A cell cut at its column's end shows its whole text on hover.
+  bool viewportEvent(QEvent* e) override;
 
  private:
   void FitColumns();
 
   ListModel* model_;
   std::vector<int> shares_;
+  int firstNeeds_ = 0;  // the first column's widest text on the first screen, in pixels
+  bool fitting_ = false;    // the columns are being fitted, not dragged
+  bool userWidths_ = false; // the user dragged a column's edge: the widths are the user's
+  void MeasureFirstColumn();
 };
 
 }  // namespace kovra

@@ -43,4 +43,14 @@ std::vector<int> ColumnWidths(const std::vector<int>& shares, int width) {
   return widths;
 }
 
+std::vector<int> ColumnWidths(const std::vector<int>& shares, int width, int firstNeeds) {
+  std::vector<int> widths = ColumnWidths(shares, width);
+  if (widths.size() < 2 || widths[0] >= firstNeeds) return widths;
+  const int first = std::max(widths[0], std::min(firstNeeds, std::max(width, 0) * 2 / 3));
+  const std::vector<int> rest = ColumnWidths(std::vector<int>(shares.begin() + 1, shares.end()), width - first);
+  widths[0] = first;
+  std::copy(rest.begin(), rest.end(), widths.begin() + 1);
+  return widths;
+}
+
 }  // namespace kovra

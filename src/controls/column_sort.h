@@ -20,5 +20,8 @@ struct ListColumn {
 // Column widths that share a width in proportion to their shares, to the
 // last pixel: the widths add up to the whole (a negative width counts as 0).
 std::vector<int> ColumnWidths(const std::vector<int>& shares, int width);
+// The same, but the first column (a list's names) gets the room its texts
+// need first, up to two thirds of the width; the others share the rest.
+std::vector<int> ColumnWidths(const std::vector<int>& shares, int width, int firstNeeds);
 
 }  // namespace kovra

@@ -200,12 +200,12 @@ void AppendPadded(std::string& out, int32_t v, int width) {
 }
 
 // Lists and reports write a date for every row: no temporaries.
-void AppendListDate(std::string& out, const DbDate& d) {
+void AppendListDate(std::string& out, const DbDate& d, int yearDigits) {
   AppendPadded(out, d.day, 2);
   out += '.';
   AppendPadded(out, d.month, 2);
   out += '.';
-  AppendPadded(out, d.year, 4);
+  AppendPadded(out, d.year, yearDigits);
 }
 
 std::string FormatListDate(const DbDate& d) {
@@ -217,6 +217,8 @@ std::string FormatListDate(const DbDate& d) {
 std::string PatientDiagText(const PatientRecord& p) {
   return CodeText(DiagnosisShort, Diagnosis, p.DIAG);
 }
+
+std::string PatientSexLetter(uint32_t sex) { return sex == 0 ? "\xCC" : "\xC6"; }  // М, Ж
 
 std::string PatientStatusText(const PatientRecord& p) {
   return CodeText(PatientStatusShort, PatientStatusShort, p.CUR_STATUS);

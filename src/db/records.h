@@ -126,10 +126,13 @@ void ResetAnalysisRecord(AnalysisRecord& record);
 
 // Texts for lists and entry fields.
 std::string FormatListDate(const DbDate& date);           // 05.03.2012
-void AppendListDate(std::string& out, const DbDate& date);  // the same, at the end of out
+// The same, at the end of out; the year padded to yearDigits.
+void AppendListDate(std::string& out, const DbDate& date, int yearDigits = 4);
 // v with at least `width` digits, zero-padded, a minus sign in front.
 void AppendPadded(std::string& out, int32_t v, int width);
 std::string PatientDiagText(const PatientRecord& patient);   // DiagnosisShort entry or ""
 std::string PatientStatusText(const PatientRecord& patient); // PatientStatusShort entry or ""
+// The letter the pages show for a patient's SEX code (cp1251): "М" for 0, else "Ж".
+std::string PatientSexLetter(uint32_t sex);
 
 }  // namespace kovra

@@ -8,12 +8,17 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QFileInfo>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <deque>
 
 #include "frame/WindowFrame.h"
+#include "frame/file_folder.h"
 
 namespace kovra {
 namespace {
@@ -33,6 +38,8 @@ struct State {
   bool noClipboard = false;
   std::deque<int> menuAnswers;
   std::vector<QStringList> menus;
+  std::vector<QString> notices;
+  QString lastFolder;  // of the last file chosen
 };
 
 State& S() {
@@ -49,8 +56,20 @@ int NeutralAnswer(MsgButtons b) {
   }
 }
 
+QString StartPath(const QString& initialName) {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty() || !QDir(documents).exists()) documents = QDir::homePath();
+  return QString::fromStdString(
+      DialogStartPath(initialName.toStdString(), S().lastFolder.toStdString(), documents.toStdString()));
+}
+
+QString Remembered(const QString& path) {
+  if (!path.isEmpty()) S().lastFolder = QString::fromStdString(ChosenFolder(path.toStdString()));
+  return path;
+}
+
 QString FileAnswer(bool save, const QString& title, const FileFilter& f, const QString& initial) {
-  S().files.push_back({save, title, f.filter, f.defaultExtension, initial});
+  S().files.push_back({save, title, f.filter, f.defaultExtension, initial, StartPath(initial)});
   if (S().fileAnswers.empty()) {
     S().unanswered.push_back("file: " + title);
     return {};
@@ -106,17 +125,49 @@ int MessageBox(QWidget* parent, const QString& text, MsgButtons buttons, const Q
 
 QString OpenFileName(QWidget* parent, const QString& title, const FileFilter& f,
                      const QString& initialName) {
-  if (S().testMode) return FileAnswer(false, title, f, initialName);
-  return QFileDialog::getOpenFileName(parent, title, initialName, f.filter);
+  if (S().testMode) return Remembered(FileAnswer(false, title, f, initialName));
+  return Remembered(QFileDialog::getOpenFileName(parent, title, StartPath(initialName), f.filter));
 }
 
 QString SaveFileName(QWidget* parent, const QString& title, const FileFilter& f,
                      const QString& initialName) {
-  QString path = S().testMode ? FileAnswer(true, title, f, initialName)
-                              : QFileDialog::getSaveFileName(parent, title, initialName, f.filter);
+  QString path = Remembered(S().testMode ? FileAnswer(true, title, f, initialName)
+                                        : QFileDialog::getSaveFileName(parent, title, StartPath(initialName), f.filter));
   if (!path.isEmpty() && !f.defaultExtension.isEmpty() && QFileInfo(path).suffix().isEmpty())
     path += "." + f.defaultExtension;
   return path;
+}
+
+FileFilter TextFiles() { return {QStringLiteral("TXT-файлы (*.txt);;Все файлы (*)"), QStringLiteral("txt")}; }
+
+void Notice(QWidget* window, const QString& text) {
+  if (S().testMode) {
+    S().notices.push_back(text);
+    return;
+  }
+  if (!window) return;
+  QWidget* top = window->window();
+  // One note at a time: a newer one replaces the last.
+  for (QLabel* old : top->findChildren<QLabel*>(QStringLiteral("kovraNotice"), Qt::FindDirectChildrenOnly))
+    old->deleteLater();
+  auto* note = new QLabel(text, top);
+  note->setObjectName(QStringLiteral("kovraNotice"));
+  note->setMargin(4);
+  note->setFrameShape(QFrame::Box);
+  note->setAutoFillBackground(true);
+  note->setBackgroundRole(QPalette::ToolTipBase);
+  note->setForegroundRole(QPalette::ToolTipText);
+  note->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // As wide as its text, at most the window's: it covers little, and
+  // clicks go through it.
+  const int room = std::max(100, top->width() - 8);
+  note->setMaximumWidth(room);
+  note->setWordWrap(note->sizeHint().width() > room);
+  note->adjustSize();
+  note->move(4, std::max(0, top->height() - note->height() - 4));
+  note->show();
+  note->raise();
+  QTimer::singleShot(6000, note, &QObject::deleteLater);
 }
 
 int RunModal(QDialog& dialog) {
@@ -266,6 +317,7 @@ void AnswerFile(const QString& path) { S().fileAnswers.push_back(path); }
 const std::vector<FileRequest>& FileRequests() { return S().files; }
 void CancelProgressAt(int64_t step) { S().progressCancels.push_back(step); }
 const std::vector<ShownProgress>& Progresses() { return S().progresses; }
+const std::vector<QString>& Notices() { return S().notices; }
 void DriveModal(std::function<void(QDialog&)> driver) { S().drivers.push_back(std::move(driver)); }
 const std::vector<QString>& UnexpectedModals() { return S().unexpectedModals; }
 const std::vector<QString>& Unanswered() { return S().unanswered; }

@@ -32,11 +32,19 @@ struct FileFilter {
   QString filter;            // e.g. "Текстовые файлы (*.txt);;Все файлы (*)"
   QString defaultExtension;  // added when the chosen name has none (save only)
 };
-// Empty when cancelled.
+// Empty when cancelled. The dialog opens in the folder last chosen in it,
+// else in the user's documents folder.
 QString OpenFileName(QWidget* parent, const QString& title, const FileFilter& f,
                      const QString& initialName = {});
 QString SaveFileName(QWidget* parent, const QString& title, const FileFilter& f,
                      const QString& initialName = {});
+
+// The text files' filter of every dialog that reads or writes them.
+FileFilter TextFiles();
+
+// A short note of what was done (written where), shown at the bottom of the
+// window for a few seconds without asking anything.
+void Notice(QWidget* window, const QString& text);
 
 // Runs a dialog modally; returns QDialog::Accepted or Rejected.
 int RunModal(QDialog& dialog);
@@ -100,6 +108,7 @@ struct FileRequest {
   QString filter;
   QString defaultExtension;
   QString initialName;
+  QString startPath;  // where the dialog opened
 };
 
 void SetTestMode(bool on);
@@ -112,6 +121,9 @@ const std::vector<ShownMessage>& Messages();
 
 void AnswerFile(const QString& path);  // empty: cancelled
 const std::vector<FileRequest>& FileRequests();
+
+// The notices shown, oldest first.
+const std::vector<QString>& Notices();
 
 // The next progress is cancelled when its work reaches this step.
 void CancelProgressAt(int64_t step);

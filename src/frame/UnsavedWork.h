@@ -31,6 +31,10 @@ enum class Settled {
 
 // Asks the window's question (Yes/No/Cancel) when it holds changes.
 Settled SettleUnsavedWork(QWidget* parent, UnsavedWork& work);
+// The same, but No only answers: the caller drops the work once everything
+// its operation settles may end. Several windows asked in turn, a Cancel
+// for the last leaves the earlier ones answered No as they were.
+Settled AskUnsavedWork(QWidget* parent, UnsavedWork& work);
 // True when the work may end (nothing to settle, saved or dropped).
 inline bool MayEnd(Settled s) { return s != Settled::kStay; }
 

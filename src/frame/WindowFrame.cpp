@@ -88,8 +88,14 @@ bool IsField(Kind k) {
 
 bool Overlap(int a0, int a1, int b0, int b1) { return std::min(a1, b1) > std::max(a0, b0); }
 
-// The label that names a field: the nearest one on its line to its left,
-// else the nearest one just above it. -1 for none.
+// The label that names a field: the nearest one on its line (its middle
+// within the field's height: a label of the line above may touch the
+// field's top) to its left, else the nearest one just above it. -1 for none.
+bool OnLineBefore(const DlgRect& r, const DlgRect& f) {
+  const int middle = r.y + r.h / 2, gap = f.x - (r.x + r.w);
+  return middle >= f.y && middle <= f.y + f.h && r.x < f.x && gap >= -4 && gap <= 60;
+}
+
 int LabelFor(std::span<const ControlSpec> controls, const ControlSpec& field) {
   const DlgRect& f = field.rect;
   int best = -1, bestGap = 0;
@@ -97,15 +103,19 @@ int LabelFor(std::span<const ControlSpec> controls, const ControlSpec& field) {
     const ControlSpec& l = controls[i];
     if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty()) continue;
     const DlgRect& r = l.rect;
-    if (!Overlap(r.y, r.y + r.h, f.y, f.y + f.h) || r.x >= f.x) continue;
+    if (!OnLineBefore(r, f)) continue;
     const int gap = f.x - (r.x + r.w);
-    if (gap < -4 || gap > 60) continue;
     if (best < 0 || gap < bestGap) best = static_cast<int>(i), bestGap = gap;
   }
   if (best >= 0) return best;
+  // A label above names a field only when it names none on its own line.
+  auto namesItsLine = [&](const ControlSpec& l) {
+    return std::any_of(controls.begin(), controls.end(),
+                       [&](const ControlSpec& g) { return IsField(g.kind) && OnLineBefore(l.rect, g.rect); });
+  };
   for (size_t i = 0; i < controls.size(); ++i) {
     const ControlSpec& l = controls[i];
-    if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty()) continue;
+    if (l.kind != Kind::Label || NameOf(Utf8(l.text)).isEmpty() || namesItsLine(l)) continue;
     const DlgRect& r = l.rect;
     const int gap = f.y - (r.y + r.h);
     if (gap < -2 || gap > 8 || !Overlap(r.x, r.x + r.w, f.x, f.x + f.w)) continue;
@@ -502,6 +512,22 @@ void WindowFrame::Show(int id, bool visible) { Control(id)->setVisible(visible);
 
 bool WindowFrame::IsShown(int id) const { return !Control(id)->isHidden(); }
 
+void WindowFrame::MarkField(int id, const QString& reason) {
+  QWidget* w = Control(id);
+  auto* e = qobject_cast<QLineEdit*>(w);
+  if (!e) Fail(id, "is not an edit field");
+  if (w->property("kovraMark").toString() == reason) return;
+  w->setProperty("kovraMark", reason);
+  w->setToolTip(reason);
+  ShowReadOnly(w, e->isReadOnly());
+  if (reason.isEmpty()) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, QColor(255, 232, 170));
+  w->setPalette(p);
+}
+
+QString WindowFrame::FieldMark(int id) const { return Control(id)->property("kovraMark").toString(); }
+
 void WindowFrame::Enable(int id, bool enabled) { Control(id)->setEnabled(enabled); }
 
 void WindowFrame::SetReadOnly(int id, bool readOnly) {
@@ -600,7 +626,13 @@ void WindowFrame::ConnectOne(int id, On on, bool scrollHandler, std::function<vo
       if (auto* t = qobject_cast<QTreeWidget*>(w))
         QObject::connect(t, &QTreeWidget::currentItemChanged, host_, [fn, id] { fn({id}); });
       else if (auto* l = qobject_cast<QListWidget*>(w))
-        QObject::connect(l, &QListWidget::currentRowChanged, host_, [fn, id](int r) { fn({id, r}); });
+        // A click moves the current row before it selects it: the handler
+        // would read the previous selection. The selection's own notice
+        // comes after both, for clicks and keys alike.
+        QObject::connect(l, &QListWidget::itemSelectionChanged, host_, [fn, id, l] {
+          const QList<QListWidgetItem*> sel = l->selectedItems();
+          fn({id, sel.isEmpty() ? -1 : l->row(sel.front())});
+        });
       else cannot("SelectionChanged");
       break;
     case On::Scrolled:

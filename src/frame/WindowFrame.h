@@ -233,6 +233,12 @@ class WindowFrame {
   void SetAccessibleName(int id, const QString& name);
   QString AccessibleName(int id) const;
 
+  // A field whose text a search will not use as the user meant it: a
+  // tinted background and the reason as its tooltip; an empty reason clears
+  // the mark. The text stays as typed, and nothing is stopped.
+  void MarkField(int id, const QString& reason);
+  QString FieldMark(int id) const;
+
   void Show(int id, bool visible);
   bool IsShown(int id) const;
   void Enable(int id, bool enabled);

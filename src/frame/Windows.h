@@ -14,7 +14,8 @@ namespace kovra {
 // dialog that never captures keeps its controls where the template put them.
 class Dialog : public QDialog {
  public:
-  Dialog(QWidget* parent, const WindowTemplate& t) : QDialog(parent), ui(this, t) {}
+  // Below its template's size a dialog would hide or cut its controls.
+  Dialog(QWidget* parent, const WindowTemplate& t) : QDialog(parent), ui(this, t) { setMinimumSize(ui.TemplateSize()); }
   WindowFrame ui;
 
   // Esc, "Cancel" and the close box end here. A dialog that holds unsaved
@@ -57,13 +58,15 @@ class Page : public QWidget {
 };
 
 // A window shown without blocking its opener. The opener owns it, so it
-// closes with the opener; closing it destroys it. Several may be open.
+// closes with the opener; closing it destroys it. Several may be open. It
+// stays above its opener's window: X11 window managers keep only windows of
+// a dialog's type above the window they are transient for.
 class ModelessWindow : public Dialog {
  public:
   ModelessWindow(QWidget* owner, const WindowTemplate& t) : Dialog(owner, t) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
   }

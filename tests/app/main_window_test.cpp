@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "pages/patients/WCD_PatientEdit.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
+#include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/samples/analysis_edit_logic.h"
 #include "pages/search/WCDPlot.h"
 #include "pages/search/WCDSamplesShow.h"
@@ -248,6 +251,105 @@ TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
   EXPECT_EQ(analyses->ui.AccessibleName(analysis_edit::kSampleId), "ID образца");
   auto* patients = m.PageAs<WCDMain_Patients>(PageId::Patients);
   EXPECT_EQ(patients->ui.AccessibleName(patients_ids::kLName), "Фамилия");
+}
+
+// Every window of the program, built for a superuser.
+void ForEveryWindow(const std::string& dataFolder, const std::function<void(QWidget&, const char*)>& look) {
+  { CKovraDlg d(dataFolder); look(d, "CKovraDlg"); }
+  { CAboutDlg d(nullptr); look(d, "CAboutDlg"); }
+  { WCD_UserEdit d(UserRecord{}, WCD_UserEdit::kAdd, nullptr); look(d, "WCD_UserEdit"); }
+  { WCD_UserPrivEdit d(nullptr, 0); look(d, "WCD_UserPrivEdit"); }
+  { CWDate d(nullptr, "1.1.2000"); look(d, "CWDate"); }
+  { CWDateInterval d(nullptr, "1.1.2000-2.2.2000"); look(d, "CWDateInterval"); }
+  { WCD_PatientEdit d(PatientRecord{}, WCD_PatientEdit::kNew, nullptr); look(d, "WCD_PatientEdit"); }
+  { WCD_TableExport d(nullptr, {}, ExportFields{}); look(d, "WCD_TableExport"); }
+  {
+    ResultsLinks links;
+    WCDSamplesShow w(nullptr, {}, links);
+    look(w, "WCDSamplesShow");
+    WCDPlot p(&w);
+    look(p, "WCDPlot");
+  }
+  { WCD_History d(nullptr, "analysis", "1"); look(d, "WCD_History"); }
+}
+
+// However small the user makes a dialog, every control stays inside it and
+// none covers another.
+TEST_F(MainWindow, EveryDialogAtItsMinimumSizeShowsEveryControlApart) {
+  test::LogInAsAdministrator();
+  ForEveryWindow(data.path(), [](QWidget& w, const char* name) {
+    w.show();
+    w.resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), w.minimumSize()) << name;
+    EXPECT_GE(w.minimumWidth(), 150) << name;
+    ExpectLaidOutWithoutOverlap(&w, name);
+    w.hide();
+  });
+}
+
+// A caption as a screen reader says it.
+QString Spoken(QString caption) {
+  caption.remove('&');
+  while (!caption.isEmpty() && QStringLiteral(": *").contains(caption.back())) caption.chop(1);
+  return caption.trimmed();
+}
+
+// Each field is named after the label the user reads it by: the label on
+// its line whose middle lies within the field's height, nearest to its
+// left; else the label just above it.
+void ExpectFieldsNamedByTheirLabels(const WindowFrame& ui, const char* window) {
+  const auto& controls = ui.tmpl().controls;
+  auto isField = [](const ControlSpec& c) {
+    return c.kind != Kind::Label && c.kind != Kind::Group && c.kind != Kind::Button && c.kind != Kind::DefButton &&
+           c.kind != Kind::Check && c.kind != Kind::Radio;
+  };
+  auto onItsLine = [](const ControlSpec& l, const ControlSpec& f) {
+    const int middle = l.rect.y + l.rect.h / 2, gap = f.rect.x - (l.rect.x + l.rect.w);
+    return middle >= f.rect.y && middle <= f.rect.y + f.rect.h && gap >= -4 && gap <= 60;
+  };
+  for (const ControlSpec& f : controls) {
+    if (f.id == -1 || f.kind == Kind::Label || f.kind == Kind::Group || f.kind == Kind::Button ||
+        f.kind == Kind::DefButton || f.kind == Kind::Check || f.kind == Kind::Radio || f.kind == Kind::VScroll)
+      continue;
+    const ControlSpec* best = nullptr;
+    int bestGap = 0;
+    for (const ControlSpec& l : controls) {
+      if (l.kind != Kind::Label || Spoken(QString::fromUtf8(l.text)).isEmpty()) continue;
+      const int gap = f.rect.x - (l.rect.x + l.rect.w);
+      if (!onItsLine(l, f)) continue;
+      if (!best || gap < bestGap) best = &l, bestGap = gap;
+    }
+    const ControlSpec* above = nullptr;
+    for (const ControlSpec& l : controls) {
+      if (best || l.kind != Kind::Label || Spoken(QString::fromUtf8(l.text)).isEmpty()) continue;
+      // The label of another field on its own line is not this one's.
+      if (std::any_of(controls.begin(), controls.end(), [&](const ControlSpec& g) { return isField(g) && onItsLine(l, g); }))
+        continue;
+      const int gap = f.rect.y - (l.rect.y + l.rect.h);
+      if (gap < -2 || gap > 8 || l.rect.x >= f.rect.x + f.rect.w || f.rect.x >= l.rect.x + l.rect.w) continue;
+      if (!above || gap < bestGap) above = &l, bestGap = gap;
+    }
+    if (!best) best = above;
+    if (!best) continue;  // named by its group or caption
+    const QString expected = best->id == -1 ? Spoken(QString::fromUtf8(best->text)) : Spoken(ui.Caption(best->id));
+    EXPECT_EQ(ui.AccessibleName(f.id).toStdString(), expected.toStdString()) << window << " field " << f.id;
+  }
+}
+
+// Screen readers find each field by the label beside it.
+TEST_F(MainWindow, EveryFieldIsNamedByItsOwnLabel) {
+  test::LogInAsAdministrator();
+  ForEveryWindow(data.path(), [](QWidget& w, const char* name) {
+    if (auto* d = dynamic_cast<Dialog*>(&w)) ExpectFieldsNamedByTheirLabels(d->ui, name);
+  });
+  WCDMain m(nullptr);
+  for (QObject* o : m.children())
+    if (auto* p = dynamic_cast<Page*>(o)) ExpectFieldsNamedByTheirLabels(p->ui, p->metaObject()->className());
+  auto* patients = m.PageAs<WCDMain_Patients>(PageId::Patients);
+  EXPECT_EQ(patients->ui.AccessibleName(patients_ids::kDiagDate), "Д.Диагноза");
+  auto* samples = m.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+  EXPECT_EQ(samples->ui.AccessibleName(samples_ids::kPatients), "Выбор пациента");  // not the label above it
 }
 
 }  // namespace

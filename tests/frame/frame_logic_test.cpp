@@ -1,11 +1,35 @@
 #include <gtest/gtest.h>
 
 #include "frame/dialog_units.h"
+#include "frame/file_folder.h"
 #include "frame/line_ends.h"
 #include "frame/scroll_rules.h"
 
 namespace kovra {
 namespace {
+
+// A file dialog opens where the user chose a file last, else in the
+// documents folder, never in the program's working folder.
+TEST(FileDialogs, StartInTheLastFolderElseTheDocuments) {
+  struct Case {
+    const char* initial;
+    const char* last;
+    const char* expected;
+  } cases[] = {
+      {"", "", "/home/u/Documents"},
+      {"", "/data/runs", "/data/runs"},
+      {"report.txt", "", "/home/u/Documents/report.txt"},
+      {"report.txt", "/data/runs/", "/data/runs/report.txt"},
+      {"/tmp/x.txt", "/data/runs", "/tmp/x.txt"},  // a full path stays
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DialogStartPath(c.initial, c.last, "/home/u/Documents"), c.expected) << c.initial << " " << c.last;
+  struct Folder {
+    const char* path;
+    const char* folder;
+  } folders[] = {{"/data/runs/r.txt", "/data/runs"}, {"/r.txt", "/"}, {"r.txt", ""}, {"", ""}};
+  for (const Folder& f : folders) EXPECT_EQ(ChosenFolder(f.path), f.folder) << f.path;
+}
 
 // Dialog units round as the system's multiply-then-divide does, half away
 // from zero; truncating would lose a pixel on every odd edge.

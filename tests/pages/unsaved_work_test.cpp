@@ -105,6 +105,51 @@ TEST_F(UnsavedWork, ExitAsksAndCancelKeepsTheSession) {
   EXPECT_EQ(StoredResult0(), "1.25");
 }
 
+// Two changed pages: No for the samples page, Cancel for the analyses page.
+// The exit does not go on, so nothing is dropped: the samples page keeps
+// its RIN, still changed, and the next exit asks both again.
+TEST_F(UnsavedWork, ExitCancelledOnALaterPageDropsNothing) {
+  auto& samples = Page<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+  ASSERT_TRUE(test::ChooseKey(samples, se::kPatients, 1));
+  ASSERT_EQ(samples.samples().size(), 1u);
+  Type(samples, se::kRin, "8,5");
+  auto& analyses = EditAnalysis();
+  ASSERT_TRUE(samples.HasUnsavedChanges());
+  ASSERT_TRUE(analyses.HasUnsavedChanges());
+  const std::vector<std::string> before = test::RootQuery("SELECT * FROM Kovra.samples");
+
+  Answer(IDNO);
+  Answer(IDCANCEL);
+  Press(*main, 1);
+  EXPECT_EQ(MessageTexts(), (std::vector<QString>{kAnalysesQuestion, kAnalysesQuestion}));
+  EXPECT_TRUE(SessionOpen());
+  EXPECT_TRUE(samples.HasUnsavedChanges());
+  EXPECT_EQ(samples.ui.Get<QLineEdit>(se::kRin)->text(), "8,5");
+  EXPECT_TRUE(analyses.HasUnsavedChanges());
+  EXPECT_EQ(analyses.ui.Get<QLineEdit>(ae::kFirstValue)->text(), "0,5");
+
+  // Yes on the samples page saves at once (saving loses nothing); Cancel on
+  // the analyses page again keeps the session and the analysis typed.
+  seams::Reset();
+  Answer(IDYES);
+  Answer(IDCANCEL);
+  Press(*main, 1);
+  EXPECT_EQ(MessageTexts().size(), 2u);
+  EXPECT_TRUE(SessionOpen());
+  EXPECT_FALSE(samples.HasUnsavedChanges());
+  EXPECT_EQ(test::RootQuery("SELECT RIN FROM Kovra.samples WHERE ID = 29").at(0), "8.5");
+  EXPECT_TRUE(analyses.HasUnsavedChanges());
+
+  // No for the analyses: the session ends, the analysis as stored.
+  seams::Reset();
+  Answer(IDNO);
+  Press(*main, 1);
+  EXPECT_EQ(MessageTexts(), std::vector<QString>{kAnalysesQuestion});
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_EQ(StoredResult0(), "1.25");
+  EXPECT_NE(test::RootQuery("SELECT * FROM Kovra.samples"), before);
+}
+
 // Yes saves, then the session ends; a save that fails keeps it.
 TEST_F(UnsavedWork, ExitWithYesSavesFirst) {
   EditAnalysis();

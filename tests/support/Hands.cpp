@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QHeaderView>
@@ -155,6 +156,13 @@ void ClickHeader(QTableView* list, int column) {
   ASSERT_TRUE(!head->isHidden() && !head->isSectionHidden(column)) << "column head " << column << " not shown";
   const QPoint at(head->sectionViewportPosition(column) + head->sectionSize(column) / 2, head->height() / 2);
   QTest::mouseClick(head->viewport(), Qt::LeftButton, {}, at);
+}
+
+void ClickRow(QListWidget* list, int row) {
+  ASSERT_TRUE(list->isVisible() && list->isEnabled()) << "list cannot be used";
+  ASSERT_TRUE(row >= 0 && row < list->count()) << "no row " << row;
+  list->scrollToItem(list->item(row));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
 void DragThumb(WindowFrame& ui, int id, int position) {

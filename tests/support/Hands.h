@@ -5,6 +5,7 @@
 // (hidden, disabled, a missing entry).
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QString>
@@ -61,6 +62,8 @@ bool ChooseKey(W& w, int id, int64_t key) { return ChooseKey(w.ui, id, key); }
 void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
 // Clicks a list's column head.
 void ClickHeader(QTableView* list, int column);
+// Clicks a list box's row in its middle.
+void ClickRow(QListWidget* list, int row);
 // Drags a scroll bar's thumb to a position and lets it go.
 void DragThumb(WindowFrame& ui, int id, int position);
 // The next question's answer (IDYES, IDNO, IDCANCEL, IDOK).

@@ -101,14 +101,14 @@ PatientRowView RowViewFor(RoleFlags role) {
 }
 
 std::string PatientCellText(const PatientRecord& p, PatientRowView view, int column) {
-  static const std::string hidden = "---", male = Cp("М"), female = Cp("Ж");
+  static const std::string hidden = "---";
   const bool personal = view != PatientRowView::Full;
   const bool restricted = view == PatientRowView::Restricted;
   switch (column) {
     case 0: return personal ? hidden : p.LNAME + " " + p.FNAME + " " + p.MNAME;
     case 1: return SplitComment(p.COMMENT).card;
     case 2: return personal ? hidden : FormatListDate(p.BDATE);
-    case 3: return restricted ? hidden : p.SEX == 0 ? male : female;
+    case 3: return restricted ? hidden : PatientSexLetter(p.SEX);
     case 4: return restricted ? hidden : PatientDiagText(p);
     case 5: return restricted ? hidden : FormatListDate(p.DIAG_DATE);
     case 6: return PatientStatusText(p);

@@ -21,7 +21,6 @@ namespace {
 
 using namespace analysis_edit;
 
-const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*)"), QStringLiteral("txt")};
 const char kAnalyseText[] = "Анализ не реализован";
 
 }  // namespace
@@ -78,7 +77,7 @@ void WCDMain2_AnalysisEdit::ImportFromClipboard() {
 
 void WCDMain2_AnalysisEdit::ImportFromFile() {
   if (!StartImport()) return;
-  const QString path = OpenFileName(this, QString(), kTextFiles);
+  const QString path = OpenFileName(this, QString(), TextFiles());
   if (path.isEmpty()) return;
   const std::string onDisk = QFile::encodeName(path).toStdString();
   std::error_code ec;

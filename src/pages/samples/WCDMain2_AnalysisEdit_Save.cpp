@@ -126,6 +126,7 @@ bool WCDMain2_AnalysisEdit::Save() {
   ShowCurrentAnalysis();
   if (added) FillNavigator();
   UpdateAnalysisControlsVisibility();
+  Notice(this, QStringLiteral("Анализ записан, ID=%1").arg(edit_.ID));
   return true;
 }
 

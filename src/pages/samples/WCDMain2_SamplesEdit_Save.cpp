@@ -90,6 +90,7 @@ bool WCDMain2_SamplesEdit::Save() {
   ShowCurrentSample();
   if (added) RefillNavigator();
   UpdateVisibility();
+  Notice(this, QStringLiteral("Образец записан, ID=%1").arg(edit_.ID));
   return true;
 }
 

@@ -84,9 +84,9 @@ std::vector<ControlShown> AnalysisControlsVisibility(RoleFlags role, bool newRec
   return out;
 }
 
-// The label names the sample for those who see personal data, as the
-// samples editor's selection group does.
-const char* SampleLabelText(RoleFlags role) { return May(role, Right::SeePersonalData) ? "ID образца:" : "ID:"; }
+// The label holds no personal data: it names the sample for those who see
+// the users' page, the short "ID:" is for everyone else.
+const char* SampleLabelText(RoleFlags role) { return May(role, Right::ViewUsers) ? "ID образца:" : "ID:"; }
 
 bool MayReadAnalyses(RoleFlags role) { return May(role, Right::ReadSamples); }
 

@@ -55,7 +55,7 @@ struct ControlShown {
   bool operator==(const ControlShown&) const = default;
 };
 std::vector<ControlShown> AnalysisControlsVisibility(RoleFlags role, bool newRecordMode, bool hasAnalysis);
-// "ID образца:", or "ID:" for users who see no users' data.
+// "ID образца:" for users who may view the users' page, else "ID:".
 const char* SampleLabelText(RoleFlags role);
 
 // Who may do what (role normalised: a superuser holds every bit). justAdded:

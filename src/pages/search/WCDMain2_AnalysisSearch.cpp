@@ -93,6 +93,16 @@ void S::WriteGrid() {
     ui.SetText(kLower + r, BoundText(criteria_.RESMin[static_cast<size_t>(i)]));
     ui.SetText(kUpper + r, BoundText(criteria_.RESMax[static_cast<size_t>(i)]));
   }
+  MarkIgnored();
+}
+
+void S::MarkIgnored() {
+  ui.MarkField(kDate, QString::fromStdString(IntervalNote(ui.Text(kDate))));
+  for (int r = 0; r < kRows; ++r) {
+    const BoundNotes n = ResultBoundNotes(ui.Text(kLower + r), ui.Text(kUpper + r));
+    ui.MarkField(kLower + r, QString::fromStdString(n.lo));
+    ui.MarkField(kUpper + r, QString::fromStdString(n.hi));
+  }
 }
 
 void S::WritePage() {
@@ -108,6 +118,7 @@ void S::WritePage() {
 
 void S::OnBoundChanged(int id) {
   if (busy_) return;
+  MarkIgnored();
   const bool lower = id < kUpper;
   const int row = id - (lower ? kLower : kUpper);
   auto& bounds = lower ? criteria_.RESMin : criteria_.RESMax;
@@ -115,6 +126,7 @@ void S::OnBoundChanged(int id) {
 }
 
 void S::OnFieldsChanged() {
+  MarkIgnored();
   if (busy_) return;
   ReadAnalysisFields({ui.Selection(kType), ui.Text(kDate), ui.Text(kDescr)}, criteria_);
 }

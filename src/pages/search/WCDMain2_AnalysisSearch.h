@@ -57,6 +57,8 @@ class WCDMain2_AnalysisSearch : public Page {
  private:
   void WriteGrid();
   void WritePage();
+  // Marks the bounds and the date that the search will not use as meant.
+  void MarkIgnored();
 
   AnalysisCriteria criteria_;
   int firstRow_ = 0;

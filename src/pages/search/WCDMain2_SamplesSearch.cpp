@@ -108,6 +108,15 @@ const Event<WCDMain2_SamplesSearch> kEvents[] = {
     {kSexNone, On::Clicked, &WCDMain2_SamplesSearch::OnPatientFieldChanged, 3},
     {kStatus, On::Activated, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
     {kDiag, On::Activated, &WCDMain2_SamplesSearch::OnPatientFieldChanged},
+    {kSampling, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kExtraction, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kStorage, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kRnaqMin, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kRnaqMax, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kRinMin, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kRinMax, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kDaysMin, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
+    {kDaysMax, On::TextChanged, &WCDMain2_SamplesSearch::OnCriterionTyped},
     {kPatients, On::Activated, &WCDMain2_SamplesSearch::OnPatientPicked},
     {kClearPatient, On::Clicked, &WCDMain2_SamplesSearch::OnClearPatient},
     {kClearSample, On::Clicked, &WCDMain2_SamplesSearch::OnClearSample},
@@ -204,7 +213,24 @@ std::vector<uint64_t> WCDMain2_SamplesSearch::PatientListIds() const {
 }
 
 void WCDMain2_SamplesSearch::OnPatientFieldChanged() {
+  OnCriterionTyped();
   if (!busy_) RefreshPatientList();
+}
+
+// Also for the page's own writes: an emptied field loses its mark.
+void WCDMain2_SamplesSearch::OnCriterionTyped() {
+  auto mark = [&](int id, const std::string& note) { ui.MarkField(id, QString::fromStdString(note)); };
+  for (int id : {kBirth, kDiagDate, kSampling, kExtraction, kStorage}) mark(id, IntervalNote(ui.Text(id)));
+  const struct {
+    int lo, hi;
+    BoundNotes (*notes)(std::string_view, std::string_view);
+  } ranges[] = {{kRnaqMin, kRnaqMax, &PairedBoundNotes}, {kRinMin, kRinMax, &PairedBoundNotes},
+                {kDaysMin, kDaysMax, &DaysBoundNotes}};
+  for (const auto& r : ranges) {
+    const BoundNotes n = r.notes(ui.Text(r.lo), ui.Text(r.hi));
+    mark(r.lo, n.lo);
+    mark(r.hi, n.hi);
+  }
 }
 
 void WCDMain2_SamplesSearch::OnPatientPicked(int index) {

@@ -68,6 +68,8 @@ class WCDMain2_SamplesSearch : public Page {
   CWLocationTree* tree() const;
 
   void OnPatientFieldChanged();
+  // Marks the typed criteria that the search will not use as meant.
+  void OnCriterionTyped();
   void OnPatientPicked(int index);
   void OnClearPatient();
   void OnClearSample();

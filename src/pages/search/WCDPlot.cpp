@@ -90,6 +90,12 @@ WCDPlot::WCDPlot(WCDSamplesShow* window)
   plot_->xAxis->setTickLabelFont(DialogFont());
   plot_->yAxis->setTickLabelFont(DialogFont());
   plot_->setPlottingHint(QCP::phCacheLabels, true);
+  // Counts are whole: their ticks are multiples of 1, 2, 5, 10 …, never 2.5.
+  auto counts = QSharedPointer<QCPAxisTickerFixed>::create();
+  counts->setTickStep(1);
+  counts->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+  countTicker_ = counts;
+  valueTicker_ = plot_->yAxis->ticker();
   plot_->plotLayout()->insertRow(0);
   QFont titleFont = DialogFont();
   titleFont.setBold(true);
@@ -105,7 +111,6 @@ WCDPlot::WCDPlot(WCDSamplesShow* window)
   FillY();
   if (ui.Count(kY) > 1) ui.SetSelection(kY, 1);
   ui.CaptureAnchors();
-  setMinimumSize(ui.TemplateSize());
   Replot();
 }
 
@@ -185,6 +190,7 @@ void WCDPlot::Replot() {
     const double lo = histogram_.lo, hi = histogram_.lo + histogram_.width * static_cast<double>(histogram_.counts.size());
     plot_->xAxis->setRange(RangeWith(lo, hi, {xLo, xHi}));
     plot_->yAxis->setRange(0, std::max(1.0, most * 1.08));
+    plot_->yAxis->setTicker(countTicker_);
   } else {
     values_ = ScatterValues(window_->samples(), x->type, x->index, y->index);
     title_ = PlotTitle(x->label + " / " + y->label, values_, true);
@@ -204,6 +210,7 @@ void WCDPlot::Replot() {
     }
     graph->setData(xs, ys);
     plot_->yAxis->setLabel(Q(y->label));
+    plot_->yAxis->setTicker(valueTicker_);
     const double yLo = bounds.lo[static_cast<size_t>(y->index)], yHi = bounds.hi[static_cast<size_t>(y->index)];
     plot_->xAxis->setRange(RangeWith(x0, x1, {xLo, xHi}));
     plot_->yAxis->setRange(RangeWith(y0, y1, {yLo, yHi}));

@@ -6,11 +6,14 @@
 // is saved as PNG or SVG. Owned by its results window.
 #include <vector>
 
+#include <QSharedPointer>
+
 #include "frame/Windows.h"
 #include "pages/search/plot_logic.h"
 
 class QCustomPlot;
 class QCPTextElement;
+class QCPAxisTicker;
 
 namespace kovra {
 
@@ -62,6 +65,7 @@ class WCDPlot : public ModelessWindow {
   Histogram histogram_;
   std::vector<int> members_;
   std::string title_;
+  QSharedPointer<QCPAxisTicker> countTicker_, valueTicker_;  // the histogram's, the scatter's
 };
 
 // How many entries the list of a bar's samples shows at most.

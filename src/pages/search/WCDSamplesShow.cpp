@@ -58,8 +58,6 @@ const Event<WCDSamplesShow> kEvents[] = {
     {kPlot, On::Clicked, &WCDSamplesShow::OnPlot},
 };
 
-const FileFilter kTextFiles{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*.*)"), QStringLiteral("txt")};
-
 }  // namespace
 
 WCDSamplesShow::WCDSamplesShow(QWidget* owner, std::vector<SampleRecord> samples, const ResultsLinks& links)
@@ -90,7 +88,6 @@ WCDSamplesShow::WCDSamplesShow(QWidget* owner, std::vector<SampleRecord> samples
 
   for (int i = 0; i < 2; ++i) cards_.push_back(new WCDSample(this, this));
   ui.CaptureAnchors();
-  setMinimumSize(ui.TemplateSize());
   setWindowTitle(QStringLiteral("Образцы/Анализы (%1)").arg(samples_.size()));
   LayoutCards();
 }
@@ -156,9 +153,8 @@ void WCDSamplesShow::OpenNarrowed(std::vector<SampleRecord> kept, const SearchBo
 
 void WCDSamplesShow::ShowInFirstCard(int sampleIndex, int analysisIndex) {
   if (cards_.empty()) return;
+  // The plot that asked stays in front: the card changes behind it.
   cards_.front()->Show(sampleIndex, analysisIndex);
-  raise();
-  activateWindow();
 }
 
 void WCDSamplesShow::OnNarrowBySamples() {
@@ -184,7 +180,7 @@ void WCDSamplesShow::OnNarrowByAnalyses() {
 }
 
 void WCDSamplesShow::OnWriteReport() {
-  const QString chosen = SaveFileName(this, QStringLiteral("Отчет"), kTextFiles);
+  const QString chosen = SaveFileName(this, QStringLiteral("Отчет"), TextFiles());
   if (chosen.isEmpty()) return;
   const std::string path = chosen.toStdString();
   // The file first: a report that cannot be written makes no folders.
@@ -233,6 +229,7 @@ void WCDSamplesShow::OnWriteReport() {
     MessageBox(this, QString::fromUtf8(msg::kCannotOpenFile));
     return;
   }
+  Notice(this, QStringLiteral("Отчет записан: %1").arg(chosen));
   if (withoutPatient > 0)
     MessageBox(this, QStringLiteral("Отчет записан, но данные пациента не удалось прочитать для %1.")
                          .arg(QString::fromStdString(PluralText(withoutPatient, "образца", "образцов", "образцов"))));
@@ -259,6 +256,7 @@ void WCDSamplesShow::OnWriteTable() {
     MessageBox(this, QStringLiteral("Не удается записать файл\n%1").arg(QString::fromStdString(done.failedFile)));
     return;
   }
+  if (done.status == TableExportOutcome::kWritten) Notice(this, QString::fromStdString(TableWrittenNote(done.files)));
   if (done.status == TableExportOutcome::kWritten && done.cutTexts > 0)
     MessageBox(this, QStringLiteral("Таблица записана, но обрезано до 32767 знаков (больше ячейка XLSX не вмещает): "
                                     "%1. Файлы CSV хранят тексты целиком.")

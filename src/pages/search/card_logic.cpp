@@ -10,6 +10,14 @@ namespace {
 // dd.mm.yyyy, as the lists write dates.
 std::string Date(const DbDate& d) { return FormatListDate(d); }
 
+// dd.mm.yy for the birth date: the year keeps all its digits but needs only
+// two, so an unknown date reads 00.00.00.
+std::string BirthDate(const DbDate& d) {
+  std::string text;
+  AppendListDate(text, d, 2);
+  return text;
+}
+
 bool SeesNames(RoleFlags role) { return May(role, Right::SeePersonalData); }
 
 }  // namespace
@@ -43,7 +51,7 @@ CardSampleText CardSampleLines(int mode, RoleFlags role, const SampleRecord& s, 
     a = 2;
   }
   const std::string birth = SeesNames(role)
-                                ? Cp("Д.р.: ") + Date(p.BDATE)  // "%2.2d" of the year: all its digits
+                                ? Cp("Д.р.: ") + BirthDate(p.BDATE)
                                 : std::string();
   const std::string type = Cp("Тип:") + cfg.ShortName(SampleTypeShort, SampleTypeShort, s.TYPE);
   const std::string source = Cp("Источник:") + cfg.ShortName(SampleSourceTypeShort, SampleSourceTypeShort, s.SOURCETYPE);

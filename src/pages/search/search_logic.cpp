@@ -42,8 +42,50 @@ std::string Pad2(int v) {
   return v < 0 ? "-" + s : s;
 }
 
-// The single day of a known date as an interval; empty for 0-0-0.
+bool Blank(std::string_view text) { return Trimmed(text).empty(); }
+
+bool Before(const DbDate& a, const DbDate& b) {
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
+  return a.day < b.day;
+}
+
+// Each bound alone: a text that is no number is not used; two numbers the
+// wrong way round find nothing.
+template <class Read>
+BoundNotes SingleNotes(std::string_view lo, std::string_view hi, Read read) {
+  BoundNotes n;
+  const auto a = read(lo), b = read(hi);
+  if (!Blank(lo) && !a) n.lo = kNoteNotANumber;
+  if (!Blank(hi) && !b) n.hi = kNoteNotANumber;
+  if (a && b && *a > *b) n.lo = n.hi = kNoteReversedBounds;
+  return n;
+}
+
 }  // namespace
+
+std::string IntervalNote(std::string_view text) {
+  if (Blank(text)) return {};
+  DbDate from, to;
+  if (!ParseIntervalFieldText(text, from, to)) return kNoteBadInterval;
+  return Before(to, from) ? kNoteReversedInterval : std::string();
+}
+
+BoundNotes PairedBoundNotes(std::string_view lo, std::string_view hi) {
+  BoundNotes n = SingleNotes(lo, hi, ReadTypedNumber);
+  const bool a = ReadTypedNumber(lo).has_value(), b = ReadTypedNumber(hi).has_value();
+  if (a != b) {  // one number alone: the pair is dropped
+    if (n.lo.empty()) n.lo = kNoteHalfBound;
+    if (n.hi.empty()) n.hi = kNoteHalfBound;
+  }
+  return n;
+}
+
+BoundNotes DaysBoundNotes(std::string_view lo, std::string_view hi) {
+  return SingleNotes(lo, hi, [](std::string_view t) { return ParseInt(t); });
+}
+
+BoundNotes ResultBoundNotes(std::string_view lo, std::string_view hi) { return SingleNotes(lo, hi, ReadTypedNumber); }
 
 bool ShowsPersonalFields(RoleFlags role) { return May(role, Right::SeePersonalData); }
 

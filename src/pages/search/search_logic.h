@@ -86,6 +86,28 @@ AnalysisCriteria InitialAnalysisCriteria();
 // Whether the criteria (flags derived) ask anything of an analysis.
 bool HasAnalysisCriterion(const AnalysisCriteria& criteria);
 
+// What a search page shows beside a field whose text does not narrow the
+// search as the user meant (UTF-8); empty when the text is used as typed.
+// The search itself stays as it is: these only tell.
+inline constexpr char kNoteNotANumber[] = "Не число: граница не используется";
+inline constexpr char kNoteHalfBound[] = "Нужны обе границы: одна не используется";
+inline constexpr char kNoteReversedBounds[] = "«От» больше «до»: ничего не найдется";
+inline constexpr char kNoteBadInterval[] = "Дата не распознана: интервал не используется";
+inline constexpr char kNoteReversedInterval[] = "Начало позже конца: ничего не найдется";
+
+// A date-interval field.
+std::string IntervalNote(std::string_view text);
+struct BoundNotes {
+  std::string lo, hi;
+};
+// "от" and "до" of a range the search uses only when both are numbers
+// (RNAQ, RIN).
+BoundNotes PairedBoundNotes(std::string_view lo, std::string_view hi);
+// "от" and "до" each used alone: the days between diagnosis and status
+// (whole numbers), a result's bounds (numbers).
+BoundNotes DaysBoundNotes(std::string_view lo, std::string_view hi);
+BoundNotes ResultBoundNotes(std::string_view lo, std::string_view hi);
+
 // The found samples, each left with the analyses that meet the criteria; a
 // sample left without analyses is dropped, so a search without any
 // criterion keeps every sample that has at least one analysis. Filtered in

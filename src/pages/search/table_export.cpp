@@ -212,7 +212,7 @@ std::vector<TableColumn> SampleColumns(const ExportFields& fields) {
                      {"RIN", ExportKind::kNumber},
                      {"Условия хранения", ExportKind::kText},
                      {"Форма хранения", ExportKind::kText},
-                     {"Дата хранения", ExportKind::kDate},
+                     {"Дата постановки на хранение", ExportKind::kDate},
                      {"Место хранения", ExportKind::kText},
                      {"Описание образца", ExportKind::kText}});
   return c;

@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "frame/file_folder.h"
 #include "pages/search/xlsx_numbers.h"
-
+#include "pages/shared/plural_text.h"
 
 namespace kovra {
 namespace {
@@ -405,6 +406,21 @@ TableExportOutcome ExportTables(const TableExportJob& job, TableFormat format, c
   if (outcome.status == Status::kWritten && !staging.Commit(outcome.failedFile)) outcome.status = Status::kFailed;
   if (outcome.status == Status::kCancelled) outcome.failedFile.clear();
   return outcome;
+}
+
+std::string TableWrittenNote(const std::vector<std::string>& files) {
+  if (files.empty()) return {};
+  if (files.size() == 1) return "Таблица записана: " + files.front();
+  const std::string folder = ChosenFolder(files.front());
+  std::string text = PluralText(static_cast<int>(files.size()), "файл таблиц записан", "файла таблиц записаны",
+                                "файлов таблиц записаны") +
+                     " в папку " + (folder.empty() ? std::string(".") : folder) + ": ";
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (i) text += ", ";
+    const size_t slash = files[i].rfind('/');
+    text += slash == std::string::npos ? files[i] : files[i].substr(slash + 1);
+  }
+  return text;
 }
 
 }  // namespace kovra

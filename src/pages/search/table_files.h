@@ -53,6 +53,10 @@ std::string TableFileName(const std::string& chosen, TableFormat format);
 // "dir/stem_<table name>.csv"; a "/" in the table name becomes "_".
 std::string CsvTablePath(const std::string& samplesPath, const std::string& tableName);
 
+// What the user is told once the tables are written: the file, or how many
+// files went into which folder (UTF-8).
+std::string TableWrittenNote(const std::vector<std::string>& files);
+
 // The number of rows all the tables of a job hold together.
 int64_t TableRowCount(const TableExportJob& job);
 

@@ -9,8 +9,6 @@
 namespace kovra {
 namespace {
 
-const FileFilter kDocuments{QStringLiteral("TXT-файлы (*.txt);;Все файлы (*)"), QStringLiteral("txt")};
-
 std::string OnDisk(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
@@ -43,7 +41,7 @@ std::string DocumentsList::SelectedName() {
 }
 
 void DocumentsList::OnAdd() {
-  const QString path = OpenFileName(window_, texts_.openTitle, kDocuments);
+  const QString path = OpenFileName(window_, texts_.openTitle, TextFiles());
   if (path.isEmpty()) return;
   const DocumentResult added = AddDocument(store_, OnDisk(path));
   if (!added.ok()) MessageBox(window_, QString::fromStdString(added.problem));
@@ -66,7 +64,7 @@ void DocumentsList::OnDelete() {
 void DocumentsList::OnExtract() {
   const std::string name = SelectedName();
   if (name.empty()) return;
-  const QString path = SaveFileName(window_, texts_.saveTitle, kDocuments);
+  const QString path = SaveFileName(window_, texts_.saveTitle, TextFiles());
   if (path.isEmpty()) return;
   const DocumentResult extracted = ExtractDocument(store_, name, OnDisk(path));
   if (!extracted.ok()) MessageBox(window_, QString::fromStdString(extracted.problem));

@@ -13,8 +13,8 @@
 namespace kovra {
 namespace {
 
-// Captions of the columns (UTF-8 here, cp1251 when shown); the result
-// columns are named by the configuration.
+// Captions of the columns as the pages label their fields (UTF-8 here,
+// cp1251 when shown); the result columns are named by the configuration.
 const std::map<std::string_view, const char*>& Captions(std::string_view table) {
   static const std::map<std::string_view, const char*> patients = {
       {"ID", "Номер"},           {"LNAME", "Фамилия"},       {"FNAME", "Имя"},
@@ -27,23 +27,23 @@ const std::map<std::string_view, const char*>& Captions(std::string_view table) 
       {"ID", "Номер"},
       {"TYPE", "Тип образца"},
       {"SOURCETYPE", "Источник"},
-      {"SDATE", "Дата взятия"},
+      {"SDATE", "Дата забора"},
       {"RDATE", "Дата выделения РНК"},
       {"RNAQ", "Количество РНК"},
       {"RIN", "RIN"},
-      {"LOCATION", "Место хранения"},
-      {"LOCDESCR", "Место хранения (путь)"},
+      {"LOCATION", "Код места хранения"},
+      {"LOCDESCR", "Место хранения"},
       {"DESCR", "Описание"},
       {"SFORM", "Форма хранения"},
       {"PATID", "Пациент"},
       {"LOCTYPE", "Условия хранения"},
-      {"STORDATE", "Дата закладки на хранение"},
+      {"STORDATE", "Дата постановки на хранение"},
   };
   static const std::map<std::string_view, const char*> analysis = {
       {"ID", "Номер"},        {"SID", "Образец"},
       {"TYPE", "Тип анализа"}, {"ADATE", "Дата анализа"},
       {"DESCR", "Описание"},  {"EXTRADESCR", "Дополнительное описание"},
-      {"RESPRES", "RESPRES"},
+      {"RESPRES", "Признак результатов"},
   };
   static const std::map<std::string_view, const char*> users = {
       {"ID", "Login"},         {"LNAME", "Фамилия"},      {"FNAME", "Имя"},
@@ -178,6 +178,10 @@ std::string FieldValueText(std::string_view table, std::string_view column, std:
     if (code && *code >= 0 && *code < list.count && !list[static_cast<int>(*code)].empty())
       return std::string(value) + " (" + list[static_cast<int>(*code)] + ")";
     return std::string(value);
+  }
+  if (table == "patients" && column == "SEX") {
+    const auto sex = ParseU64(value);
+    return sex && *sex <= 0xFFFFFFFFu ? PatientSexLetter(static_cast<uint32_t>(*sex)) : std::string(value);
   }
   if (IsDateColumn(table, column)) {
     DbDate d;

@@ -186,6 +186,26 @@ TEST(PatientRowsLayout, ColumnsFillTheList) {
   EXPECT_EQ(ColumnWidths({0, 0}, 100), (std::vector<int>{0, 0}));
 }
 
+// The names' column gets the room its texts need before the others share
+// the rest, never more than two thirds; the widths still fill the list.
+TEST(PatientRowsLayout, TheNamesGetTheRoomTheyNeedFirst) {
+  struct Case {
+    int width, needs;
+    std::vector<int> widths;
+  } cases[] = {
+      {400, 0, {100, 100, 200}},     // shares alone
+      {400, 90, {100, 100, 200}},    // the share is room enough
+      {400, 250, {250, 50, 100}},    // the rest shared 1:2
+      {400, 390, {266, 44, 90}},     // two thirds at most
+      {0, 250, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> widths = ColumnWidths({1, 1, 2}, c.width, c.needs);
+    EXPECT_EQ(widths, c.widths) << c.width << " " << c.needs;
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), c.width);
+  }
+}
+
 TEST(PatientComment, SplitAtTheFirstMarkAndJoined) {
   struct Case {
     std::string stored, comment, card;

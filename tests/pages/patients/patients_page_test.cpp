@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include <filesystem>
 #include <functional>
@@ -321,6 +323,30 @@ TEST_F(PatientsPage, ColumnsFillTheListAtEverySize) {
     int sum = 0;
     for (int c = 0; c < kPatientColumnCount; ++c) sum += list()->columnWidth(c);
     EXPECT_EQ(sum, list()->viewport()->width());
+  }
+}
+
+// 5,000 patients need the vertical scroll bar: the columns leave it its
+// room and need no horizontal one, and the names get the room they need
+// first, at the page's smallest size and larger.
+TEST_F(PatientsPage, ManyPatientsKeepTheNamesWholeAndNoHorizontalBar) {
+  test::RootExec(Cp("INSERT INTO Kovra.patients (ID, LNAME, FNAME, MNAME, BDATE, SEX, DIAG, DIAG_DATE, ST_DATE, "
+                    "CUR_STATUS) SELECT seq, CONCAT('Константинопольская', seq), 'Александра', 'Владимировна', "
+                    "'1960-01-09', seq % 2, 0, '2011-02-01', '2012-03-04', 0 FROM seq_1_to_5000"));
+  LogInAs(kSuper);
+  ASSERT_EQ(list()->count(), 5000);
+  const QFontMetrics metrics(list()->font());
+  for (QSize size : {page->minimumSizeHint().expandedTo(QSize(760, 500)), QSize(1000, 600), QSize(1400, 800)}) {
+    page->resize(size);
+    QApplication::processEvents();
+    int sum = 0;
+    for (int c = 0; c < kPatientColumnCount; ++c) sum += list()->columnWidth(c);
+    EXPECT_TRUE(list()->verticalScrollBar()->isVisible()) << size.width();
+    EXPECT_FALSE(list()->horizontalScrollBar()->isVisible()) << size.width();
+    EXPECT_LE(sum, list()->viewport()->width()) << size.width();
+    for (int row : {0, 1, 4999})
+      EXPECT_GE(list()->columnWidth(0), metrics.horizontalAdvance(list()->ItemText(row, 0)))
+          << size.width() << " row " << row;
   }
 }
 

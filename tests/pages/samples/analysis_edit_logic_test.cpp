@@ -67,12 +67,13 @@ TEST(AnalysisEditVisibility, ByPrivilegeRecordModeAndAnalysis) {
   }
 }
 
-// The label follows the one personal-data rule of every page.
+// The label holds no personal data: it follows the users' page's rule, not
+// the personal-data one.
 TEST(AnalysisEditVisibility, SampleLabel) {
-  for (RoleFlags r : {PRIV_ADD_ANALYSES, PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL, PRIV_VIEW_USERS,
-                      PRIV_EDIT_USERS | PRIV_VIEW_USERS})
+  for (RoleFlags r : {PRIV_ADD_ANALYSES, PRIV_EDIT_ANALYSIS_RESULTS | PRIV_VIEW_ALL_NONPERSONAL, PRIV_EDIT_PATIENT_ANY,
+                      PRIV_EDIT_SAMPLE_ANALYSIS_ANY})
     EXPECT_STREQ(SampleLabelText(r), "ID:") << r;
-  for (RoleFlags r : {PRIV_EDIT_PATIENT_ANY, NormaliseRoleFlags(PRIV_SUPERUSER)})
+  for (RoleFlags r : {PRIV_VIEW_USERS, PRIV_EDIT_USERS, PRIV_EDIT_USERS | PRIV_VIEW_USERS, NormaliseRoleFlags(PRIV_SUPERUSER)})
     EXPECT_STREQ(SampleLabelText(r), "ID образца:") << r;
 }
 

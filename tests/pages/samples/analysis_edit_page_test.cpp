@@ -211,6 +211,7 @@ TEST_F(AnalysisPage, EachRoleImportsScrollsEditsAndSavesEveryValueExactly) {
     EXPECT_EQ(page->firstRow(), 15);
     EXPECT_TRUE(page->modified());
     Press(kSave);
+    EXPECT_EQ(seams::Notices(), std::vector<QString>{"Анализ записан, ID=" + QString::number(page->analyses().back().ID)});
     ExpectMessages({}, "save");
     EXPECT_FALSE(page->newRecordMode());
     EXPECT_FALSE(page->modified());
@@ -300,6 +301,25 @@ TEST_F(AnalysisPage, OpenedWithASampleOfA64BitId) {
   ASSERT_EQ(page->analyses().size(), 1u);
   EXPECT_EQ(page->ui.ItemText(kNavigator, 0), "1/1: " + std::to_string(big + 1));
   EXPECT_EQ(page->editRecord().SID, big);
+}
+
+// The sample's label as each user sees it: it holds no personal data, so it
+// follows who may view users.
+TEST_F(AnalysisPage, TheSampleLabelFollowsWhoMayViewUsers) {
+  const struct {
+    RoleFlags role;
+    const char* label;
+  } cases[] = {
+      {PRIV_SUPERUSER, "ID образца:"},
+      {PRIV_VIEW_USERS | PRIV_EDIT_ANALYSIS_RESULTS, "ID образца:"},
+      {PRIV_EDIT_USERS | PRIV_ADD_ANALYSES, "ID образца:"},
+      {PRIV_EDIT_SAMPLE_ANALYSIS_ANY | PRIV_EDIT_PATIENT_ANY, "ID:"},  // sees personal data, not users
+      {PRIV_ADD_ANALYSES, "ID:"},
+  };
+  for (const auto& c : cases) {
+    LogInAs(c.role);
+    EXPECT_EQ(page->ui.Caption(kSampleLabel), c.label) << c.role;
+  }
 }
 
 TEST_F(AnalysisPage, LoadingBadAndEmptySamples) {

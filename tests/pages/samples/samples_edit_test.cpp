@@ -548,6 +548,8 @@ TEST_F(SamplesEdit, AnAddingUserAddsAndSavesANewSample) {
   EXPECT_EQ(s.LOCDESCR, Cp("\\Все\\Сосуд Дьюара\\"));
   for (int id : {kType, kSDate, kTree, kDescr, kSave}) EXPECT_FALSE(Shown(id)) << id;
   EXPECT_TRUE(Shown(kAdd));
+  // The fields are gone: a note says what was written.
+  EXPECT_EQ(seams::Notices(), std::vector<QString>{"Образец записан, ID=" + QString::number(Added())});
 }
 
 // A restricted user's change of a field is refused and the field shows the

@@ -66,6 +66,24 @@ TEST_F(Card, LinesByModeAndUser) {
   }
 }
 
+// The birth date pads its year to two digits only: an unknown date is
+// 00.00.00, not 00.00.0000.
+TEST_F(Card, BirthDateYearTakesTwoDigitsAtLeast) {
+  const struct {
+    DbDate date;
+    const char* line;
+  } cases[] = {
+      {{1960, 1, 9}, "2 Д.р.: 09.01.1960"},
+      {{0, 0, 0}, "2 Д.р.: 00.00.00"},
+      {{5, 3, 2}, "2 Д.р.: 02.03.05"},
+      {{123, 12, 31}, "2 Д.р.: 31.12.123"},
+  };
+  for (const auto& c : cases) {
+    p.BDATE = c.date;
+    EXPECT_EQ(Texts(CardSampleLines(kCardBrief, PRIV_SUPERUSER, s, p, cfg))[1], c.line) << c.line;
+  }
+}
+
 // In the full mode a description with two line feeds takes three lines,
 // between thin separators, and pushes the analysis block down by three.
 TEST_F(Card, DescriptionsGrowTheFullMode) {

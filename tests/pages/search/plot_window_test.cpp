@@ -8,6 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 #include <qcustomplot.h>
 
 #include "config/configuration.h"
@@ -79,6 +83,7 @@ class PlotWindow : public test::UiTest {
   }
   QPoint PixelOf(WCDPlot* p, double x, double y) { return p->PixelOf(x, y); }
   std::vector<SampleRecord> samples;
+  QWidget owner;  // a main window, for a page that needs one
   WCDMain2_AnalysisSearch* page = nullptr;
   test::ScratchDir out;
 };
@@ -158,6 +163,83 @@ TEST_F(PlotWindow, ScatterOfTwoResultsOfTheSameAnalyses) {
   seams::AnswerFile(QString::fromStdString(out.file("no/such/folder/plot.svg")));
   test::Press(plot->ui, WCDPlot::kSaveSvg);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удается открыть файл"});
+}
+
+// The user clicks the bars' samples in the list one after the other: each
+// click shows the clicked sample at once, and the plot stays the active
+// window (the results window behind it does not come forward).
+TEST_F(PlotWindow, ListClicksShowTheClickedSampleAndKeepThePlotInFront) {
+  owner.resize(400, 300);
+  owner.show();
+  page = new WCDMain2_AnalysisSearch(&owner);
+  test::Choose(*page, analysis_search_ids::kType, 1);
+  test::Press(*page, analysis_search_ids::kSearch);
+  const auto windows = page->findChildren<WCDSamplesShow*>();
+  ASSERT_EQ(windows.size(), 1);
+  WCDSamplesShow* w = windows[0];
+  WCDPlot* plot = OpenPlot(w);
+  ASSERT_NE(plot, nullptr);
+  // A results window stays above the main window, a plot above its results
+  // window; neither blocks its owner.
+  ASSERT_TRUE(w->windowHandle() && plot->windowHandle());
+  EXPECT_EQ(w->windowHandle()->transientParent(), owner.windowHandle());
+  EXPECT_EQ(plot->windowHandle()->transientParent(), w->windowHandle());
+  // A transient that X11 window managers keep above its owner is of a
+  // dialog's type; a plain window's transient parent is not passed on.
+  EXPECT_EQ(w->windowHandle()->type(), Qt::Dialog);
+  EXPECT_EQ(plot->windowHandle()->type(), Qt::Dialog);
+  EXPECT_FALSE(w->isModal());
+  EXPECT_FALSE(plot->isModal());
+
+  test::Choose(*plot, WCDPlot::kX, 0);  // GAPDH: every sample in one bar
+  ASSERT_EQ(plot->histogram().counts.size(), 1u);
+  QTest::mouseClick(plot->plot(), Qt::LeftButton, {}, PixelOf(plot, plot->histogram().Center(0), 1));
+  ASSERT_GE(plot->members().size(), 4u);
+  plot->activateWindow();
+  QApplication::processEvents();
+  auto* list = plot->ui.Get<QListWidget>(WCDPlot::kMembers);
+  for (int row : {2, 0, 3, 1}) {
+    test::ClickRow(list, row);
+    QApplication::processEvents();
+    const PlotPoint& p = plot->values().points[static_cast<size_t>(plot->members()[static_cast<size_t>(row)])];
+    EXPECT_EQ(w->cards()[0]->sampleIndex(), p.sample) << "row " << row;
+    EXPECT_EQ(QApplication::activeWindow(), plot) << "row " << row;
+  }
+  // The arrow keys walk the list the same way.
+  QTest::keyClick(list, Qt::Key_Down);
+  const PlotPoint& next = plot->values().points[static_cast<size_t>(plot->members()[2])];
+  EXPECT_EQ(w->cards()[0]->sampleIndex(), next.sample);
+}
+
+// The histogram's count axis has whole numbers at its ticks, however high
+// the bars and however the axis is stretched.
+TEST_F(PlotWindow, HistogramCountsTickAtWholeNumbers) {
+  ResultsLinks links;
+  FontRecord font;
+  links.commonFont = &font;
+  WCDSamplesShow w(nullptr, samples, links);
+  WCDPlot* plot = OpenPlot(&w);
+  ASSERT_NE(plot, nullptr);
+  auto ticksAreWhole = [&](const char* what) {
+    plot->plot()->replot(QCustomPlot::rpImmediateRefresh);
+    const QVector<double> ticks = plot->plot()->yAxis->tickVector();
+    ASSERT_FALSE(ticks.isEmpty()) << what;
+    for (double t : ticks) EXPECT_EQ(t, std::round(t)) << what << ": a tick at " << t;
+  };
+  for (int x : {0, 1, 2}) {  // 20 in one bar; 16 over several bars
+    test::Choose(*plot, WCDPlot::kX, x);
+    ticksAreWhole(plot->ui.ItemText(WCDPlot::kX, x).c_str());
+  }
+  for (double top : {1.08, 3.24, 5.4, 13.5, 14.04, 27.0, 130.0}) {
+    plot->plot()->yAxis->setRange(0, top);
+    ticksAreWhole(std::to_string(top).c_str());
+  }
+  // The scatter's value axis keeps fractional ticks where they fit.
+  test::Click(plot->ui.Get<QRadioButton>(WCDPlot::kScatter));
+  plot->plot()->yAxis->setRange(0, 1);
+  plot->plot()->replot(QCustomPlot::rpImmediateRefresh);
+  const QVector<double> ticks = plot->plot()->yAxis->tickVector();
+  EXPECT_TRUE(std::any_of(ticks.begin(), ticks.end(), [](double t) { return t != std::round(t); }));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -180,6 +182,24 @@ TEST_F(ResultsWindow, NarrowingOpensWindowsOwnedByThisOne) {
   EXPECT_TRUE(grandchild.isNull());
 }
 
+// The card's birth-date line pads the year to two digits only: a patient
+// whose birth date is unknown reads 00.00.00, a known one its whole year.
+TEST_F(ResultsWindow, TheCardWritesAnUnknownBirthDateShort) {
+  test::RootExec("UPDATE Kovra.patients SET BDATE = '1960-01-09' WHERE ID = " + std::to_string(patients[1].ID));
+  WCDSamplesShow* w = OpenOn({samples[0], samples[2]});  // patients 0 (unknown) and 1
+  const struct {
+    int clicks;  // "->" of the first card
+    const char* line;
+  } cases[] = {{0, "Д.р.: 00.00.00"}, {1, "Д.р.: 09.01.1960"}};
+  for (const auto& c : cases) {
+    WCDSample* card = w->cards()[0];
+    for (int i = 0; i < c.clicks; ++i) test::Click(card->ui.Get<QPushButton>(card_ids::kNextSample));
+    card->grab();
+    const auto& texts = card->shownTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), Cp(c.line)), texts.end()) << c.line;
+  }
+}
+
 TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
   const std::string docs = AnalysisDocumentsFolder(data.path(), samples[0].analyses[0].ID);
   fs::create_directories(docs);
@@ -197,10 +217,37 @@ TEST_F(ResultsWindow, ReportThroughTheSaveDialog) {
             "note");
   EXPECT_TRUE(seams::FileRequests().back().save);
   EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(seams::Notices(), std::vector<QString>{QString::fromStdString("Отчет записан: " + out.file("report.txt"))});
 
   seams::AnswerFile(QString::fromStdString(out.file("no/such/folder/r.txt")));
   test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
   EXPECT_EQ(MessageTexts().back(), "Не удается открыть файл");
+  EXPECT_EQ(seams::Notices().size(), 1u);  // nothing written, nothing noted
+}
+
+// The report's dialog offers every file ("*" also shows names without a
+// dot), opens first in the documents folder, then where the user chose last.
+TEST_F(ResultsWindow, TheReportDialogStartsInTheDocumentsThenTheLastFolder) {
+  WCDSamplesShow* w = OpenOn({samples[0]});
+  test::ScratchDir out;
+  fs::create_directories(out.file("runs"));
+  seams::AnswerFile(QString::fromStdString(out.file("runs/r.txt")));
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  seams::AnswerFile({});  // cancelled: the last folder stays
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  seams::AnswerFile({});
+  test::Click(w->ui.Get<QPushButton>(results_ids::kToFile));
+  const auto& asked = seams::FileRequests();
+  ASSERT_EQ(asked.size(), 3u);
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!QDir(documents).exists()) documents = QDir::homePath();
+  const QString runs = QString::fromStdString(out.file("runs"));
+  const QString starts[] = {documents, runs, runs};
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(asked[i].filter, "TXT-файлы (*.txt);;Все файлы (*)");
+    EXPECT_EQ(asked[i].startPath, starts[i]) << i;
+    EXPECT_NE(asked[i].startPath, QDir::currentPath()) << i;
+  }
 }
 
 // A patient whose row is gone when the report is written (deleted by another

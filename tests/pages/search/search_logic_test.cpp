@@ -181,5 +181,53 @@ TEST(SearchCriteria, BoundsDecideWhichSamplesComeBack) {
   EXPECT_EQ(ids(KeepMatchingAnalyses(std::move(own), c)), ids(kept));
 }
 
+// Which typed criteria the search will not use as meant, and what the page
+// says beside them. The search stays as it is.
+TEST(SearchCriteria, NotesOnCriteriaThatAreNotUsedAsTyped) {
+  const struct {
+    const char* text;
+    const char* note;
+  } intervals[] = {
+      {"", ""},
+      {"   ", ""},
+      {"[1.1.1960 - 4.1.2027]", ""},
+      {"[4.1.2027 - 4.1.2027]", ""},  // one day
+      {"[4.1.2027 - 1.1.1960]", kNoteReversedInterval},
+      {"[2.1.2027 - 1.1.2027]", kNoteReversedInterval},
+      {"[1.2.2027 - 31.1.2027]", kNoteReversedInterval},
+      {"[00.00.0000 - 1.1.2000]", ""},  // an unknown start is the earliest
+      {"4.1.2027", kNoteBadInterval},
+      {"вчера", kNoteBadInterval},
+  };
+  for (const auto& c : intervals) EXPECT_EQ(IntervalNote(Cp(c.text)), c.note) << c.text;
+
+  const char* none = "";
+  const struct {
+    const char *lo, *hi;
+    const char *paired[2], *single[2];  // RNAQ and RIN; results
+  } bounds[] = {
+      {"", "", {none, none}, {none, none}},
+      {"7,5", "", {kNoteHalfBound, kNoteHalfBound}, {none, none}},
+      {"", "9", {kNoteHalfBound, kNoteHalfBound}, {none, none}},
+      {"7,5", "9", {none, none}, {none, none}},
+      {"7.5", "7.5", {none, none}, {none, none}},
+      {"9", "7,5", {kNoteReversedBounds, kNoteReversedBounds}, {kNoteReversedBounds, kNoteReversedBounds}},
+      {"семь", "9", {kNoteNotANumber, kNoteHalfBound}, {kNoteNotANumber, none}},
+      {"7", "9x", {kNoteHalfBound, kNoteNotANumber}, {none, kNoteNotANumber}},
+      {"a", "b", {kNoteNotANumber, kNoteNotANumber}, {kNoteNotANumber, kNoteNotANumber}},
+  };
+  for (const auto& c : bounds) {
+    const BoundNotes p = PairedBoundNotes(Cp(c.lo), Cp(c.hi)), r = ResultBoundNotes(Cp(c.lo), Cp(c.hi));
+    EXPECT_EQ(p.lo, c.paired[0]) << c.lo << " " << c.hi;
+    EXPECT_EQ(p.hi, c.paired[1]) << c.lo << " " << c.hi;
+    EXPECT_EQ(r.lo, c.single[0]) << c.lo << " " << c.hi;
+    EXPECT_EQ(r.hi, c.single[1]) << c.lo << " " << c.hi;
+  }
+  // Days are whole numbers, each bound used alone.
+  EXPECT_EQ(DaysBoundNotes("30", "").lo, "");
+  EXPECT_EQ(DaysBoundNotes(Cp("месяц"), "").lo, kNoteNotANumber);
+  EXPECT_EQ(DaysBoundNotes("40", "30").hi, kNoteReversedBounds);
+}
+
 }  // namespace
 }  // namespace kovra

@@ -2,9 +2,11 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <functional>
@@ -277,6 +279,111 @@ TEST_F(SearchPages, ResultBoundsOnResults0_37_199) {
   for (size_t i = 0; i < kept.size(); ++i)
     EXPECT_EQ(withAll[i], Expected("s.ID = " + std::to_string(kept[i].first))[0]);
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+// A half-filled RIN range, a reversed interval, a bound that is no number:
+// the search runs as ever, and each such field says beside it that it is
+// not used as typed (its tooltip); typing it right takes the mark away.
+TEST_F(SearchPages, CriteriaNotUsedAsTypedAreMarkedAndNeverStopTheSearch) {
+  Open(PRIV_SUPERUSER);
+  WCDMain2_SamplesSearch* page = Samples();
+  auto marks = [&](std::initializer_list<int> ids) {
+    std::vector<std::string> out;
+    for (int id : ids) out.push_back(page->ui.FieldMark(id).toStdString());
+    return out;
+  };
+  const std::string none, half = kNoteHalfBound;
+  test::Type(page->ui, ss::kRinMin, "7,5");
+  EXPECT_EQ(marks({ss::kRinMin, ss::kRinMax}), (std::vector<std::string>{half, half}));
+  EXPECT_EQ(page->ui.Get<QLineEdit>(ss::kRinMin)->toolTip().toStdString(), half);
+  EXPECT_EQ(Search(page), Expected("1"));  // ignored, as ever
+  test::Type(page->ui, ss::kRinMax, "8");
+  EXPECT_EQ(marks({ss::kRinMin, ss::kRinMax}), (std::vector<std::string>{none, none}));
+  EXPECT_EQ(Search(page), Expected("s.RIN BETWEEN 7.5 AND 8"));
+  // The results window stays above the main window that opened it.
+  main->show();
+  Search(page);
+  for (WCDSamplesShow* w : page->findChildren<WCDSamplesShow*>()) {
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_EQ(w->windowHandle()->type(), Qt::Dialog);
+  }
+
+  const struct {
+    int id;
+    const char* typed;
+    const char* mark;
+  } cases[] = {
+      {ss::kStorage, "[4.1.2027 - 1.1.1960]", kNoteReversedInterval},
+      {ss::kSampling, "1.1.2012", kNoteBadInterval},
+      {ss::kDiagDate, "[2.1.2011 - 1.1.2011]", kNoteReversedInterval},
+      {ss::kRnaqMin, "1", kNoteHalfBound},
+      {ss::kRnaqMax, "много", kNoteNotANumber},
+      {ss::kDaysMax, "x", kNoteNotANumber},
+  };
+  for (const auto& c : cases) {
+    test::Type(page->ui, c.id, QString::fromUtf8(c.typed));
+    EXPECT_EQ(page->ui.FieldMark(c.id).toStdString(), c.mark) << c.typed;
+  }
+  EXPECT_EQ(page->ui.FieldMark(ss::kRnaqMin).toStdString(), half);  // "до" no number: "от" alone
+  Search(page);  // searched all the same (the reversed interval finds nothing)
+  EXPECT_EQ(MessageTexts().back(), "Не найдено анализов, отвечающих маске");
+  // A typo mended with BackSpace: "[4.1.2027 - 1.1.1960]" becomes a forward interval.
+  auto* storage = page->ui.Get<QLineEdit>(ss::kStorage);
+  storage->setFocus();
+  storage->end(false);
+  for (int i = 0; i < 5; ++i) QTest::keyClick(storage, Qt::Key_Backspace);
+  test::Keys(storage, "2030]");
+  EXPECT_EQ(storage->text(), "[4.1.2027 - 1.1.2030]");
+  EXPECT_EQ(page->ui.FieldMark(ss::kStorage), "");
+  // "x" empties the fields and their marks with them.
+  test::Click(page->ui.Get<QPushButton>(ss::kClearAll));
+  for (int id : {ss::kStorage, ss::kSampling, ss::kDiagDate, ss::kRnaqMin, ss::kRnaqMax, ss::kDaysMax, ss::kRinMin})
+    EXPECT_EQ(page->ui.FieldMark(id), "") << id;
+
+  // The analysis search: a result's bounds the wrong way round, a bound that
+  // is no number; the marks follow the rows as they scroll.
+  WCDMain2_AnalysisSearch* analyses = Analyses();
+  test::Type(analyses->ui, as::kLower + 1, "5");
+  test::Type(analyses->ui, as::kUpper + 1, "1");
+  test::Type(analyses->ui, as::kUpper + 2, "abc");
+  test::Type(analyses->ui, as::kDate, "[4.1.2027 - 1.1.1960]");
+  EXPECT_EQ(analyses->ui.FieldMark(as::kLower + 1).toStdString(), kNoteReversedBounds);
+  EXPECT_EQ(analyses->ui.FieldMark(as::kUpper + 1).toStdString(), kNoteReversedBounds);
+  EXPECT_EQ(analyses->ui.FieldMark(as::kUpper + 2).toStdString(), kNoteNotANumber);
+  EXPECT_EQ(analyses->ui.FieldMark(as::kDate).toStdString(), kNoteReversedInterval);
+  test::DragThumb(analyses->ui, as::kScroll, 1);
+  EXPECT_EQ(analyses->ui.FieldMark(as::kLower + 0).toStdString(), kNoteReversedBounds);  // result 2, a row up
+  EXPECT_EQ(analyses->ui.FieldMark(as::kLower + 1).toStdString(), none);  // "abc" was no bound: shown empty now
+  Search(analyses);
+  EXPECT_EQ(MessageTexts().back(), "Подходящих анализов не найдено");
+}
+
+// A row's "x" empties that row's two bounds (and their marks), whichever
+// result the row shows after scrolling; the other rows keep theirs.
+TEST_F(SearchPages, ARowsXEmptiesItsBoundsOnly) {
+  Open(PRIV_EDIT_ANALYSIS_RESULTS);
+  WCDMain2_AnalysisSearch* page = Analyses();
+  test::Type(page->ui, as::kLower + 0, "1");
+  test::DragThumb(page->ui, as::kScroll, 37);  // result 38 in the first row
+  test::Type(page->ui, as::kLower + 0, "2");
+  test::Type(page->ui, as::kUpper + 0, "0,5");  // reversed: marked
+  test::Type(page->ui, as::kUpper + 1, "9");    // result 39
+  ASSERT_EQ(page->ui.FieldMark(as::kLower + 0).toStdString(), kNoteReversedBounds);
+  test::Click(page->ui.Get<QPushButton>(as::kClearRow + 0));
+  for (int id : {as::kLower + 0, as::kUpper + 0}) {
+    EXPECT_EQ(page->ui.Text(id), "") << id;
+    EXPECT_EQ(page->ui.FieldMark(id), "") << id;
+  }
+  EXPECT_EQ(page->ui.Text(as::kUpper + 1), "9");
+  const AnalysisCriteria c = page->Criteria();
+  EXPECT_TRUE(IsNoValue(c.RESMin[37]));
+  EXPECT_TRUE(IsNoValue(c.RESMax[37]));
+  EXPECT_EQ(c.RESMax[38], 9);
+  EXPECT_EQ(c.RESMin[0], 1);  // scrolled away, kept
+  test::Click(page->ui.Get<QPushButton>(as::kClearRow + 1));
+  EXPECT_EQ(page->ui.Text(as::kUpper + 1), "");
+  EXPECT_EQ(Search(page), Expected("1", "a.RES0 >= 1", false));  // result 1's bound alone
 }
 
 TEST_F(SearchPages, RestrictedByTheSamplePage) {

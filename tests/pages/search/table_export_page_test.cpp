@@ -229,9 +229,16 @@ TEST_F(TableExport, DemoDataReadsBackEqualToTheServersRowsInBothFormats) {
   EXPECT_EQ(columnsNote, "Пациенты: ID, фамилия, имя, отчество и дата рождения.");
   EXPECT_TRUE(summary.startsWith(QString::number(window->samples().size()) + " образц"));
 
+  EXPECT_EQ(seams::Notices().back().toStdString(), "Таблица записана: " + out.file("демо.xlsx"));
+
   Export(TableFormat::kCsv, out.file("демо.csv"));
   CompareWithServer(TableFormat::kCsv, out.file("демо.csv"));
   EXPECT_TRUE(MessageTexts().empty());
+  // The second choice opens where the first was made; the note names the
+  // folder and every file written.
+  EXPECT_EQ(seams::FileRequests().back().startPath.toStdString(), out.path());
+  const std::string note = seams::Notices().back().toStdString();
+  EXPECT_NE(note.find(" таблиц записаны в папку " + out.path() + ": демо.csv, демо_"), std::string::npos) << note;
   // The search and the window's reads have theirs before.
   EXPECT_EQ(std::count_if(seams::Progresses().begin(), seams::Progresses().end(),
                           [](const seams::ShownProgress& p) { return p.text == "Запись таблицы…"; }),

@@ -381,5 +381,22 @@ TEST(TableFileNames, ExtensionsAndCsvNeighbours) {
   for (const Beside& b : beside) EXPECT_EQ(CsvTablePath(b.samples, b.table), b.file);
 }
 
+// The note after an export names the one file, or the folder and each
+// file's name.
+TEST(TableFileNames, WrittenNoteNamesFilesAndFolder) {
+  struct Case {
+    std::vector<std::string> files;
+    const char* note;
+  } cases[] = {
+      {{}, ""},
+      {{"/home/u/t.xlsx"}, "Таблица записана: /home/u/t.xlsx"},
+      {{"/d/t.csv", "/d/t_ПЦР.csv"}, "2 файла таблиц записаны в папку /d: t.csv, t_ПЦР.csv"},
+      {{"/t.csv", "/t_A.csv", "/t_B.csv", "/t_C.csv", "/t_D.csv"},
+       "5 файлов таблиц записаны в папку /: t.csv, t_A.csv, t_B.csv, t_C.csv, t_D.csv"},
+      {{"t.csv", "t_A.csv"}, "2 файла таблиц записаны в папку .: t.csv, t_A.csv"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TableWrittenNote(c.files), c.note);
+}
+
 }  // namespace
 }  // namespace kovra

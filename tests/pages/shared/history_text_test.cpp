@@ -60,7 +60,7 @@ TEST(HistoryLines, EachChangeWithItsTimeAuthorAndFields) {
           {"", "", "Тип анализа", "", "0"},
           {"", "", "Дата анализа", "", "03.09.2012"},
           {"", "", "Описание", "", "two ¶ lines"},
-          {"", "", "RESPRES", "", "0"},
+          {"", "", "Признак результатов", "", "0"},
           {"", "", "GAPDH", "", "1"},
           {"", "", "WT1", "", "0.5"}})},
       {"results corrected by the program for a user: only what changed, to the last digit",
@@ -114,8 +114,11 @@ TEST(HistoryLines, FieldNames) {
   } cases[] = {
       {"analysis", "RES0", 0, "GAPDH"}, {"analysis", "RES2", 0, "WT1"},    {"analysis", "RES3", 0, "RES3"},
       {"analysis", "RES0", 2, "CD34"},  {"analysis", "RES0", 7, "RES0"},   {"analysis", "RES199", 0, "RES199"},
-      {"analysis", "RES200", 0, "RES200"}, {"analysis", "RES-1", 0, "RES-1"}, {"analysis", "RESPRES", 0, "RESPRES"},
-      {"analysis", "DESCR", 0, "Описание"}, {"samples", "LOCDESCR", 0, "Место хранения (путь)"},
+      {"analysis", "RES200", 0, "RES200"}, {"analysis", "RES-1", 0, "RES-1"}, {"analysis", "RESPRES", 0, "Признак результатов"},
+      {"analysis", "DESCR", 0, "Описание"},
+      // As the samples editor labels its fields.
+      {"samples", "LOCDESCR", 0, "Место хранения"}, {"samples", "LOCATION", 0, "Код места хранения"},
+      {"samples", "SDATE", 0, "Дата забора"}, {"samples", "STORDATE", 0, "Дата постановки на хранение"},
       {"patients", "RES0", 0, "RES0"},  {"users", "POSITION", 0, "Должность"}, {"other", "X", 0, "X"},
   };
   for (const Case& c : cases) EXPECT_EQ(FieldName(c.table, c.column, c.type, cfg), Cp(c.name)) << c.column;
@@ -138,7 +141,9 @@ TEST(HistoryLines, Values) {
       {"patients", "DIAG", "x", "x"},
       {"analysis", "TYPE", "0", "0 (ПЦР)"},
       {"samples", "TYPE", "0", "0"},
-      {"patients", "SEX", "1", "1"},
+      {"patients", "SEX", "1", "Ж"},  // the letter, as the pages show it
+      {"patients", "SEX", "0", "М"},
+      {"patients", "SEX", "x", "x"},
       {"patients", "BDATE", "2012-03-05", "05.03.2012"},
       {"samples", "STORDATE", "0000-00-00", "00.00.0000"},
       {"analysis", "RES5", "-172459", "—"},

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTest>
+#include <QToolTip>
+
 #include "config/cp1251.h"
 #include "controls/CWListCtrl.h"
 #include "db/login_context.h"
@@ -76,6 +82,57 @@ TEST_F(HistoryWindow, ShowsTheChangesNewestFirstWithResultNames) {
   for (int c = 0; c < 5; ++c) EXPECT_GT(l->columnWidth(c), 20) << c;
   test::Click(w.ui.Get<QAbstractButton>(WCD_History::kClose));
   EXPECT_FALSE(w.isVisible());
+}
+
+// A comment changed at its end: old and new look the same where the column
+// cuts them, so the cell shows its whole text on hover; a short one shows
+// none. The user can widen the column by dragging its edge.
+TEST_F(HistoryWindow, CutCellsShowTheirWholeTextAndColumnsWiden) {
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  AnalysisRecord a;
+  a.ID = 6000000 + static_cast<uint64_t>(getpid() % 100000);
+  a.TYPE = 1;
+  const std::string before = "Повторное выделение после гемолиза, образец хранился двое суток при +4, версия 1";
+  const std::string after = before.substr(0, before.size() - 1) + "2";
+  a.DESCR = Cp(before);
+  ASSERT_EQ(InsertAnalysis(admin.get(), a), 0);
+  a.DESCR = Cp(after);
+  ASSERT_EQ(ReplaceAnalysisOn(admin.get(), a), 0);
+  test::LogInWithRole(PRIV_VIEW_USERS);
+  WCD_History w(nullptr, "analysis", std::to_string(a.ID));
+  w.show();
+  QApplication::processEvents();
+  CWListCtrl* l = w.list();
+  ASSERT_GE(l->count(), 2);
+  ASSERT_EQ(l->ItemText(1, 2), "Описание");
+  auto hover = [&](int row, int column) {
+    QToolTip::hideText();
+    QTest::qWait(400);  // a tooltip goes after a moment
+    const QRect cell = l->visualRect(l->model()->index(row, column));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), l->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(l->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(hover(1, 3).toStdString(), before);
+  EXPECT_EQ(hover(1, 4).toStdString(), after);
+  EXPECT_EQ(hover(1, 2), "");  // "Описание" fits
+
+  // The edge between "Было" and "Стало" dragged to the right until the text fits.
+  QHeaderView* head = l->horizontalHeader();
+  const int width0 = l->columnWidth(3);
+  const int drag = l->fontMetrics().horizontalAdvance(QString::fromStdString(before)) + 10 - width0;
+  ASSERT_GT(drag, 0);
+  const QPoint edge(head->sectionViewportPosition(3) + head->sectionSize(3) - 1, head->height() / 2);
+  QTest::mousePress(head->viewport(), Qt::LeftButton, {}, edge);
+  QMouseEvent move(QEvent::MouseMove, edge + QPoint(drag, 0), head->viewport()->mapToGlobal(edge + QPoint(drag, 0)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(head->viewport(), &move);
+  QTest::mouseRelease(head->viewport(), Qt::LeftButton, {}, edge + QPoint(drag, 0));
+  EXPECT_EQ(l->columnWidth(3), width0 + drag);
+  EXPECT_EQ(hover(1, 3), "");  // whole now: no tooltip
+  w.resize(w.size() + QSize(40, 0));  // the user's widths stay as the window grows
+  EXPECT_EQ(l->columnWidth(3), width0 + drag);
 }
 
 TEST_F(HistoryWindow, AUserWithoutTheRightIsToldTheServerRefused) {
