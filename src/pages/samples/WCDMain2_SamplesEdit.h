@@ -47,6 +47,7 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   void OnClearSampleFields();
   void OnOpenAnalyses();
   void OnHistory();
+  void OnLabels();
 
   bool HasUnsavedChanges() const override { return modified_ && hasSample(); }
   QString UnsavedQuestion() const override;

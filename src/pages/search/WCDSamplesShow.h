@@ -45,7 +45,7 @@ struct ResultsLinks {
 namespace results_ids {
 enum : int {
   kExit = 1, kCancel = 2, kBySamples = 1002, kByAnalyses = 1003, kToFile = 1018, kToTable = 1019, kPlot = 1020,
-  kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006,
+  kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006, kLabels = 1021,
 };
 }  // namespace results_ids
 
@@ -88,6 +88,7 @@ class WCDSamplesShow : public ModelessWindow {
   void OnWriteReport();
   void OnWriteTable();
   void OnPlot();
+  void OnLabels();
   void OnExit();
 
  protected:
