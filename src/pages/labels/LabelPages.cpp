@@ -128,15 +128,16 @@ std::vector<QImage> RenderLabelPages(const LabelSettings& s, const std::vector<L
     return image;
   };
   std::vector<QImage> pages;
+  // Room for every page first: the painter keeps painting on the last one.
+  pages.reserve(static_cast<size_t>(std::max(1, PageCount(s, static_cast<int>(labels.size())))));
   pages.push_back(blank());
-  auto p = std::make_unique<QPainter>(&pages.back());
-  PaintLabelPages(*p, pxPerMm, s, labels, [&] {
-    p.reset();
+  QPainter p(&pages.back());
+  PaintLabelPages(p, pxPerMm, s, labels, [&] {
+    p.end();
     pages.push_back(blank());
-    p = std::make_unique<QPainter>(&pages.back());
-    return true;
+    return p.begin(&pages.back());
   });
-  p.reset();
+  p.end();
   return pages;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -110,6 +111,8 @@ LabelSettings ReadLabelSettings(const std::string& dataFolder) {
 }
 
 bool WriteLabelSettings(const std::string& dataFolder, const LabelSettings& s) {
+  std::error_code ec;
+  std::filesystem::create_directories(dataFolder + "/pars", ec);
   std::ofstream out(LabelSettingsPath(dataFolder), std::ios::binary | std::ios::trunc);
   out << FormatLabelSettings(s);
   return static_cast<bool>(out.flush());
