@@ -1,6 +1,7 @@
 #include "app/PageWiring.h"
 
 #include "app/CKovraDlg.h"
+#include "app/SampleScan.h"
 #include "app/WCDMain.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
@@ -57,6 +58,12 @@ void WirePages(WCDMain& main, CKovraDlg* login) {
       main.SelectPage(PageId::AnalysisEdit);
       analyses->OpenSample(id);
     });
+  // "Код образца": a scanned code opens its sample; the field is cleared for
+  // the next code once it did, and keeps a code that did not open.
+  QObject::connect(&main, &WCDMain::sampleCodeEntered, &main, [&main](const std::string& code) {
+    if (OpenScannedSample(main, code)) main.ClearSampleCode();
+    else main.FocusSampleCode();
+  });
 }
 
 }  // namespace kovra

@@ -28,6 +28,17 @@ void Keys(QWidget* w, const QString& text) {
   }
 }
 
+void Scan(const QString& text, int msApart) {
+  for (QChar c : text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no field has the keyboard focus";
+    Keys(focus, QString(c));
+    QTest::qWait(msApart);
+  }
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_Return);
+}
 
 void Click(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);

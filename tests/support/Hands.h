@@ -23,6 +23,9 @@ namespace kovra::test {
 
 // Key presses carrying the text, as a keyboard sends them in any layout.
 void Keys(QWidget* w, const QString& text);
+// A handheld scanner: the text's keys a few milliseconds apart, each to
+// whatever has the keyboard focus then, and Enter after the last.
+void Scan(const QString& text, int msApart = 3);
 // Clicks a button where the user clicks it: a push button in its middle, a
 // check box or radio button on its box.
 void Click(QAbstractButton* button);
