@@ -3,6 +3,7 @@
 #include "app/CKovraDlg.h"
 #include "app/SampleScan.h"
 #include "app/WCDMain.h"
+#include "pages/locations/ContentsMove.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
@@ -58,6 +59,10 @@ void WirePages(WCDMain& main, CKovraDlg* login) {
       main.SelectPage(PageId::AnalysisEdit);
       analyses->OpenSample(id);
     });
+  // "Переместить содержимое…" in the samples editor's tree; the editor shows
+  // its sample's new place afterwards.
+  if (samples)
+    OfferContentsMove(samples->tree(), samples, [samples] { samples->ReloadSamples(); });
   // "Код образца": a scanned code opens its sample; the field is cleared for
   // the next code once it did, and keeps a code that did not open.
   QObject::connect(&main, &WCDMain::sampleCodeEntered, &main, [&main](const std::string& code) {
