@@ -58,6 +58,8 @@ template <class W>
 bool ChooseKey(W& w, int id, int64_t key) { return ChooseKey(w.ui, id, key); }
 // Clicks the tree item these names lead to below the root.
 void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
+// Right-clicks it (its context menu), leaving the selection where it is.
+void RightClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
 // Clicks a list's column head.
 void ClickHeader(QTableView* list, int column);
 // Drags a scroll bar's thumb to a position and lets it go.
