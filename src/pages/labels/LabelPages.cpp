@@ -34,7 +34,7 @@ void PaintLabel(QPainter& p, const QRectF& r, double pxPerMm, const LabelContent
   double textLeft = inner.left();
   if (const auto grid = EncodeDataMatrix(label.code)) {
     // Whole device pixels per module keep every module the same size.
-    const double side = std::min(inner.height(), inner.width() * 0.45);
+    const double side = std::min(inner.height(), inner.width() * 0.4);
     const int modules = grid->width + 2 * kQuietModules;
     const double module = std::max(1.0, std::floor(side / modules));
     const double symbol = module * grid->width;
@@ -48,6 +48,12 @@ void PaintLabel(QPainter& p, const QRectF& r, double pxPerMm, const LabelContent
   const double lineHeight = text.height() / std::max<size_t>(label.lines.size(), 4);
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(std::max(1, static_cast<int>(lineHeight * 0.78)));
+  // Smaller type rather than cut lines, when the widest does not fit.
+  double widest = 0;
+  for (const std::string& line : label.lines)
+    widest = std::max(widest, QFontMetricsF(font, p.device()).horizontalAdvance(FromCp(line)));
+  if (widest > text.width() && widest > 0)
+    font.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * text.width() / widest)));
   p.setFont(font);
   const QFontMetricsF metrics(font, p.device());
   for (size_t i = 0; i < label.lines.size(); ++i) {

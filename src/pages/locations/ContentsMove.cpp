@@ -56,29 +56,35 @@ void WCD_MoveTarget::OnOk() {
   accept();
 }
 
-bool MoveContents(QWidget* page, const std::string& fromPath) {
-  if (auto* work = dynamic_cast<UnsavedWork*>(page); work && !MayEnd(SettleUnsavedWork(page, *work))) return false;
-  WCD_MoveTarget target(page, fromPath);
-  if (RunModal(target) != QDialog::Accepted) return false;
-  const std::string to = target.chosen();
+std::optional<MovePlan> ReadMovePlan(QWidget* page, const std::string& fromPath, const std::string& to) {
   if (const auto refusal = MoveRefusal(fromPath, to)) {
     MessageBox(page, QString::fromStdString(*refusal));
-    return false;
+    return std::nullopt;
   }
   MYSQL* c = UserConnection();
   std::vector<PlaceCount> stored;
   if (!c || SelectPlaceContents(c, fromPath, stored) != 0) {
     MessageBox(page, FailureText("Не удается прочитать, что хранится в этом месте"));
-    return false;
+    return std::nullopt;
   }
-  const MovePlan plan = PlanMove(fromPath, to, stored, TreePaths(ReadLocationFolder(LocationsFolder(AppConfig().dataFolder))));
+  MovePlan plan =
+      PlanMove(fromPath, to, stored, TreePaths(ReadLocationFolder(LocationsFolder(AppConfig().dataFolder))));
   if (plan.total == 0) {
     MessageBox(page, QStringLiteral("В месте\n%1\nи местах внутри него образцов нет.").arg(FromCp(fromPath)));
-    return false;
+    return std::nullopt;
   }
-  if (MessageBox(page, QString::fromStdString(MoveQuestion(plan)), MsgButtons::OkCancel) != IDOK) return false;
-  c = UserConnection();
-  const int rc = c ? MovePlaceContents(c, fromPath, plan.moves) : -1;
+  return plan;
+}
+
+bool MoveContents(QWidget* page, const std::string& fromPath) {
+  if (auto* work = dynamic_cast<UnsavedWork*>(page); work && !MayEnd(SettleUnsavedWork(page, *work))) return false;
+  WCD_MoveTarget target(page, fromPath);
+  if (RunModal(target) != QDialog::Accepted) return false;
+  const auto plan = ReadMovePlan(page, fromPath, target.chosen());
+  if (!plan) return false;
+  if (MessageBox(page, QString::fromStdString(MoveQuestion(*plan)), MsgButtons::OkCancel) != IDOK) return false;
+  MYSQL* c = UserConnection();
+  const int rc = c ? MovePlaceContents(c, fromPath, plan->moves) : -1;
   if (rc == kContentsChanged) {
     MessageBox(page, QStringLiteral("Пока шел вопрос, содержимое места изменилось.\nНичего не перемещено; "
                                     "повторите перемещение."));

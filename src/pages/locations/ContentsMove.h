@@ -5,8 +5,11 @@
 // those go whose places the target lacks. One transaction on the user's
 // own connection; a cancel or a failure leaves every sample where it was.
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "frame/Windows.h"
+#include "pages/locations/move_plan.h"
 
 namespace kovra {
 
@@ -32,8 +35,13 @@ class WCD_MoveTarget : public Dialog {
 // questions; `moved` runs after a move that changed something.
 void OfferContentsMove(CWLocationTree* tree, QWidget* page, std::function<void()> moved);
 
-// The move of the contents of `fromPath`, from the target question on;
-// true when samples moved.
+// What moving the contents of `fromPath` to `to` would do; nullopt after
+// telling the user why nothing can move (a refused target, a failed read,
+// an empty place).
+std::optional<MovePlan> ReadMovePlan(QWidget* page, const std::string& fromPath, const std::string& to);
+
+// The move of the contents of `fromPath`: unsaved work settled, the target
+// asked, the question, the move; true when samples moved.
 bool MoveContents(QWidget* page, const std::string& fromPath);
 
 }  // namespace kovra
