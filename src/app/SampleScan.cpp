@@ -18,11 +18,7 @@ namespace {
 
 // The sample with its analyses; nullopt after telling the user why not.
 std::optional<SampleRecord> ReadScanned(WCDMain& main, uint64_t id, const QString& shown) {
-  SampleFilter f;
-  ClearSampleFilter(f);
-  f.LOCDESCRMask = f.DESCRMask = "*";
-  f.useID = 1;
-  f.ID = id;
+  const SampleFilter f = SampleIdFilter(id);
   std::vector<SampleRecord> found;
   int count = 0;
   const ReadOutcome read = ReadOnService(&main, QStringLiteral("Поиск образца…"), msg::kNoAnalysisData,

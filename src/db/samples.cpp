@@ -271,11 +271,7 @@ int SampleExists(MYSQL* c, uint64_t ID, bool& exists) {
 }
 
 int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord>& analyses, int& samples) {
-  SampleFilter f;
-  ClearSampleFilter(f);
-  f.LOCDESCRMask = f.DESCRMask = "*";
-  f.useID = 1;
-  f.ID = sampleId;
+  const SampleFilter f = SampleIdFilter(sampleId);
   std::vector<SampleRecord> found;
   int count = 0;
   analyses.clear();

@@ -49,12 +49,8 @@ class SampleScan : public test::UiTest {
   }
   void OpenMain(RoleFlags role) {
     main.reset();
-    if (role == PRIV_SUPERUSER) test::LogInAsAdministrator();
-    else test::LogInWithRole(role);
-    main = std::make_unique<WCDMain>(nullptr);
-    main->show();
-    QApplication::setActiveWindow(main.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    test::LogInAs(role);
+    main = test::ShowMainWindow();
   }
   // F2, then the scanner's keys.
   void ScanCode(const QString& code) {

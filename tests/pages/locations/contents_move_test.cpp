@@ -52,11 +52,8 @@ class ContentsMove : public test::UiTest {
   // The main window of this role with sample 11 scanned into the editor.
   void OpenEditor(RoleFlags role) {
     main.reset();
-    if (role == PRIV_SUPERUSER) test::LogInAsAdministrator();
-    else test::LogInWithRole(role);
-    main = std::make_unique<WCDMain>(nullptr);
-    main->show();
-    QApplication::setActiveWindow(main.get());
+    test::LogInAs(role);
+    main = test::ShowMainWindow();
     main->FocusSampleCode();
     test::Scan("KOVRA-S11");
     ASSERT_EQ(editor().editRecord().ID, 11u);
