@@ -9,6 +9,7 @@
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/search/WCDSamplesShow.h"
 #include "pages/users/WCDMain_Users.h"
 
 namespace kovra {
@@ -59,10 +60,13 @@ void WirePages(WCDMain& main, CKovraDlg* login) {
       main.SelectPage(PageId::AnalysisEdit);
       analyses->OpenSample(id);
     });
-  // "Переместить содержимое…" in the samples editor's tree; the editor shows
-  // its sample's new place afterwards.
+  // "Переместить содержимое…" in the samples editor's tree; the editor and
+  // every open results window show the samples' new places afterwards.
   if (samples)
-    OfferContentsMove(samples->tree(), samples, [samples] { samples->ReloadSamples(); });
+    OfferContentsMove(samples->tree(), samples, [samples, &main](const MovePlan& plan) {
+      samples->ReloadSamples();
+      for (WCDSamplesShow* w : main.findChildren<WCDSamplesShow*>()) w->PlacesMoved(plan);
+    });
   // "Код образца": a scanned code opens its sample; the field is cleared for
   // the next code once it did, and keeps a code that did not open.
   QObject::connect(&main, &WCDMain::sampleCodeEntered, &main, [&main](const std::string& code) {

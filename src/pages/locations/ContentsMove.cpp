@@ -76,28 +76,28 @@ std::optional<MovePlan> ReadMovePlan(QWidget* page, const std::string& fromPath,
   return plan;
 }
 
-bool MoveContents(QWidget* page, const std::string& fromPath) {
-  if (auto* work = dynamic_cast<UnsavedWork*>(page); work && !MayEnd(SettleUnsavedWork(page, *work))) return false;
+std::optional<MovePlan> MoveContents(QWidget* page, const std::string& fromPath) {
+  if (auto* work = dynamic_cast<UnsavedWork*>(page); work && !MayEnd(SettleUnsavedWork(page, *work))) return std::nullopt;
   WCD_MoveTarget target(page, fromPath);
-  if (RunModal(target) != QDialog::Accepted) return false;
+  if (RunModal(target) != QDialog::Accepted) return std::nullopt;
   const auto plan = ReadMovePlan(page, fromPath, target.chosen());
-  if (!plan) return false;
-  if (MessageBox(page, QString::fromStdString(MoveQuestion(*plan)), MsgButtons::OkCancel) != IDOK) return false;
+  if (!plan) return std::nullopt;
+  if (MessageBox(page, QString::fromStdString(MoveQuestion(*plan)), MsgButtons::OkCancel) != IDOK) return std::nullopt;
   MYSQL* c = UserConnection();
   const int rc = c ? MovePlaceContents(c, fromPath, plan->moves) : -1;
   if (rc == kContentsChanged) {
     MessageBox(page, QStringLiteral("Пока шел вопрос, содержимое места изменилось.\nНичего не перемещено; "
                                     "повторите перемещение."));
-    return false;
+    return std::nullopt;
   }
   if (rc != 0) {
     MessageBox(page, FailureText("Не удается переместить образцы.\nНи один образец не перемещен"));
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return plan;
 }
 
-void OfferContentsMove(CWLocationTree* tree, QWidget* page, std::function<void()> moved) {
+void OfferContentsMove(CWLocationTree* tree, QWidget* page, std::function<void(const MovePlan&)> moved) {
   if (!May(Login().currentUser.ROLE, Right::MoveSample)) return;
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(tree, &QWidget::customContextMenuRequested, page, [tree, page, moved](const QPoint& at) {
@@ -105,7 +105,7 @@ void OfferContentsMove(CWLocationTree* tree, QWidget* page, std::function<void()
     if (!item) return;
     const std::string from = PathOfItem(item);
     if (PopupMenu(page, tree->viewport()->mapToGlobal(at), {QString::fromUtf8(kMenuItem)}) != 0) return;
-    if (MoveContents(page, from) && moved) moved();
+    if (const auto plan = MoveContents(page, from); plan && moved) moved(*plan);
   });
 }
 

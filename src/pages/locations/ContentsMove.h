@@ -32,8 +32,8 @@ class WCD_MoveTarget : public Dialog {
 
 // Offers the move on the tree's places for roles that may change a
 // sample's place. `page` settles its unsaved work first and owns the
-// questions; `moved` runs after a move that changed something.
-void OfferContentsMove(CWLocationTree* tree, QWidget* page, std::function<void()> moved);
+// questions; `moved` runs after a move, with what moved where.
+void OfferContentsMove(CWLocationTree* tree, QWidget* page, std::function<void(const MovePlan&)> moved);
 
 // What moving the contents of `fromPath` to `to` would do; nullopt after
 // telling the user why nothing can move (a refused target, a failed read,
@@ -41,7 +41,7 @@ void OfferContentsMove(CWLocationTree* tree, QWidget* page, std::function<void()
 std::optional<MovePlan> ReadMovePlan(QWidget* page, const std::string& fromPath, const std::string& to);
 
 // The move of the contents of `fromPath`: unsaved work settled, the target
-// asked, the question, the move; true when samples moved.
-bool MoveContents(QWidget* page, const std::string& fromPath);
+// asked, the question, the move; what moved where, nullopt when nothing did.
+std::optional<MovePlan> MoveContents(QWidget* page, const std::string& fromPath);
 
 }  // namespace kovra

@@ -61,6 +61,18 @@ MovePlan PlanMove(std::string_view from, std::string_view to, const std::vector<
   return plan;
 }
 
+int ApplyMove(const MovePlan& plan, std::vector<SampleRecord>& samples) {
+  int changed = 0;
+  for (SampleRecord& s : samples)
+    for (const PathMove& m : plan.moves)
+      if (s.LOCDESCR == m.from && m.from != m.to) {
+        s.LOCDESCR = m.to;
+        ++changed;
+        break;
+      }
+  return changed;
+}
+
 std::string MoveQuestion(const MovePlan& plan) {
   std::string q = "Переместить все образцы места\n" + Utf8(plan.from) + "\nи мест внутри него в\n" + Utf8(plan.to) +
                   "?\n\nОбразцов: " + std::to_string(plan.total) + ", мест с образцами: " +

@@ -11,6 +11,7 @@
 
 #include "controls/location_paths.h"
 #include "db/place_contents.h"
+#include "db/records.h"
 
 namespace kovra {
 
@@ -31,6 +32,10 @@ std::optional<std::string> MoveRefusal(std::string_view from, std::string_view t
 
 MovePlan PlanMove(std::string_view from, std::string_view to, const std::vector<PlaceCount>& stored,
                   const std::set<std::string>& treePaths);
+
+// The samples of a list (a results window's) that the move took, at their
+// new places; how many changed.
+int ApplyMove(const MovePlan& plan, std::vector<SampleRecord>& samples);
 
 // The question before the move (UTF-8): how many samples, from where to
 // where, and where those go whose places the target lacks (the first few,

@@ -252,6 +252,11 @@ void WCDSamplesShow::OnLabels() {
   ShowLabels(this, std::move(subjects));
 }
 
+void WCDSamplesShow::PlacesMoved(const MovePlan& plan) {
+  if (ApplyMove(plan, samples_) == 0) return;
+  for (WCDSample* c : cards_) c->TextsChanged();
+}
+
 void WCDSamplesShow::OnWriteTable() {
   const ExportFields fields = ExportFieldsFor(Login().currentUser.ROLE);
   WCD_TableExport dialog(this, samples_, fields);

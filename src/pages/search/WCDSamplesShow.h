@@ -13,6 +13,7 @@
 #include "db/records.h"
 #include "frame/Windows.h"
 #include "frame/Wiring.h"
+#include "pages/locations/move_plan.h"
 #include "pages/search/plot_logic.h"
 
 namespace kovra {
@@ -89,6 +90,8 @@ class WCDSamplesShow : public ModelessWindow {
   void OnWriteTable();
   void OnPlot();
   void OnLabels();
+  // A move of a place's contents took some of its samples elsewhere.
+  void PlacesMoved(const MovePlan& plan);
   void OnExit();
 
  protected:

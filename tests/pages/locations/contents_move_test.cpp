@@ -16,6 +16,8 @@
 #include "db/samples.h"
 #include "pages/locations/ContentsMove.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
+#include "pages/search/WCDSample.h"
+#include "pages/search/WCDSamplesShow.h"
 #include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
@@ -81,8 +83,17 @@ class ContentsMove : public test::UiTest {
                                            "12 \\Все\\Морозильник 1\\Полка 1\\", "13 \\Все\\Морозильник 1\\"};
 };
 
+// (A role that sees the cards' place lines; the database test moves as the
+// role with the place right alone.)
 TEST_F(ContentsMove, OkMovesAndTheEditorShowsTheNewPlace) {
-  OpenEditor(PRIV_EDIT_SAMPLE_LOCATION);
+  OpenEditor(PRIV_EDIT_SAMPLE_ANALYSIS_ANY);
+  // A results window of the three samples, open meanwhile.
+  std::vector<SampleRecord> shown(3);
+  for (size_t i = 0; i < 3; ++i) shown[i].ID = 11 + i, shown[i].PATID = 1, shown[i].LOCDESCR = i == 2 ? Cp("\\Все\\Морозильник 1\\") : kBox1;
+  ResultsLinks links;
+  auto* results = new WCDSamplesShow(main->page(PageId::SamplesSearch), shown, links);
+  results->Open();
+  results->cards().front()->grab();
   Answer(IDOK);
   AskToMove({"Морозильник 2"});
   ASSERT_EQ(seams::Menus().size(), 1u);
@@ -98,6 +109,11 @@ TEST_F(ContentsMove, OkMovesAndTheEditorShowsTheNewPlace) {
   ASSERT_NE(editor().tree()->dropHighlight(), nullptr);
   EXPECT_EQ(editor().tree()->dropHighlight()->text(0), "Полка 1");
   EXPECT_EQ(editor().tree()->dropHighlight()->parent()->text(0), "Морозильник 2");
+  EXPECT_EQ(results->samples()[0].LOCDESCR, Cp("\\Все\\Морозильник 2\\Полка 1\\"));
+  EXPECT_EQ(results->samples()[2].LOCDESCR, Cp("\\Все\\Морозильник 2\\"));
+  results->cards().front()->grab();
+  const std::vector<std::string>& texts = results->cards().front()->shownTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), Cp("\\Все\\Морозильник 2\\Полка 1\\")), texts.end());
 }
 
 // Cancel at the question, a target inside the place, unsaved work kept:

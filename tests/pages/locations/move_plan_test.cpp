@@ -42,6 +42,20 @@ TEST(MovePlan, RelativePlacesKeptWhereTheTargetHasThem) {
   EXPECT_EQ(q.find("F2\\S1\\B1\\ ("), std::string::npos) << q;  // kept places are not listed
 }
 
+// A results window's copies follow the move; others stay.
+TEST(MovePlan, ListsOfSamplesFollowTheMove) {
+  MovePlan plan;
+  plan.moves = {{P("\\Все\\A\\"), P("\\Все\\B\\"), 1}, {P("\\Все\\A\\x\\"), P("\\Все\\B\\x\\"), 1},
+                {P("\\Все\\A\\y\\"), P("\\Все\\B\\"), 1}};
+  std::vector<SampleRecord> samples(5);
+  const char* before[] = {"\\Все\\A\\", "\\Все\\A\\x\\", "\\Все\\A\\y\\", "\\Все\\AB\\", ""};
+  const char* after[] = {"\\Все\\B\\", "\\Все\\B\\x\\", "\\Все\\B\\", "\\Все\\AB\\", ""};
+  for (size_t i = 0; i < samples.size(); ++i) samples[i].LOCDESCR = P(before[i]);
+  EXPECT_EQ(ApplyMove(plan, samples), 3);
+  for (size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(samples[i].LOCDESCR, P(after[i])) << i;
+  EXPECT_EQ(ApplyMove(plan, samples), 0);  // B is no source
+}
+
 TEST(MovePlan, ManyPlacesListedBriefly) {
   std::vector<PlaceCount> stored;
   for (int i = 0; i < 11; ++i) stored.push_back({P("\\Все\\A\\") + "x" + std::to_string(i) + "\\", 1});
