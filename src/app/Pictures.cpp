@@ -371,7 +371,13 @@ void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataF
       case PageId::Patients: PatientsPage(album, *main.PageAs<WCDMain_Patients>(id), dataFolder); break;
       case PageId::SamplesSearch: ResultsWindow(album, *main.PageAs<WCDMain2_SamplesSearch>(id), dir); break;
       case PageId::AnalysisSearch: Plots(album, *main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
-      case PageId::SamplesEdit: MovePictures(album, *main.PageAs<WCDMain2_SamplesEdit>(id)); break;
+      case PageId::SamplesEdit:
+        MovePictures(album, *main.PageAs<WCDMain2_SamplesEdit>(id));
+        // Roles without a results window print their labels here.
+        if (!May(Login().currentUser.ROLE, Right::Search))
+          album.ShootDialog(main.PageAs<WCDMain2_SamplesEdit>(id)->ui, samples_ids::kLabels, "WCD_Labels-sample",
+                            "Этикетки образца (WCD_Labels)");
+        break;
       default: break;
     }
   }
