@@ -34,7 +34,10 @@ std::optional<SampleRecord> ReadScanned(WCDMain& main, uint64_t id, const QStrin
 }  // namespace
 
 bool OpenScannedSample(WCDMain& main, const std::string& code) {
-  const QString shown = FromCp(code).trimmed();
+  // A stray paste can be long: the message shows its start.
+  constexpr int kShown = 40;
+  QString shown = FromCp(code).trimmed();
+  if (shown.size() > kShown) shown = shown.left(kShown) + QStringLiteral("…");
   const auto id = ParseSampleCode(code);
   if (!id) {
     MessageBox(&main, QStringLiteral("«%1» — не код образца.\nКод образца: %2 и номер образца, например %3.")

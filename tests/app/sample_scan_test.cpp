@@ -125,6 +125,9 @@ TEST_F(SampleScan, UnknownOrMalformedCodeSaysSoAndChangesNothing) {
       {"KOVRA-S999", "Образец с кодом KOVRA-S999 не найден."},
       {"KOVRA-X30", "«KOVRA-X30» — не код образца.\nКод образца: KOVRA-S и номер образца, например KOVRA-S12."},
       {"30", "«30» — не код образца.\nКод образца: KOVRA-S и номер образца, например KOVRA-S12."},
+      {"KOVRA-S123456789012345678901234567890123456789",
+       "«KOVRA-S123456789012345678901234567890123…» — не код образца.\n"
+       "Код образца: KOVRA-S и номер образца, например KOVRA-S12."},
   };
   for (const Case& c : cases) {
     seams::Reset();

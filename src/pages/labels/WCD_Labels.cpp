@@ -119,7 +119,8 @@ std::optional<LabelSettings> WCD_Labels::ReadSettings() {
 }
 
 std::vector<LabelContent> WCD_Labels::Labels() const {
-  const bool names = ui.Control(kNames)->isVisibleTo(this) && ui.Checked(kNames);
+  // LabelFor keeps names off for roles that may not see them, box or not.
+  const bool names = ui.Checked(kNames);
   const RoleFlags role = Login().currentUser.ROLE;
   std::vector<LabelContent> labels;
   labels.reserve(subjects_.size());

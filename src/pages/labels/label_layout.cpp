@@ -113,9 +113,16 @@ LabelSettings ReadLabelSettings(const std::string& dataFolder) {
 bool WriteLabelSettings(const std::string& dataFolder, const LabelSettings& s) {
   std::error_code ec;
   std::filesystem::create_directories(dataFolder + "/pars", ec);
-  std::ofstream out(LabelSettingsPath(dataFolder), std::ios::binary | std::ios::trunc);
-  out << FormatLabelSettings(s);
-  return static_cast<bool>(out.flush());
+  // Written beside it and renamed over it: an interrupted write leaves the
+  // old file whole.
+  const std::string path = LabelSettingsPath(dataFolder), written = path + ".new";
+  {
+    std::ofstream out(written, std::ios::binary | std::ios::trunc);
+    out << FormatLabelSettings(s);
+    if (!out.flush()) return false;
+  }
+  std::filesystem::rename(written, path, ec);
+  return !ec;
 }
 
 LabelFieldTexts LabelTextsOf(const LabelSettings& s) {

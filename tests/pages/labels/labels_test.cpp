@@ -289,6 +289,18 @@ TEST_F(Labels, NoPersonalDataForRolesThatMayNotSeeIt) {
       d.reject();
     });
     delete window.data();
+    // Even handed a patient with names and the box ticked by the program,
+    // a role that may not see names gets none.
+    test::Drive<WCD_Labels>([&](WCD_Labels& d) {
+      d.ui.SetChecked(WCD_Labels::kNames, true);
+      for (const LabelContent& l : d.Labels()) {
+        const bool named = std::any_of(l.lines.begin(), l.lines.end(),
+                                       [&](const std::string& line) { return line.find(name) != std::string::npos; });
+        EXPECT_EQ(named, c.namesOffered) << c.role;
+      }
+      d.reject();
+    });
+    ShowLabels(nullptr, {{&samples[0], &patient}});
   }
 }
 
