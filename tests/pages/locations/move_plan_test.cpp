@@ -85,7 +85,9 @@ TEST(MovePlan, RefusedTargets) {
   for (const Case& c : cases) {
     const auto r = MoveRefusal(P(c.from), P(c.to));
     EXPECT_EQ(r.has_value(), c.refusal != nullptr) << c.from << " " << c.to;
-    if (r && c.refusal) EXPECT_EQ(*r, c.refusal);
+    if (r && c.refusal) {
+      EXPECT_EQ(*r, c.refusal);
+    }
   }
 }
 
