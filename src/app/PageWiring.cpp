@@ -1,12 +1,15 @@
 #include "app/PageWiring.h"
 
 #include "app/CKovraDlg.h"
+#include "app/SampleScan.h"
 #include "app/WCDMain.h"
+#include "pages/locations/ContentsMove.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/search/WCDSamplesShow.h"
 #include "pages/users/WCDMain_Users.h"
 
 namespace kovra {
@@ -61,6 +64,19 @@ void WirePages(WCDMain& main, CKovraDlg* login) {
       main.SelectPage(PageId::AnalysisEdit);
       analyses->OpenSample(id);
     });
+  // "Переместить содержимое…" in the samples editor's tree; the editor and
+  // every open results window show the samples' new places afterwards.
+  if (samples)
+    OfferContentsMove(samples->tree(), samples, [samples, &main](const MovePlan& plan) {
+      samples->ReloadSamples();
+      for (WCDSamplesShow* w : main.findChildren<WCDSamplesShow*>()) w->PlacesMoved(plan);
+    });
+  // "Код образца": a scanned code opens its sample; the field is cleared for
+  // the next code once it did, and keeps a code that did not open.
+  QObject::connect(&main, &WCDMain::sampleCodeEntered, &main, [&main](const std::string& code) {
+    if (OpenScannedSample(main, code)) main.ClearSampleCode();
+    else main.FocusSampleCode();
+  });
 }
 
 }  // namespace kovra

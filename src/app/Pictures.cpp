@@ -1,6 +1,7 @@
 #include "app/Pictures.h"
 
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,9 +25,13 @@
 #include "controls/CWListCtrl.h"
 #include "controls/CWLocationTree.h"
 #include "controls/WCEditInt.h"
+#include "controls/location_paths.h"
 #include "db/login_context.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
+#include "pages/labels/LabelPages.h"
+#include "pages/labels/WCD_Labels.h"
+#include "pages/locations/ContentsMove.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/patients/WCD_PatientEdit.h"
 #include "pages/shared/document_store.h"
@@ -169,6 +174,37 @@ void PatientsPage(RoleAlbum& album, WCDMain_Patients& page, const std::string& d
     album.ShootOpened([&] { page.OnDoubleClick(row); }, "WCD_PatientEdit", "Пациент (WCD_PatientEdit)");
 }
 
+// The contents of the first freezer moved to the second: the target
+// chosen, and the question (the demo's boxes are not all in the second).
+void MovePictures(RoleAlbum& album, WCDMain2_SamplesEdit& page) {
+  QTreeWidgetItem* root = page.tree()->root();
+  if (!May(Login().currentUser.ROLE, Right::MoveSample) || !root || root->childCount() < 2) return;
+  const std::string from = LocationPathOf({kLocationRootText, CWLocationTree::ItemText(root->child(0))});
+  WCD_MoveTarget target(&page, from);
+  target.tree()->setCurrentItem(target.tree()->root()->child(1));
+  album.Shoot(target, "WCD_MoveTarget", "Переместить содержимое: куда (WCD_MoveTarget)");
+  const auto plan = ReadMovePlan(&page, from, target.tree()->SelectedLocationPath());
+  if (!plan) return;
+  const auto question = MakeMessageBox(&page, QString::fromStdString(MoveQuestion(*plan)), MsgButtons::OkCancel);
+  album.Shoot(*question, "WCD_MoveTarget-question", "Переместить содержимое: вопрос");
+}
+
+// The labels of the results window: the choices, the preview of the first
+// sheet, the print dialog.
+void LabelPictures(RoleAlbum& album, WCDSamplesShow& w) {
+  album.ShootDialog(w.ui, results_ids::kLabels, "WCD_Labels", "Этикетки (WCD_Labels)", [&](QDialog& d) {
+    auto& labels = static_cast<WCD_Labels&>(d);
+    const auto settings = labels.ReadSettings();
+    if (!settings) return;
+    const std::vector<QImage> pages = RenderLabelPages(*settings, labels.Labels(), 100);
+    if (!pages.empty()) album.Save(QPixmap::fromImage(pages.front()), "WCD_Labels-sheet", "Этикетки: лист");
+    album.ShootOpened([&] { labels.ui.Get<QAbstractButton>(WCD_Labels::kPreview)->click(); },
+                      "WCD_Labels-preview", "Этикетки: просмотр (QPrintPreviewDialog)");
+    album.ShootOpened([&] { labels.ui.Get<QAbstractButton>(WCD_Labels::kPrint)->click(); },
+                      "WCD_Labels-print", "Этикетки: печать (QPrintDialog)");
+  });
+}
+
 // The demo sample kept deepest in the Locations tree (patient 13).
 void SamplesEditPage(WCDMain2_SamplesEdit& page) {
   for (int i = 0; i < page.ui.Count(1000); ++i)
@@ -259,6 +295,7 @@ void ResultsWindow(RoleAlbum& album, WCDMain2_SamplesSearch& page, const std::st
   album.Shoot(*w, "WCDSamplesShow", "Результаты поиска (WCDSamplesShow)");
   ReportProgress(album, *w);
   album.ShootDialog(w->ui, 1019, "WCD_TableExport", "В таблицу (WCD_TableExport)");
+  LabelPictures(album, *w);
   if (album.superuser()) {
     for (int i = 0; i < 3; ++i) w->OnAddCard();
     for (size_t i = 1; i < w->cards().size(); ++i)
@@ -348,6 +385,13 @@ void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataF
       case PageId::Patients: PatientsPage(album, *main.PageAs<WCDMain_Patients>(id), dataFolder); break;
       case PageId::SamplesSearch: ResultsWindow(album, *main.PageAs<WCDMain2_SamplesSearch>(id), dir); break;
       case PageId::AnalysisSearch: Plots(album, *main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
+      case PageId::SamplesEdit:
+        MovePictures(album, *main.PageAs<WCDMain2_SamplesEdit>(id));
+        // Roles without a results window print their labels here.
+        if (!May(Login().currentUser.ROLE, Right::Search))
+          album.ShootDialog(main.PageAs<WCDMain2_SamplesEdit>(id)->ui, samples_ids::kLabels, "WCD_Labels-sample",
+                            "Этикетки образца (WCD_Labels)");
+        break;
       default: break;
     }
   }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
 
 #include "app/PageWiring.h"
 #include "config/CommonFont.h"
@@ -29,11 +31,14 @@ const ControlSpec kControls[] = {
     {kTabs, Kind::Custom, "", {4, 4, 612, 372}, ANCHOR_TOP | ANCHOR_RIGHT | ANCHOR_BOTTOM | ANCHOR_LEFT,
      kNone, &MakeTabStrip},
     {kExit, Kind::Button, "Выйти", {562, 380, 54, 14}, ANCHOR_RIGHT | ANCHOR_BOTTOM},
+    {kCodeLabel, Kind::Label, "Код образца:", {4, 383, 48, 9}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kCode, Kind::Edit, "", {54, 381, 110, 12}, ANCHOR_LEFT | ANCHOR_BOTTOM},
 };
 const WindowTemplate kTemplate{129, "Основной диалог генетической базы данных", 620, 398, kControls};
 
 const Event<WCDMain> kEvents[] = {
     {kExit, On::Clicked, &WCDMain::OnExit},
+    {kCode, On::Entered, &WCDMain::OnSampleCode},
 };
 
 }  // namespace
@@ -50,6 +55,11 @@ WCDMain::WCDMain(QWidget* parent, CKovraDlg* login) : Dialog(parent, kTemplate) 
   ui.Connect<WCDMain>(this, kEvents);
   ui.CaptureAnchors();
   InitCommonFont();
+  // Scanners can send this before a code; by hand it is the way to the field.
+  auto* toCode = new QShortcut(QKeySequence(Qt::Key_F2), this);
+  toCode->setContext(Qt::WindowShortcut);
+  connect(toCode, &QShortcut::activated, this, &WCDMain::FocusSampleCode);
+  ui.Control(kCode)->setToolTip(QStringLiteral("Код образца со сканера или с клавиатуры, затем Enter (F2 — сюда)"));
 
   std::vector<PageId> tabs = TabsFor(Login().currentUser.ROLE);
   for (const TabSpec& t : TabTable()) tabIndex_[t.page] = -1;
@@ -181,6 +191,19 @@ bool WCDMain::SettleAllPages() {
   for (UnsavedWork* work : dropped) work->DropUnsavedChanges();
   return true;
 }
+
+void WCDMain::OnSampleCode() {
+  const std::string code = ui.Text(kCode);
+  emit sampleCodeEntered(code);
+}
+
+void WCDMain::FocusSampleCode() {
+  auto* field = ui.Get<QLineEdit>(kCode);
+  field->setFocus(Qt::ShortcutFocusReason);
+  field->selectAll();
+}
+
+void WCDMain::ClearSampleCode() { ui.SetText(kCode, ""); }
 
 void WCDMain::OnExit() {
   if (SettleAllPages()) accept();

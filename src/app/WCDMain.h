@@ -2,6 +2,7 @@
 // The window a user works in while logged in: a tab strip with the pages the
 // user's privileges allow.
 #include <map>
+#include <string>
 
 #include "app/TabStrip.h"
 #include "app/main_tabs.h"
@@ -13,7 +14,7 @@ namespace kovra {
 class CKovraDlg;
 
 namespace main_ids {
-enum : int { kTabs = 1003, kExit = 1 };
+enum : int { kTabs = 1003, kExit = 1, kCodeLabel = 1004, kCode = 1005 };
 }  // namespace main_ids
 
 class WCDMain : public Dialog {
@@ -40,6 +41,11 @@ class WCDMain : public Dialog {
   int tabIndex(PageId id) const;
 
   void OnExit();
+  // Enter in "Код образца": the code goes to whoever the wiring named.
+  void OnSampleCode();
+  // Focuses "Код образца" with its text selected, for the next scan.
+  void FocusSampleCode();
+  void ClearSampleCode();
   // Every page's unsaved work settled, each page shown while it asks; false
   // when the user chose to stay (or a save failed).
   bool SettleAllPages();
@@ -48,6 +54,10 @@ class WCDMain : public Dialog {
 
   // The common font of the sample cards, loaded once per login.
   FontRecord commonFont;
+
+ signals:
+  // A code typed or scanned into "Код образца" and ended with Enter (cp1251).
+  void sampleCodeEntered(const std::string& code);
 
  protected:
   void OnSize() override;

@@ -12,6 +12,15 @@ void ReleasePatientFilter(PatientFilter& f) {
 
 void ClearSampleFilter(SampleFilter& f) { f = SampleFilter{}; }
 
+SampleFilter SampleIdFilter(uint64_t id) {
+  SampleFilter f;
+  ClearSampleFilter(f);
+  f.LOCDESCRMask = f.DESCRMask = "*";
+  f.useID = 1;
+  f.ID = id;
+  return f;
+}
+
 void ReleaseSampleFilter(SampleFilter& f) { f = SampleFilter{}; }
 
 AnalysisCriteria AnalysisCriteriaOf(const SampleFilter& f) {

@@ -107,6 +107,8 @@ struct SampleFilter {
 
 // Every field zero, masks absent, RESMin -2e30 and RESMax 2e30.
 void ClearSampleFilter(SampleFilter& f);
+// A cleared filter (masks "*") for the one sample of this ID.
+SampleFilter SampleIdFilter(uint64_t id);
 void ReleaseSampleFilter(SampleFilter& f);
 
 // The analysis group of a filter, taken whole.

@@ -277,14 +277,9 @@ int SampleExists(MYSQL* c, uint64_t ID, bool& exists) {
 }
 
 int SelectSampleRows(MYSQL* c, uint64_t sampleId, std::vector<SampleRecord>& found, int& count) {
-  SampleFilter f;
-  ClearSampleFilter(f);
-  f.LOCDESCRMask = f.DESCRMask = "*";
-  f.useID = 1;
-  f.ID = sampleId;
   found.clear();
   count = 0;
-  return SelectSamples(f, c, found, count);
+  return SelectSamples(SampleIdFilter(sampleId), c, found, count);
 }
 
 int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord>& analyses, int& samples) {

@@ -83,18 +83,10 @@ QString FileAnswer(bool save, const QString& title, const FileFilter& f, const Q
 
 QString AppName() { return QStringLiteral("Kovra"); }
 
-int MessageBox(QWidget* parent, const QString& text, MsgButtons buttons, const QString& title) {
-  if (S().testMode) {
-    S().messages.push_back({text, title, buttons});
-    if (S().messageAnswers.empty()) {
-      S().unanswered.push_back("message: " + text);
-      return NeutralAnswer(buttons);
-    }
-    int a = S().messageAnswers.front();
-    S().messageAnswers.pop_front();
-    return a;
-  }
-  QMessageBox box(parent);
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MsgButtons buttons,
+                                            const QString& title) {
+  auto made = std::make_unique<QMessageBox>(parent);
+  QMessageBox& box = *made;
   box.setWindowTitle(title);
   box.setText(text);
   switch (buttons) {
@@ -115,6 +107,22 @@ int MessageBox(QWidget* parent, const QString& text, MsgButtons buttons, const Q
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
   }
+  return made;
+}
+
+int MessageBox(QWidget* parent, const QString& text, MsgButtons buttons, const QString& title) {
+  if (S().testMode) {
+    S().messages.push_back({text, title, buttons});
+    if (S().messageAnswers.empty()) {
+      S().unanswered.push_back("message: " + text);
+      return NeutralAnswer(buttons);
+    }
+    int a = S().messageAnswers.front();
+    S().messageAnswers.pop_front();
+    return a;
+  }
+  const std::unique_ptr<QMessageBox> made = MakeMessageBox(parent, text, buttons, title);
+  QMessageBox& box = *made;
   switch (box.exec()) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QMessageBox;
 class QProgressDialog;
 
 namespace kovra {
@@ -27,6 +28,10 @@ enum MsgResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 // Title defaults to the application's name.
 int MessageBox(QWidget* parent, const QString& text, MsgButtons buttons = MsgButtons::Ok,
                const QString& title = AppName());
+
+// The box MessageBox shows outside test mode (the pictures draw it too).
+std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, const QString& text, MsgButtons buttons,
+                                            const QString& title = AppName());
 
 struct FileFilter {
   QString filter;            // e.g. "Текстовые файлы (*.txt);;Все файлы (*)"

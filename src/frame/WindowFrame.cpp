@@ -617,6 +617,11 @@ void WindowFrame::ConnectOne(int id, On on, bool scrollHandler, std::function<vo
         QObject::connect(m, &QPlainTextEdit::textChanged, host_, [fn, id] { fn({id}); });
       else cannot("TextChanged");
       break;
+    case On::Entered:
+      if (auto* e = qobject_cast<QLineEdit*>(w))
+        QObject::connect(e, &QLineEdit::returnPressed, host_, [fn, id] { fn({id}); });
+      else cannot("Entered");
+      break;
     case On::Activated:
       if (auto* c = qobject_cast<QComboBox*>(w))
         QObject::connect(c, &QComboBox::activated, host_, [fn, id](int i) { fn({id, i}); });

@@ -109,6 +109,7 @@ enum class On {
   HeaderClicked,     // a list's column heading (its int is the column)
   SelectionChanged,  // tree or list box: also when the program selects
   Scrolled,          // scroll bar: handler (ScrollAction, position)
+  Entered,           // Enter in a single-line edit (a scanner ends its code with it)
 };
 
 // What a scroll bar was asked to do (frame/scroll_action.h); the handler's

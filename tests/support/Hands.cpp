@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -29,6 +30,17 @@ void Keys(QWidget* w, const QString& text) {
   }
 }
 
+void Scan(const QString& text, int msApart) {
+  for (QChar c : text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no field has the keyboard focus";
+    Keys(focus, QString(c));
+    QTest::qWait(msApart);
+  }
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_Return);
+}
 
 void Click(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);
@@ -136,19 +148,38 @@ bool ChooseText(WindowFrame& ui, int id, const QString& text) {
   return true;
 }
 
-void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
+namespace {
+// The item these names lead to, expanded to and scrolled into view; null
+// after failing the test.
+QTreeWidgetItem* ShownPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
   QTreeWidgetItem* item = tree->root();
   for (const char* name : names) {
     tree->expandItem(item);
     QTreeWidgetItem* next = nullptr;
     for (int i = 0; i < item->childCount() && !next; ++i)
       if (item->child(i)->text(0) == QString::fromUtf8(name)) next = item->child(i);
-    ASSERT_NE(next, nullptr) << "no place " << name;
+    EXPECT_NE(next, nullptr) << "no place " << name;
+    if (!next) return nullptr;
     item = next;
   }
   tree->scrollToItem(item);
+  return item;
+}
+}  // namespace
+
+void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
+  QTreeWidgetItem* item = ShownPlace(tree, names);
+  ASSERT_NE(item, nullptr);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
   ASSERT_EQ(tree->currentItem(), item);
+}
+
+void RightClickPlace(CWLocationTree* tree, const std::vector<const char*>& names) {
+  QTreeWidgetItem* item = ShownPlace(tree, names);
+  ASSERT_NE(item, nullptr);
+  const QPoint at = tree->visualItemRect(item).center();
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(tree->viewport(), &menu);
 }
 
 void ClickHeader(QTableView* list, int column) {

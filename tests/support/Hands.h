@@ -24,6 +24,9 @@ namespace kovra::test {
 
 // Key presses carrying the text, as a keyboard sends them in any layout.
 void Keys(QWidget* w, const QString& text);
+// A handheld scanner: the text's keys a few milliseconds apart, each to
+// whatever has the keyboard focus then, and Enter after the last.
+void Scan(const QString& text, int msApart = 3);
 // Clicks a button where the user clicks it: a push button in its middle, a
 // check box or radio button on its box.
 void Click(QAbstractButton* button);
@@ -60,6 +63,8 @@ template <class W>
 bool ChooseKey(W& w, int id, int64_t key) { return ChooseKey(w.ui, id, key); }
 // Clicks the tree item these names lead to below the root.
 void ClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
+// Right-clicks it (its context menu), leaving the selection where it is.
+void RightClickPlace(CWLocationTree* tree, const std::vector<const char*>& names);
 // Clicks a list's column head.
 void ClickHeader(QTableView* list, int column);
 // Clicks a list box's row in its middle.

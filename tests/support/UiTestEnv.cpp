@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <QApplication>
+
+#include "app/WCDMain.h"
 #include "db/login_context.h"
 
 namespace kovra::test {
@@ -29,6 +32,19 @@ void LogInWithRole(RoleFlags role) {
   ASSERT_EQ(Connect(Login().connection, ParamsFor(id, "pw-" + id)), 0);
   Login().userParams = ParamsFor(id, "pw-" + id);
   ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
+}
+
+void LogInAs(RoleFlags role) {
+  if (role == PRIV_SUPERUSER) LogInAsAdministrator();
+  else LogInWithRole(role);
+}
+
+std::unique_ptr<WCDMain> ShowMainWindow() {
+  auto main = std::make_unique<WCDMain>(nullptr);
+  main->show();
+  QApplication::setActiveWindow(main.get());
+  EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  return main;
 }
 
 void UiTest::SetUp() {

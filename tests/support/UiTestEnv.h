@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "db/users.h"
@@ -15,6 +16,10 @@
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace kovra {
+class WCDMain;
+}
 
 namespace kovra::test {
 
@@ -39,6 +44,11 @@ class UiTest : public ::testing::Test {
 // record. Administrator when role is PRIV_SUPERUSER and asAdministrator.
 void LogInWithRole(RoleFlags role);
 void LogInAsAdministrator();
+// The administrator for PRIV_SUPERUSER, else a new user of the role.
+void LogInAs(RoleFlags role);
+// The main window of the logged-in user, shown and active (it has the
+// keyboard).
+std::unique_ptr<WCDMain> ShowMainWindow();
 
 // Runs fn with the next modal dialog, which must be of class D.
 template <class D>

@@ -14,6 +14,7 @@
 #include "frame/UiText.h"
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
+#include "pages/labels/WCD_Labels.h"
 #include "pages/shared/WCD_History.h"
 #include "pages/shared/document_store.h"
 #include "pages/shared/rights.h"
@@ -82,6 +83,7 @@ const ControlSpec kControls[] = {
     {kAdd, Kind::Button, "Добавить", {494, 218, 62, 14}, kAnchorBottomRight, kHidden},
     {kSave, Kind::Button, "Сохранить", {494, 236, 62, 14}, kAnchorBottomRight, kHidden},
     {kHistory, Kind::Button, "История", {494, 254, 62, 14}, kAnchorBottomRight, kHidden},
+    {kLabels, Kind::Button, "Этикетки…", {494, 272, 62, 14}, kAnchorBottomRight, kHidden},
 };
 const WindowTemplate kTemplate{145, nullptr, 560, 320, kControls};
 
@@ -117,6 +119,7 @@ const Event<W> kEvents[] = {
     {kClearSample, On::Clicked, &W::OnClearSampleFields},
     {kAnalyses, On::Clicked, &W::OnOpenAnalyses},
     {kHistory, On::Clicked, &W::OnHistory},
+    {kLabels, On::Clicked, &W::OnLabels},
 };
 
 // The sample fields in the order they are read (SampleField).
@@ -387,6 +390,11 @@ void WCDMain2_SamplesEdit::UpdateVisibility() {
   if (!picker_.personal()) ui.SetCaption(kLNameLabel, "ID:");
   for (const auto& [id, shown] : SampleControlsShown(role_, hasSample(), newRecord_)) ui.Show(id, shown);
   ui.Show(kHistory, hasSample() && May(role_, Right::ReadHistory));
+  ui.Show(kLabels, hasSample() && !newRecord_);
+}
+
+void WCDMain2_SamplesEdit::OnLabels() {
+  if (hasSample()) ShowSampleLabel(this, samples_[static_cast<size_t>(current_)]);
 }
 
 void WCDMain2_SamplesEdit::OnHistory() {

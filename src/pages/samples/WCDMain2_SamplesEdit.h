@@ -47,6 +47,14 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   void OnClearSampleFields();
   void OnOpenAnalyses();
   void OnHistory();
+  void OnLabels();
+
+  // Shows a stored sample among its patient's samples (a scanned code),
+  // after the save question; false when the user stayed or it is not there.
+  bool OpenSample(uint64_t id, uint64_t patientId);
+  // Reads the shown patient's samples again and shows the same sample (its
+  // place changed elsewhere); unsaved changes are settled before.
+  void ReloadSamples();
 
   bool HasUnsavedChanges() const override { return modified_ && hasSample(); }
   QString UnsavedQuestion() const override;

@@ -33,7 +33,7 @@ enum : int {
   kStorDateLabel = 1088, kStorDate = 1089, kLocTypeLabel = 1169, kLocType = 1166,
   kFormLabel = 1170, kForm = 1167, kClearSample = 1090, kAnalyses = 1010,
   kTreeLabel = 1158, kTree = 1150, kDescrLabel = 1077, kDescr = 1078,
-  kDelete = 1002, kAdd = 1004, kSave = 1005, kHistory = 1199,
+  kDelete = 1002, kAdd = 1004, kSave = 1005, kHistory = 1199, kLabels = 1200,
 };
 }  // namespace samples_ids
 

@@ -69,6 +69,11 @@ void WCDSample::Step(int& index, int delta, int count) {
   update();
 }
 
+void WCDSample::TextsChanged() {
+  texts_ = Texts{};
+  update();
+}
+
 void WCDSample::OnPrevSample() { Step(sampleIndex_, -1, static_cast<int>(window_->samples().size())); }
 void WCDSample::OnNextSample() { Step(sampleIndex_, +1, static_cast<int>(window_->samples().size())); }
 

@@ -44,6 +44,8 @@ class WCDSample : public Page {
   void UpdateSelectors();
   // Shows this sample at this analysis (clamped as the arrows clamp).
   void Show(int sampleIndex, int analysisIndex);
+  // The shown sample's texts changed (its place moved): paint them anew.
+  void TextsChanged();
   // The history menu of a right click at a global position.
   void ShowHistoryMenu(const QPoint& at);
 

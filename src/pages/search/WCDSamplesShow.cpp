@@ -15,6 +15,7 @@
 #include "frame/UiText.h"
 #include "frame/messages.h"
 #include "frame/scroll_rules.h"
+#include "pages/labels/WCD_Labels.h"
 #include "pages/shared/plural_text.h"
 #include "pages/search/WCDPlot.h"
 #include "pages/search/WCDSample.h"
@@ -39,12 +40,13 @@ const ControlSpec kControls[] = {
     {kToFile, Kind::Button, "В файл", {302, 240, 50, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
     {kToTable, Kind::Button, "В таблицу…", {356, 240, 54, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
     {kPlot, Kind::Button, "График", {414, 240, 48, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
-    {kScroll, Kind::VScroll, "", {466, 32, 10, 202}, ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM},
-    {kPlus, Kind::Button, "+", {465, 4, 12, 12}, ANCHOR_RIGHT | ANCHOR_TOP},
-    {kMode, Kind::Check3, "", {466, 18, 10, 10}, ANCHOR_RIGHT | ANCHOR_TOP},
+    {kLabels, Kind::Button, "Этикетки…", {466, 240, 54, 14}, ANCHOR_LEFT | ANCHOR_BOTTOM},
+    {kScroll, Kind::VScroll, "", {524, 32, 10, 202}, ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM},
+    {kPlus, Kind::Button, "+", {523, 4, 12, 12}, ANCHOR_RIGHT | ANCHOR_TOP},
+    {kMode, Kind::Check3, "", {524, 18, 10, 10}, ANCHOR_RIGHT | ANCHOR_TOP},
     {kTestWidth, Kind::Button, "TestWidth", {356, 240, 40, 14}, kNoAnchor, kHidden},
 };
-const WindowTemplate kTemplate{141, "Образцы/Анализы", 480, 258, kControls};
+const WindowTemplate kTemplate{141, "Образцы/Анализы", 538, 258, kControls};
 
 const Event<WCDSamplesShow> kEvents[] = {
     {kExit, On::Clicked, &WCDSamplesShow::OnExit},
@@ -56,6 +58,7 @@ const Event<WCDSamplesShow> kEvents[] = {
     {kToFile, On::Clicked, &WCDSamplesShow::OnWriteReport},
     {kToTable, On::Clicked, &WCDSamplesShow::OnWriteTable},
     {kPlot, On::Clicked, &WCDSamplesShow::OnPlot},
+    {kLabels, On::Clicked, &WCDSamplesShow::OnLabels},
 };
 
 }  // namespace
@@ -237,6 +240,18 @@ void WCDSamplesShow::OnWriteReport() {
     MessageBox(this, QStringLiteral("Отчет записан, но скопировать не удалось %1 (из %2).")
                          .arg(QString::fromStdString(PluralText(tally.failed, "документ", "документа", "документов")))
                          .arg(tally.failed + tally.copied));
+}
+
+void WCDSamplesShow::OnLabels() {
+  std::vector<LabelSubject> subjects;
+  subjects.reserve(samples_.size());
+  for (size_t i = 0; i < samples_.size(); ++i) subjects.push_back({&samples_[i], &patients_[i]});
+  ShowLabels(this, std::move(subjects));
+}
+
+void WCDSamplesShow::PlacesMoved(const MovePlan& plan) {
+  if (ApplyMove(plan, samples_) == 0) return;
+  for (WCDSample* c : cards_) c->TextsChanged();
 }
 
 void WCDSamplesShow::OnWriteTable() {

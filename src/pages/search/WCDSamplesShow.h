@@ -13,6 +13,7 @@
 #include "db/records.h"
 #include "frame/Windows.h"
 #include "frame/Wiring.h"
+#include "pages/locations/move_plan.h"
 #include "pages/search/plot_logic.h"
 
 namespace kovra {
@@ -45,7 +46,7 @@ struct ResultsLinks {
 namespace results_ids {
 enum : int {
   kExit = 1, kCancel = 2, kBySamples = 1002, kByAnalyses = 1003, kToFile = 1018, kToTable = 1019, kPlot = 1020,
-  kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006,
+  kScroll = 1148, kPlus = 1005, kMode = 1017, kTestWidth = 1006, kLabels = 1021,
 };
 }  // namespace results_ids
 
@@ -88,6 +89,9 @@ class WCDSamplesShow : public ModelessWindow {
   void OnWriteReport();
   void OnWriteTable();
   void OnPlot();
+  void OnLabels();
+  // A move of a place's contents took some of its samples elsewhere.
+  void PlacesMoved(const MovePlan& plan);
   void OnExit();
 
  protected:
