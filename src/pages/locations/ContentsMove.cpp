@@ -6,6 +6,7 @@
 #include "config/cp1251.h"
 #include "controls/CWLocationTree.h"
 #include "db/login_context.h"
+#include "frame/SaveWork.h"
 #include "frame/Seams.h"
 #include "frame/ServiceConnection.h"
 #include "frame/UiText.h"
@@ -83,8 +84,7 @@ std::optional<MovePlan> MoveContents(QWidget* page, const std::string& fromPath)
   const auto plan = ReadMovePlan(page, fromPath, target.chosen());
   if (!plan) return std::nullopt;
   if (MessageBox(page, QString::fromStdString(MoveQuestion(*plan)), MsgButtons::OkCancel) != IDOK) return std::nullopt;
-  MYSQL* c = UserConnection();
-  const int rc = c ? MovePlaceContents(c, fromPath, plan->moves) : -1;
+  const int rc = RunSave(page, [&](MYSQL* c) { return MovePlaceContents(c, fromPath, plan->moves); });
   if (rc == kContentsChanged) {
     MessageBox(page, QStringLiteral("Пока шел вопрос, содержимое места изменилось.\nНичего не перемещено; "
                                     "повторите перемещение."));

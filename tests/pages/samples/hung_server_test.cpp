@@ -87,15 +87,16 @@ TEST_F(HungServer, ASaveWaitsWithTheWindowAliveAndEndsAfterTheTimeout) {
   EXPECT_FALSE(page.HasUnsavedChanges());
   EXPECT_EQ(StoredRin(), 5.0);
 
-  // Stopped once the COMMIT is on its way: the answer never comes in time,
-  // and the program cannot tell whether it landed, and says so.
+  // Stopped as the COMMIT goes out (it waits in the server's socket): the
+  // answer never comes in time, the program cannot tell whether it landed,
+  // and says so.
   test::Type(page.ui, kRin, "6");
-  SetAnswerHook([&](MYSQL*, std::string_view sql) {
+  SetStatementHook([&](MYSQL*, std::string_view sql) {
     if (sql == "COMMIT") server.Pause();
   });
   seams::Reset();
   test::Press(page.ui, kSave);
-  SetAnswerHook(nullptr);
+  SetStatementHook(nullptr);
   ASSERT_EQ(MessageTexts().size(), 1u);
   EXPECT_TRUE(MessageTexts()[0].startsWith("Связь с сервером базы данных прервалась в момент записи. Проверить, "
                                            "сохранены ли изменения, не удалось"))
