@@ -1,0 +1,486 @@
+#include "pages/import/import_check.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "config/cp1251.h"
+#include "config/numbers.h"
+#include "db/connection.h"
+#include "frame/line_ends.h"
+#include "pages/search/table_export.h"
+#include "pages/shared/plural_text.h"
+#include "pages/shared/rights.h"
+
+namespace kovra {
+namespace {
+
+// What a column of either kind of sheet holds.
+enum class Col {
+  kSampleId, kPatientId, kPersonal, kSampleType, kSource, kSDate, kRDate, kRnaq, kRin, kConditions, kForm,
+  kStorDate, kPlace, kSampleDescr, kAnalysisId, kAnalysisType, kADate, kADescr, kResult
+};
+
+struct HeadRole {
+  const char* head;
+  Col col;
+};
+
+// The export's heads (table_export.cpp), each with what it means here.
+constexpr HeadRole kHeads[] = {
+    {"ID образца", Col::kSampleId},        {"ID пациента", Col::kPatientId},
+    {"Фамилия", Col::kPersonal},           {"Имя", Col::kPersonal},
+    {"Отчество", Col::kPersonal},          {"Дата рождения", Col::kPersonal},
+    {"Тип образца", Col::kSampleType},     {"Источник", Col::kSource},
+    {"Дата забора", Col::kSDate},          {"Дата выделения РНК", Col::kRDate},
+    {"Количество РНК", Col::kRnaq},        {"RIN", Col::kRin},
+    {"Условия хранения", Col::kConditions}, {"Форма хранения", Col::kForm},
+    {"Дата хранения", Col::kStorDate},     {"Место хранения", Col::kPlace},
+    {"Описание образца", Col::kSampleDescr}, {"ID анализа", Col::kAnalysisId},
+    {"Тип анализа", Col::kAnalysisType},   {"Дата анализа", Col::kADate},
+    {"Описание анализа", Col::kADescr},
+};
+
+std::optional<Col> RoleOfHead(std::string_view head) {
+  for (const HeadRole& h : kHeads)
+    if (head == h.head) return h.col;
+  return std::nullopt;
+}
+
+const char* HeadOf(Col col) {
+  for (const HeadRole& h : kHeads)
+    if (h.col == col) return h.head;
+  return "";
+}
+
+std::string Trimmed(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(" \t") - b + 1));
+}
+
+bool ValidDay(int y, int m, int d) {
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// A spreadsheet's day number (1900 system, its phantom 29 February kept).
+std::optional<DbDate> DateOfSerial(double serial) {
+  if (!(serial >= 1 && serial < 2958466)) return std::nullopt;
+  int64_t n = static_cast<int64_t>(serial);
+  if (n == 60) return std::nullopt;
+  if (n > 60) --n;
+  // Days from 1899-12-31 to a civil date (Howard Hinnant's algorithm).
+  const int64_t z = n - 25568 + 719468;  // day 1 is 1900-01-01, 25567 days before 1970
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  return DbDate{y, m, d};
+}
+
+// "YYYY-MM-DD" (the export's text), or "DD.MM.YYYY" as typed in Russia.
+std::optional<DbDate> DateOfText(const std::string& t) {
+  int parts[3] = {0, 0, 0};
+  size_t used = 0, at = 0;
+  char sep = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto v = ParseInt(std::string_view(t).substr(at), &used);
+    if (!v || used == 0 || t[at] == ' ' || t[at] == '-' || t[at] == '+' || *v > 99999) return std::nullopt;
+    parts[i] = static_cast<int>(*v);
+    at += used;
+    if (i == 2) break;
+    if (at >= t.size() || (t[at] != '-' && t[at] != '.') || (sep && t[at] != sep)) return std::nullopt;
+    sep = t[at++];
+  }
+  if (at != t.size()) return std::nullopt;
+  DbDate d = sep == '-' ? DbDate{parts[0], parts[1], parts[2]} : DbDate{parts[2], parts[1], parts[0]};
+  if (!ValidDay(d.year, d.month, d.day)) return std::nullopt;
+  return d;
+}
+
+std::optional<uint64_t> IdOf(const SheetCell& c) {
+  const std::string t = Trimmed(c.text);
+  size_t used = 0;
+  if (const auto v = ParseU64(t, &used); v && used == t.size() && *v > 0) return v;
+  if (const auto d = ParseDouble(t, &used); d && used == t.size() && *d >= 1 && *d <= 9007199254740992.0 &&
+                                            *d == static_cast<double>(static_cast<uint64_t>(*d)))
+    return static_cast<uint64_t>(*d);
+  return std::nullopt;
+}
+
+struct SheetColumns {
+  std::map<Col, int> at;
+  std::vector<std::pair<int, int>> results;  // column → result index
+};
+
+class Checker {
+ public:
+  Checker(bool lf, const Configuration& cfg, const KnownRows& known, RoleFlags role)
+      : lf_(lf), cfg_(cfg), known_(known), role_(role) {}
+
+  void Samples(const Sheet& sheet) {
+    SheetColumns cols;
+    Heads(sheet, cols, false, -1);
+    for (Col need : {Col::kPatientId, Col::kSampleType})
+      if (!cols.at.count(need)) Problem(sheet, 1, -1, "", std::string("Нет столбца «") + HeadOf(need) + "».");
+    if (sheet.rows.size() > 1 && !MayImportSamples(role_))
+      Problem(sheet, sheet.rows[1].number, -1, "", "У пользователя нет права добавлять образцы.");
+    for (size_t r = 1; r < sheet.rows.size(); ++r) {
+      row_ = &sheet.rows[r];
+      sheet_ = &sheet;
+      SampleRecord s;
+      s.RNAQ = s.RIN = NO_VALUE;
+      if (const SheetCell* c = Cell(cols, Col::kSampleId); c && !Trimmed(c->text).empty()) {
+        if (const auto id = Id(cols, Col::kSampleId)) {
+          if (const auto seen = sampleRows_.find(*id); seen != sampleRows_.end())
+            Flag(cols, Col::kSampleId, "Образец с этим ID уже есть в файле, строка " + std::to_string(seen->second) + ".");
+          else {
+            sampleRows_[*id] = row_->number;
+            fileSample_[*id] = plan_.samples.size();
+          }
+        }
+      }
+      if (const SheetCell* c = Cell(cols, Col::kPatientId); c && !Trimmed(c->text).empty())
+        if (const auto id = Id(cols, Col::kPatientId)) {
+          if (known_.patients.count(*id)) s.PATID = *id;
+          else Flag(cols, Col::kPatientId, "Пациента с таким ID нет в базе.");
+        }
+      s.TYPE = Code(cols, Col::kSampleType, SampleType);
+      s.SOURCETYPE = Code(cols, Col::kSource, SampleSourceType);
+      s.LOCTYPE = Code(cols, Col::kConditions, SampleLocationType);
+      s.SFORM = Code(cols, Col::kForm, SampleStorageFormType);
+      s.SDATE = Date(cols, Col::kSDate);
+      s.RDATE = Date(cols, Col::kRDate);
+      s.STORDATE = Date(cols, Col::kStorDate);
+      s.RNAQ = Number(cols, cols.at.count(Col::kRnaq) ? cols.at[Col::kRnaq] : -1);
+      s.RIN = Number(cols, cols.at.count(Col::kRin) ? cols.at[Col::kRin] : -1);
+      s.LOCDESCR = Text(cols, Col::kPlace, kTextColumnMax);
+      if (!s.LOCDESCR.empty() && !known_.places.count(s.LOCDESCR))
+        Flag(cols, Col::kPlace, "Такого места хранения нет в дереве мест (папка Locations).");
+      s.DESCR = Text(cols, Col::kSampleDescr, kTextColumnMax);
+      plan_.samples.push_back(std::move(s));
+    }
+  }
+
+  void Analyses(const Sheet& sheet) {
+    const int32_t type = SheetType(sheet);
+    SheetColumns cols;
+    Heads(sheet, cols, true, type);
+    if (!cols.at.count(Col::kSampleId)) Problem(sheet, 1, -1, "", "Нет столбца «ID образца».");
+    if (type < 0) {
+      Problem(sheet, 1, -1, "",
+              "Тип анализа не определён: назовите лист как тип анализа или заполните столбец «Тип анализа».");
+      return;
+    }
+    if (sheet.rows.size() > 1 && !MayImportAnalyses(role_))
+      Problem(sheet, sheet.rows[1].number, -1, "", "У пользователя нет права добавлять анализы.");
+    for (size_t r = 1; r < sheet.rows.size(); ++r) {
+      row_ = &sheet.rows[r];
+      sheet_ = &sheet;
+      AnalysisRecord a;
+      a.TYPE = type;
+      a.ADATE = DbDate{};
+      if (const SheetCell* c = Cell(cols, Col::kAnalysisType); c && !Trimmed(c->text).empty() &&
+                                                               Code(cols, Col::kAnalysisType, AnalysisType) != type)
+        Flag(cols, Col::kAnalysisType, "Тип анализа не совпадает с типом листа.");
+      if (const SheetCell* c = Cell(cols, Col::kAnalysisId); c && !Trimmed(c->text).empty())
+        if (const auto id = Id(cols, Col::kAnalysisId)) {
+          if (const auto seen = analysisRows_.find(*id); seen != analysisRows_.end())
+            Flag(cols, Col::kAnalysisId, "Анализ с этим ID уже есть в файле: " + seen->second + ".");
+          else analysisRows_[*id] = "лист «" + sheet.name + "», строка " + std::to_string(row_->number);
+        }
+      a.ADATE = Date(cols, Col::kADate);
+      a.DESCR = Text(cols, Col::kADescr, kTextColumnMax);
+      for (const auto& [col, i] : cols.results) a.RES[static_cast<size_t>(i)] = Number(cols, col);
+      std::optional<size_t> inFile;
+      uint64_t stored = 0;
+      if (const SheetCell* c = Cell(cols, Col::kSampleId); !c || Trimmed(c->text).empty()) {
+        if (cols.at.count(Col::kSampleId)) Flag(cols, Col::kSampleId, "Не указан образец.");
+      } else if (const auto id = Id(cols, Col::kSampleId)) {
+        if (const auto f = fileSample_.find(*id); f != fileSample_.end()) inFile = f->second;
+        else if (known_.samples.count(*id)) stored = *id;
+        else Flag(cols, Col::kSampleId, "Образца с таким ID нет ни в файле, ни в базе.");
+      }
+      if (inFile) {
+        plan_.samples[*inFile].analyses.push_back(std::move(a));
+      } else if (stored) {
+        a.SID = stored;
+        plan_.analyses.push_back(std::move(a));
+      }
+    }
+  }
+
+  void Problem(const Sheet& sheet, int row, int col, std::string cell, std::string what) {
+    std::string column;
+    if (col >= 0) {
+      column = ColumnLetters(col);
+      const auto& heads = sheet.rows.front().cells;
+      if (static_cast<size_t>(col) < heads.size() && !heads[static_cast<size_t>(col)].text.empty())
+        column += ": " + heads[static_cast<size_t>(col)].text;
+    }
+    plan_.problems.push_back({sheet.name, row, std::move(column), std::move(cell), std::move(what)});
+  }
+
+  ImportPlan plan_;
+
+ private:
+  // The sheet's heads: every one known, none twice. An analysis sheet
+  // repeats its sample's columns, which only say which sample it is.
+  void Heads(const Sheet& sheet, SheetColumns& cols, bool analyses, int32_t type) {
+    std::map<std::string, int> results;
+    if (type >= 0)
+      for (int i = 0; i < kResultCount; ++i) {
+        const std::string& name = cfg_.ResultName(type, i);
+        results.emplace(name.empty() ? "P" + std::to_string(i + 1) : Cp1251ToUtf8(name), i);
+      }
+    std::set<std::string> seen;
+    const auto& heads = sheet.rows.front().cells;
+    for (size_t c = 0; c < heads.size(); ++c) {
+      const std::string head = Trimmed(heads[c].text);
+      const int col = static_cast<int>(c);
+      if (head.empty()) continue;
+      if (!seen.insert(head).second) {
+        Problem(sheet, 1, col, head, "Столбец повторяется.");
+        continue;
+      }
+      const auto role = RoleOfHead(head);
+      if (role && *role == Col::kPersonal) continue;
+      if (role && (analyses || *role < Col::kAnalysisId)) {
+        if (!analyses || *role == Col::kSampleId || *role >= Col::kAnalysisId) cols.at[*role] = col;
+      } else if (const auto r = results.find(head); r != results.end()) {
+        cols.results.emplace_back(col, r->second);
+      } else {
+        Problem(sheet, 1, col, head, "Неизвестный столбец: такого заголовка нет в шаблоне.");
+      }
+    }
+  }
+
+  // The sheet's analysis type: its name as the export names the type's
+  // sheet or as Config.txt lists it, else the first row's "Тип анализа".
+  int32_t SheetType(const Sheet& sheet) const {
+    const CodeList& list = cfg_.list(AnalysisType);
+    for (int t = 0; t < list.count && t < kCodeListSize; ++t)
+      if (sheet.name == TableName(cfg_, t, {SamplesTableName()}) || sheet.name == Cp1251ToUtf8(list[t])) return t;
+    const auto& heads = sheet.rows.front().cells;
+    for (size_t c = 0; c < heads.size(); ++c)
+      if (Trimmed(heads[c].text) == HeadOf(Col::kAnalysisType) && sheet.rows.size() > 1 &&
+          c < sheet.rows[1].cells.size()) {
+        const auto cp = Utf8ToCp1251(Trimmed(sheet.rows[1].cells[c].text));
+        for (int t = 0; cp && t < list.count && t < kCodeListSize; ++t)
+          if (*cp == list[t]) return t;
+      }
+    return -1;
+  }
+
+  const SheetCell* Cell(const SheetColumns& cols, Col col) const {
+    const auto at = cols.at.find(col);
+    return at == cols.at.end() ? nullptr : CellAt(at->second);
+  }
+  const SheetCell* CellAt(int col) const {
+    static const SheetCell empty;
+    if (col < 0) return nullptr;
+    return static_cast<size_t>(col) < row_->cells.size() ? &row_->cells[static_cast<size_t>(col)] : &empty;
+  }
+  void Flag(const SheetColumns& cols, Col col, std::string what) { FlagAt(cols.at.at(col), std::move(what)); }
+  void FlagAt(int col, std::string what) { Problem(*sheet_, row_->number, col, CellAt(col)->text, std::move(what)); }
+
+  std::optional<uint64_t> Id(const SheetColumns& cols, Col col) {
+    const auto id = IdOf(*Cell(cols, col));
+    if (!id) Flag(cols, col, "Не ID: ожидается целое число больше нуля.");
+    return id;
+  }
+  int32_t Code(const SheetColumns& cols, Col col, CodeListId id) {
+    const SheetCell* c = Cell(cols, col);
+    const std::string t = c ? Trimmed(c->text) : std::string();
+    if (t.empty()) return 0;
+    const auto cp = Utf8ToCp1251(t);
+    const CodeList& list = cfg_.list(id);
+    for (int i = 0; cp && i < list.count && i < kCodeListSize; ++i)
+      if (list[i] == *cp) return i;
+    Flag(cols, col, std::string("Нет такого значения в списке «") + HeadOf(col) + "» (Config.txt).");
+    return 0;
+  }
+  DbDate Date(const SheetColumns& cols, Col col) {
+    const SheetCell* c = Cell(cols, col);
+    const std::string t = c ? Trimmed(c->text) : std::string();
+    if (t.empty()) return DbDate{};
+    std::optional<DbDate> d;
+    if (c->number) {
+      if (const auto v = ParseDouble(t)) d = DateOfSerial(*v);
+    } else {
+      d = DateOfText(t);
+    }
+    if (d) return *d;
+    Flag(cols, col, "Не дата: ожидается ДД.ММ.ГГГГ или ГГГГ-ММ-ДД.");
+    return DbDate{};
+  }
+  double Number(const SheetColumns&, int col) {
+    const SheetCell* c = CellAt(col);
+    std::string t = c ? Trimmed(c->text) : std::string();
+    if (t.empty()) return NO_VALUE;
+    if (const size_t comma = t.find(','); comma != std::string::npos && t.find('.') == std::string::npos)
+      t[comma] = '.';
+    size_t used = 0;
+    const auto v = ParseDouble(t, &used);
+    if (v && used == t.size() && !IsNoValue(*v)) return *v;
+    FlagAt(col, v && used == t.size() ? "Число вне допустимых значений." : "Не число.");
+    return NO_VALUE;
+  }
+  std::string Text(const SheetColumns& cols, Col col, size_t max) {
+    const SheetCell* c = Cell(cols, col);
+    if (!c || c->text.empty()) return {};
+    const auto cp = Utf8ToCp1251(lf_ ? WidgetToStoredLines(c->text) : c->text);
+    if (!cp) {
+      Flag(cols, col, "Символ «" + FirstNonCp1251(c->text) + "» не помещается в кодировку базы (Windows-1251).");
+      return {};
+    }
+    if (cp->size() > max) Flag(cols, col, "Текст длиннее " + std::to_string(max) + " символов.");
+    return *cp;
+  }
+
+  bool lf_;
+  const Configuration& cfg_;
+  const KnownRows& known_;
+  RoleFlags role_;
+  const Sheet* sheet_ = nullptr;
+  const SheetRow* row_ = nullptr;
+  std::map<uint64_t, int> sampleRows_;  // a sample ID of the file → its row
+  std::map<uint64_t, size_t> fileSample_;
+  std::map<uint64_t, std::string> analysisRows_;
+};
+
+bool HasHead(const Sheet& sheet, Col col) {
+  for (const SheetCell& c : sheet.rows.front().cells)
+    if (Trimmed(c.text) == HeadOf(col)) return true;
+  return false;
+}
+
+bool IsAnalysisSheet(const Sheet& sheet) {
+  return HasHead(sheet, Col::kAnalysisId) || HasHead(sheet, Col::kAnalysisType) || HasHead(sheet, Col::kADate);
+}
+
+void AddPlaces(const std::vector<LocationNode>& nodes, std::vector<std::string>& path, std::set<std::string>& out) {
+  for (const LocationNode& n : nodes) {
+    path.push_back(n.name);
+    out.insert(LocationPathOf(path));
+    AddPlaces(n.children, path, out);
+    path.pop_back();
+  }
+}
+
+}  // namespace
+
+int64_t ImportPlan::analysisCount() const {
+  int64_t n = static_cast<int64_t>(analyses.size());
+  for (const SampleRecord& s : samples) n += s.analysisCount();
+  return n;
+}
+
+bool MayImportSamples(RoleFlags role) { return May(role, Right::SaveNewSample); }
+bool MayImportAnalyses(RoleFlags role) { return May(role, Right::SaveNewAnalysis); }
+
+ImportReferences ReferencedIds(const std::vector<Sheet>& sheets) {
+  ImportReferences out;
+  for (const Sheet& sheet : sheets) {
+    if (sheet.rows.empty()) continue;
+    const bool analyses = IsAnalysisSheet(sheet);
+    const auto& heads = sheet.rows.front().cells;
+    for (size_t c = 0; c < heads.size(); ++c) {
+      const std::string head = Trimmed(heads[c].text);
+      std::vector<uint64_t>* into = head == HeadOf(Col::kPatientId) && !analyses ? &out.patients
+                                    : head == HeadOf(Col::kSampleId) && analyses ? &out.samples
+                                                                                 : nullptr;
+      if (!into) continue;
+      for (size_t r = 1; r < sheet.rows.size(); ++r)
+        if (c < sheet.rows[r].cells.size())
+          if (const auto id = IdOf(sheet.rows[r].cells[c])) into->push_back(*id);
+    }
+  }
+  for (auto* v : {&out.patients, &out.samples}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  return out;
+}
+
+std::set<std::string> PlacePaths(const std::vector<LocationNode>& belowRoot) {
+  std::set<std::string> out;
+  std::vector<std::string> path{kLocationRootText};
+  out.insert(LocationPathOf(path));
+  AddPlaces(belowRoot, path, out);
+  return out;
+}
+
+ImportPlan CheckImport(const std::vector<Sheet>& sheets, bool lfLineEnds, const Configuration& cfg,
+                       const KnownRows& known, RoleFlags role) {
+  Checker check(lfLineEnds, cfg, known, role);
+  bool anyRows = false;
+  // Samples first: the analyses name them.
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Sheet& sheet : sheets) {
+      if (sheet.rows.empty()) continue;  // a spreadsheet's empty extra sheets
+      const bool analyses = IsAnalysisSheet(sheet);
+      const bool samples = !analyses && (HasHead(sheet, Col::kSampleId) || HasHead(sheet, Col::kSampleType));
+      if (pass == 0 && !analyses && !samples) {
+        check.Problem(sheet, 1, -1, "",
+                      "Лист не похож ни на образцы, ни на анализы: нет столбцов «ID образца» и «Дата анализа».");
+        continue;
+      }
+      if (pass == 0 && samples) check.Samples(sheet);
+      if (pass == 1 && analyses) check.Analyses(sheet);
+      if (sheet.rows.size() > 1 && (analyses || samples)) anyRows = true;
+    }
+  if (!anyRows && check.plan_.problems.empty())
+    check.plan_.problems.push_back({"", 0, "", "", "В файле нет строк для импорта: листы пусты."});
+  ImportPlan plan = std::move(check.plan_);
+  if (!plan.problems.empty()) {
+    plan.samples.clear();
+    plan.analyses.clear();
+  }
+  return plan;
+}
+
+std::string ImportSummary(const ImportPlan& plan) {
+  return "будет добавлено: " + PluralText(static_cast<int>(plan.samples.size()), "образец", "образца", "образцов") +
+         ", " + PluralText(static_cast<int>(plan.analysisCount()), "анализ", "анализа", "анализов");
+}
+
+std::string ProblemsCsv(const std::vector<ImportProblem>& problems) {
+  std::string out = "\xEF\xBB\xBF";
+  auto line = [&](const std::vector<std::string>& fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      if (i) out += ',';
+      AppendCsvField(out, fields[i]);
+    }
+    out += "\r\n";
+  };
+  line({"Лист", "Строка", "Столбец", "Текст ячейки", "Что не так"});
+  for (const ImportProblem& p : problems)
+    line({p.sheet, p.row ? std::to_string(p.row) : std::string(), p.column, p.cell, p.what});
+  return out;
+}
+
+std::vector<std::string> SampleTemplateHeads() {
+  std::vector<std::string> out;
+  for (const TableColumn& c : SampleColumns({false, true})) out.push_back(c.head);
+  return out;
+}
+
+std::vector<std::string> AnalysisTemplateHeads(const Configuration& cfg, int32_t type) {
+  std::vector<std::string> out = {HeadOf(Col::kSampleId), HeadOf(Col::kAnalysisType), HeadOf(Col::kADate),
+                                  HeadOf(Col::kADescr)};
+  for (int i = 0; i < cfg.ResultCount(type) && i < kResultCount; ++i) {
+    const std::string& name = cfg.ResultName(type, i);
+    out.push_back(name.empty() ? "P" + std::to_string(i + 1) : Cp1251ToUtf8(name));
+  }
+  return out;
+}
+
+}  // namespace kovra
