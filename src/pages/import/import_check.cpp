@@ -149,7 +149,9 @@ class Checker {
       }
       if (const SheetCell* c = Cell(cols, Col::kPatientId); c && !Trimmed(c->text).empty())
         if (const auto id = Id(cols, Col::kPatientId)) {
-          if (known_.patients.count(*id)) s.PATID = *id;
+          // Without the right the rows are refused anyway: the server was
+          // not asked about their patients.
+          if (known_.patients.count(*id) || !MayImportSamples(role_)) s.PATID = *id;
           else Flag(cols, Col::kPatientId, "Пациента с таким ID нет в базе.");
         }
       s.TYPE = Code(cols, Col::kSampleType, SampleType);
@@ -205,7 +207,7 @@ class Checker {
         if (cols.at.count(Col::kSampleId)) Flag(cols, Col::kSampleId, "Не указан образец.");
       } else if (const auto id = Id(cols, Col::kSampleId)) {
         if (const auto f = fileSample_.find(*id); f != fileSample_.end()) inFile = f->second;
-        else if (known_.samples.count(*id)) stored = *id;
+        else if (known_.samples.count(*id) || !MayImportAnalyses(role_)) stored = *id;
         else Flag(cols, Col::kSampleId, "Образца с таким ID нет ни в файле, ни в базе.");
       }
       if (inFile) {
@@ -386,8 +388,9 @@ int64_t ImportPlan::analysisCount() const {
 bool MayImportSamples(RoleFlags role) { return May(role, Right::SaveNewSample); }
 bool MayImportAnalyses(RoleFlags role) { return May(role, Right::SaveNewAnalysis); }
 
-ImportReferences ReferencedIds(const std::vector<Sheet>& sheets) {
+ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role) {
   ImportReferences out;
+  std::set<uint64_t> inFile;  // the file's own samples
   for (const Sheet& sheet : sheets) {
     if (sheet.rows.empty()) continue;
     const bool analyses = IsAnalysisSheet(sheet);
@@ -397,12 +400,19 @@ ImportReferences ReferencedIds(const std::vector<Sheet>& sheets) {
       std::vector<uint64_t>* into = head == HeadOf(Col::kPatientId) && !analyses ? &out.patients
                                     : head == HeadOf(Col::kSampleId) && analyses ? &out.samples
                                                                                  : nullptr;
+      if (head == HeadOf(Col::kSampleId) && !analyses)
+        for (size_t r = 1; r < sheet.rows.size(); ++r)
+          if (c < sheet.rows[r].cells.size())
+            if (const auto id = IdOf(sheet.rows[r].cells[c])) inFile.insert(*id);
       if (!into) continue;
       for (size_t r = 1; r < sheet.rows.size(); ++r)
         if (c < sheet.rows[r].cells.size())
           if (const auto id = IdOf(sheet.rows[r].cells[c])) into->push_back(*id);
     }
   }
+  std::erase_if(out.samples, [&](uint64_t id) { return inFile.count(id) > 0; });
+  if (!MayImportSamples(role)) out.patients.clear();
+  if (!MayImportAnalyses(role)) out.samples.clear();
   for (auto* v : {&out.patients, &out.samples}) {
     std::sort(v->begin(), v->end());
     v->erase(std::unique(v->begin(), v->end()), v->end());

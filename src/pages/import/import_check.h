@@ -37,11 +37,13 @@ struct KnownRows {
   std::set<std::string> places;  // LOCDESCR paths, cp1251: "\Все\A\B\"
 };
 
-// The patient and sample IDs the file's rows name, to ask the server about.
+// The patient and stored sample IDs the file's rows name, to ask the
+// server about: only for the kinds of row the role may import (the others
+// are refused whatever they name).
 struct ImportReferences {
   std::vector<uint64_t> patients, samples;
 };
-ImportReferences ReferencedIds(const std::vector<Sheet>& sheets);
+ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role);
 
 // Every path of a Locations tree (the root "\Все\" included).
 std::set<std::string> PlacePaths(const std::vector<LocationNode>& belowRoot);

@@ -304,7 +304,9 @@ bool LooksBinary(std::string_view bytes) {
     if (c == 0) return true;
     if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') ++controls;
   }
-  return controls * 100 > bytes.size();
+  // Stored descriptions may hold a few control characters; a program or
+  // an image holds NULs or many more.
+  return controls * 20 > bytes.size();
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
@@ -412,6 +414,7 @@ void ReadWorksheet(std::string_view xmlText, const std::vector<std::string>& sha
 
 ReadTables ReadXlsxFile(const std::string& path) {
   ReadTables out;
+  out.workbook = true;
   int err = 0;
   Zip z(zip_open(path.c_str(), ZIP_RDONLY, &err));
   if (!z) {

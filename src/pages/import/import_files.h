@@ -31,6 +31,8 @@ struct Sheet {
 
 struct ReadTables {
   std::vector<Sheet> sheets;
+  // A workbook's cells keep LF alone where the stored texts have CR LF.
+  bool workbook = false;
   // Why the file cannot be read at all (Russian, UTF-8); empty when it was.
   std::string problem;
   std::string problemFile;  // which file, when there are several

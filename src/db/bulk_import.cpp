@@ -1,0 +1,142 @@
+#include "db/bulk_import.h"
+
+#include "config/numbers.h"
+#include "db/samples.h"
+
+namespace kovra {
+namespace {
+
+int StoredIds(MYSQL* c, const char* table, const std::vector<uint64_t>& ids, std::set<uint64_t>& found) {
+  constexpr size_t kChunk = 1000;
+  for (size_t at = 0; at < ids.size(); at += kChunk) {
+    std::string sql = SqlFormat("SELECT ID FROM %s WHERE ID IN (", {table});
+    for (size_t i = at; i < ids.size() && i < at + kChunk; ++i) SqlAppend(sql, i == at ? "%llu" : ",%llu", {ids[i]});
+    sql += ");";
+    Result r;
+    if (int rc = Select(c, sql, "Error in reading stored IDs", 1, r); rc != 0) return rc;
+    if (int rc = ForEachRow(r, [&](MYSQL_ROW row) {
+          found.insert(U64OrZero(row[0]));
+          return 0;
+        });
+        rc != 0)
+      return rc;
+  }
+  return 0;
+}
+
+// Whether a multi-row INSERT gets consecutive IDs (the server's lock modes
+// 0 and 1 give a simple insert one run of them), and their step.
+int ConsecutiveIds(MYSQL* c, bool& consecutive, uint64_t& step) {
+  Result r;
+  if (int rc = Select(c, "SELECT @@innodb_autoinc_lock_mode, @@auto_increment_increment;",
+                      "Error in reading the ID settings", 2, r);
+      rc != 0)
+    return rc;
+  MYSQL_ROW row;
+  if (int rc = OnlyRow(r, row); rc != 0) return rc;
+  consecutive = row[0] && IntOrZero(row[0]) <= 1;
+  step = row[1] ? U64OrZero(row[1]) : 1;
+  if (step == 0) step = 1;
+  return 0;
+}
+
+// Rows [from, to) of the samples as one statement; their IDs from the first.
+int InsertSampleRun(MYSQL* c, std::vector<SampleRecord>& samples, size_t from, size_t to, uint64_t step) {
+  const Escape esc = EscapeOn(c);
+  std::string sql;
+  for (size_t i = from; i < to; ++i) AppendInsertValues(sql, InsertSampleSql(samples[i], esc));
+  if (int rc = Execute(c, sql, "Error in sample insertion"); rc != 0) return rc;
+  if (ChangedRows(c) != to - from) return -1;
+  uint64_t first = 0;
+  if (int rc = ReadNewId(c, first); rc != 0) return rc;
+  for (size_t i = from; i < to; ++i) samples[i].ID = first + (i - from) * step;
+  return 0;
+}
+
+}  // namespace
+
+void AppendInsertValues(std::string& multi, const std::string& single) {
+  std::string_view s = single;
+  if (!s.empty() && s.back() == ';') s.remove_suffix(1);
+  if (multi.empty()) {
+    multi.assign(s);
+  } else {
+    multi.back() = ',';  // the last row's ";"
+    const size_t values = s.find(") VALUES (");
+    multi += s.substr(values + 9);
+  }
+  multi += ';';
+}
+
+int StoredPatientIds(MYSQL* c, const std::vector<uint64_t>& ids, std::set<uint64_t>& found) {
+  return StoredIds(c, "patients", ids, found);
+}
+
+int StoredSampleIds(MYSQL* c, const std::vector<uint64_t>& ids, std::set<uint64_t>& found) {
+  return StoredIds(c, "samples", ids, found);
+}
+
+int InsertImportedRows(MYSQL* c, std::vector<SampleRecord>& samples, std::vector<AnalysisRecord>& analyses,
+                       const ImportProgress& progress) {
+  int64_t total = static_cast<int64_t>(samples.size() + analyses.size()), done = 0;
+  for (const SampleRecord& s : samples) total += s.analysisCount();
+  auto advance = [&](size_t rows) {
+    done += static_cast<int64_t>(rows);
+    return !progress || progress(done, total);
+  };
+  const int rc = InTransaction(c, [&] {
+    bool consecutive = false;
+    uint64_t step = 1;
+    if (int rc = ConsecutiveIds(c, consecutive, step); rc != 0) return rc;
+    // Samples: runs of one statement where the IDs are known to follow
+    // each other, else one by one (each reading its own ID).
+    size_t bytes = 0, from = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      if (!consecutive) {
+        if (int rc = InsertSample(samples[i], c, 0); rc != 0) return rc;
+        if (!advance(1)) return kImportCancelled;
+        continue;
+      }
+      bytes += 200 + samples[i].LOCDESCR.size() * 2 + samples[i].DESCR.size() * 2;
+      if (bytes < kImportStatementBytes && i + 1 < samples.size()) continue;
+      if (int rc = InsertSampleRun(c, samples, from, i + 1, step); rc != 0) return rc;
+      if (!advance(i + 1 - from)) return kImportCancelled;
+      from = i + 1;
+      bytes = 0;
+    }
+    // Analyses: their IDs are not needed, so always in runs.
+    const Escape esc = EscapeOn(c);
+    std::string sql;
+    size_t rows = 0;
+    auto flush = [&]() -> int {
+      if (rows == 0) return 0;
+      if (int rc = Execute(c, sql, "Error in analysis insertion"); rc != 0) return rc;
+      if (ChangedRows(c) != rows) return -1;
+      sql.clear();
+      if (!advance(rows)) return kImportCancelled;
+      rows = 0;
+      return 0;
+    };
+    auto add = [&](const AnalysisRecord& a) -> int {
+      AppendInsertValues(sql, InsertAnalysisSql(a, esc));
+      ++rows;
+      return sql.size() >= kImportStatementBytes ? flush() : 0;
+    };
+    for (SampleRecord& s : samples)
+      for (AnalysisRecord& a : s.analyses) {
+        a.SID = s.ID;
+        if (int rc = add(a); rc != 0) return rc;
+      }
+    for (const AnalysisRecord& a : analyses)
+      if (int rc = add(a); rc != 0) return rc;
+    return flush();
+  });
+  if (rc != 0)
+    for (SampleRecord& s : samples) {
+      s.ID = 0;
+      for (AnalysisRecord& a : s.analyses) a.SID = 0;
+    }
+  return rc;
+}
+
+}  // namespace kovra

@@ -1,0 +1,40 @@
+#pragma once
+// The bulk import's statements: which of the IDs a file names the server
+// holds, and all the new rows of a checked file in one transaction on the
+// given connection (the user's own, so that the server's grants and the
+// audit trail apply to every row).
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "db/records.h"
+#include "db/statement.h"
+
+namespace kovra {
+
+// Which of these IDs the table holds; 0, or the failing statement's value.
+int StoredPatientIds(MYSQL* connection, const std::vector<uint64_t>& ids, std::set<uint64_t>& found);
+int StoredSampleIds(MYSQL* connection, const std::vector<uint64_t>& ids, std::set<uint64_t>& found);
+
+// Told the rows written so far; false cancels the whole import.
+using ImportProgress = std::function<bool(int64_t done, int64_t total)>;
+constexpr int kImportCancelled = -3;
+
+// Multi-row INSERTs of the same texts a single row's insert has, cut into
+// statements of about this many bytes.
+constexpr size_t kImportStatementBytes = size_t{1} << 20;
+
+// The new samples (their analyses inside) and the new analyses of stored
+// samples (SID set), as one transaction: 0, and each new sample has its
+// new ID (its analyses their SID); kImportCancelled, or the failing
+// statement's value, and nothing is written and the records keep ID 0.
+int InsertImportedRows(MYSQL* connection, std::vector<SampleRecord>& samples, std::vector<AnalysisRecord>& analyses,
+                       const ImportProgress& progress);
+
+// One statement inserting all the rows the single-row statements insert
+// (each "INSERT INTO t (...) VALUES (...);" of the same table and columns).
+void AppendInsertValues(std::string& multiRow, const std::string& singleRow);
+
+}  // namespace kovra
