@@ -77,7 +77,7 @@ int StoredSampleIds(MYSQL* c, const std::vector<uint64_t>& ids, std::set<uint64_
 }
 
 int InsertImportedRows(MYSQL* c, std::vector<SampleRecord>& samples, std::vector<AnalysisRecord>& analyses,
-                       const ImportProgress& progress) {
+                       const ImportProgress& progress, std::vector<uint64_t>* tried) {
   int64_t total = static_cast<int64_t>(samples.size() + analyses.size()), done = 0;
   for (const SampleRecord& s : samples) total += s.analysisCount();
   auto advance = [&](size_t rows) {
@@ -131,6 +131,9 @@ int InsertImportedRows(MYSQL* c, std::vector<SampleRecord>& samples, std::vector
       if (int rc = add(a); rc != 0) return rc;
     return flush();
   });
+  if (tried)
+    for (const SampleRecord& s : samples)
+      if (s.ID) tried->push_back(s.ID);
   if (rc != 0)
     for (SampleRecord& s : samples) {
       s.ID = 0;

@@ -30,8 +30,11 @@ constexpr size_t kImportStatementBytes = size_t{1} << 20;
 // samples (SID set), as one transaction: 0, and each new sample has its
 // new ID (its analyses their SID); kImportCancelled, or the failing
 // statement's value, and nothing is written and the records keep ID 0.
+// `tried` receives the new samples' IDs as the server gave them, kept even
+// when the transaction fails: after a lost connection they tell whether
+// the commit was done.
 int InsertImportedRows(MYSQL* connection, std::vector<SampleRecord>& samples, std::vector<AnalysisRecord>& analyses,
-                       const ImportProgress& progress);
+                       const ImportProgress& progress, std::vector<uint64_t>* tried = nullptr);
 
 // One statement inserting all the rows the single-row statements insert
 // (each "INSERT INTO t (...) VALUES (...);" of the same table and columns).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/login_context.h"
+#include "pages/shared/plural_text.h"
 
 namespace kovra {
 namespace {
@@ -10,6 +11,20 @@ namespace {
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A role that may only add rows holds no SELECT of its own: then the IDs
+// are read as the pages read what such a role sees.
+bool ReadStoredIds(MYSQL* c, const ImportReferences& refs, KnownRows& known) {
+  auto read = [&](MYSQL* on) {
+    known.patients.clear();
+    known.samples.clear();
+    return on && StoredPatientIds(on, refs.patients, known.patients) == 0 &&
+           StoredSampleIds(on, refs.samples, known.samples) == 0;
+  };
+  if (read(c)) return true;
+  DbConnection service;
+  return OpenServiceConnection(service) && read(service.get());
 }
 
 }  // namespace
@@ -26,28 +41,44 @@ CheckedFile CheckImportFile(MYSQL* c, const std::string& path, const Configurati
   const ImportReferences refs = ReferencedIds(tables.sheets, role);
   KnownRows known;
   known.places = places;
-  // A role that may only add rows holds no SELECT of its own: then the
-  // IDs are read as the pages read what such a role sees.
-  auto lookUp = [&](MYSQL* on) {
-    known.patients.clear();
-    known.samples.clear();
-    return on && StoredPatientIds(on, refs.patients, known.patients) == 0 &&
-           StoredSampleIds(on, refs.samples, known.samples) == 0;
-  };
-  if (!lookUp(c)) {
-    DbConnection service;
-    if (!OpenServiceConnection(service) || !lookUp(service.get())) {
-      out.readFailure = "Не удалось проверить по базе данных пациентов и образцы, названные в файле.";
-      return out;
-    }
+  if (!ReadStoredIds(c, refs, known)) {
+    out.readFailure = "Не удалось проверить по базе данных пациентов и образцы, названные в файле.";
+    return out;
   }
   out.plan = CheckImport(tables.sheets, tables.workbook, cfg, known, role);
   return out;
 }
 
-int WriteImport(MYSQL* c, ImportPlan& plan, const ImportProgress& progress) {
-  if (!plan.problems.empty()) return -1;
-  return InsertImportedRows(c, plan.samples, plan.analyses, progress);
+ImportOutcome WriteImport(MYSQL* c, ImportPlan& plan, const ImportProgress& progress,
+                          const std::function<MYSQL*()>& reopen) {
+  const std::string added = PluralText(static_cast<int>(plan.samples.size()), "образец", "образца", "образцов") +
+                            ", " + PluralText(static_cast<int>(plan.analysisCount()), "анализ", "анализа", "анализов");
+  if (!plan.problems.empty() || !c) return {ImportOutcome::kFailed, "Файл не проверен: ничего не добавлено."};
+  std::vector<uint64_t> tried;
+  const int rc = InsertImportedRows(c, plan.samples, plan.analyses, progress, &tried);
+  if (rc == 0) return {ImportOutcome::kWritten, "Добавлено: " + added + "."};
+  if (rc == kImportCancelled) return {ImportOutcome::kCancelled, "Импорт отменён: ничего не добавлено."};
+  if (!MarkedLost(c)) {
+    const bool refused = LastFailedStatementError() == 1142 || LastFailedStatementError() == 1143;
+    return {ImportOutcome::kFailed, refused ? "Сервер не разрешил добавить эти строки: ничего не добавлено."
+                                            : "Строки не удалось добавить: ничего не добавлено."};
+  }
+  // The connection went while the transaction was open: it was rolled back,
+  // unless it went just after the server committed. The new samples' IDs
+  // say which.
+  KnownRows found;
+  MYSQL* again = reopen ? reopen() : nullptr;
+  if (tried.empty() || !again || !ReadStoredIds(again, {{}, {tried.front(), tried.back()}}, found))
+    return {ImportOutcome::kFailed, tried.empty() || !again
+                                        ? "Соединение с сервером потеряно: ничего не добавлено."
+                                        : "Соединение с сервером потеряно; добавлены ли строки, проверить не удалось. "
+                                          "Найдите образцы поиском, прежде чем импортировать файл снова."};
+  if (found.samples.empty()) return {ImportOutcome::kFailed, "Соединение с сервером потеряно: ничего не добавлено."};
+  for (size_t i = 0; i < plan.samples.size() && i < tried.size(); ++i) {
+    plan.samples[i].ID = tried[i];
+    for (AnalysisRecord& a : plan.samples[i].analyses) a.SID = tried[i];
+  }
+  return {ImportOutcome::kWritten, "Добавлено: " + added + " (соединение потеряно после подтверждения записи)."};
 }
 
 std::vector<uint64_t> ImportedSampleIds(const ImportPlan& plan) {

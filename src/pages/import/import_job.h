@@ -20,8 +20,16 @@ struct CheckedFile {
 CheckedFile CheckImportFile(MYSQL* connection, const std::string& path, const Configuration& cfg,
                             const std::set<std::string>& places, RoleFlags role);
 
-// Writes a plan that has no problems; what InsertImportedRows returns.
-int WriteImport(MYSQL* connection, ImportPlan& plan, const ImportProgress& progress);
+struct ImportOutcome {
+  enum Status { kWritten, kCancelled, kFailed } status = kFailed;
+  std::string text;  // what the user is told (UTF-8)
+};
+
+// Writes a plan that has no problems. A connection lost on the way is asked
+// again (`reopen`: the session's connection, opened anew) whether the
+// commit was done before the user is told.
+ImportOutcome WriteImport(MYSQL* connection, ImportPlan& plan, const ImportProgress& progress,
+                          const std::function<MYSQL*()>& reopen = nullptr);
 
 // The IDs of the samples a written plan added, and of the stored samples
 // it added analyses to: the samples a results window shows afterwards.

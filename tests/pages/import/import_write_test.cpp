@@ -124,7 +124,7 @@ TEST_F(ImportWrite, TheExportsOwnFilesComeBackAsTheSameRows) {
     ASSERT_EQ(checked.readFailure, "");
     ASSERT_EQ(checked.plan.problems, std::vector<ImportProblem>{});
     EXPECT_EQ(ImportSummary(checked.plan), "будет добавлено: 12 образцов, 24 анализа");
-    ASSERT_EQ(WriteImport(admin(), checked.plan, nullptr), 0);
+    ASSERT_EQ(WriteImport(admin(), checked.plan, nullptr).text, "Добавлено: 12 образцов, 24 анализа.");
     const std::vector<SampleRecord> stored = StoredRows(admin());
     ASSERT_EQ(stored.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(stored[i], rows[i]) << "sample " << i;
@@ -148,12 +148,17 @@ TEST_F(ImportWrite, ACancelACutConnectionOrARefusalLeavesNothing) {
     std::function<bool(int64_t, int64_t)> progress;
     const char* cutAt;  // the statement that loses the connection
     const char* revoke;
+    const char* text;  // what the user is told
   } kCases[] = {
-      {"cancelled after the samples", [](int64_t done, int64_t) { return done < 30; }, nullptr, nullptr},
-      {"cancelled at the last row", [](int64_t done, int64_t total) { return done < total; }, nullptr, nullptr},
-      {"cut at the analyses", nullptr, "INSERT INTO analysis", nullptr},
-      {"cut at the commit", nullptr, "COMMIT", nullptr},
-      {"analyses refused", nullptr, nullptr, "REVOKE INSERT ON Kovra.analysis FROM "},
+      {"cancelled after the samples", [](int64_t done, int64_t) { return done < 30; }, nullptr, nullptr,
+       "Импорт отменён: ничего не добавлено."},
+      {"cancelled at the last row", [](int64_t done, int64_t total) { return done < total; }, nullptr, nullptr,
+       "Импорт отменён: ничего не добавлено."},
+      {"cut at the analyses", nullptr, "INSERT INTO analysis", nullptr,
+       "Соединение с сервером потеряно: ничего не добавлено."},
+      {"cut at the commit", nullptr, "COMMIT", nullptr, "Соединение с сервером потеряно: ничего не добавлено."},
+      {"analyses refused", nullptr, nullptr, "REVOKE INSERT ON Kovra.analysis FROM ",
+       "Сервер не разрешил добавить эти строки: ничего не добавлено."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +184,13 @@ TEST_F(ImportWrite, ACancelACutConnectionOrARefusalLeavesNothing) {
         }
       });
     const uint64_t mark = TrailMark();
-    EXPECT_NE(WriteImport(conn.get(), checked.plan, c.progress), 0);
+    DbConnection again;
+    const ImportOutcome outcome = WriteImport(conn.get(), checked.plan, c.progress, [&] {
+      EXPECT_EQ(Connect(again, test::ParamsFor(user, "pw-" + user)), 0);
+      return again.get();
+    });
+    EXPECT_EQ(outcome.status, c.progress ? ImportOutcome::kCancelled : ImportOutcome::kFailed);
+    EXPECT_EQ(outcome.text, c.text);
     SetStatementHook(nullptr);
     EXPECT_EQ(cut, c.cutAt != nullptr);
     EXPECT_EQ(Count("samples"), "0");
@@ -232,13 +243,13 @@ TEST_F(ImportWrite, EachDemoRoleImportsOnlyTheRowsItsRightsAllow) {
         ASSERT_FALSE(checked.plan.problems.empty());
         EXPECT_NE(checked.plan.problems.front().what.find("нет права"), std::string::npos)
             << checked.plan.problems.front().what;
-        EXPECT_NE(WriteImport(conn.get(), checked.plan, nullptr), 0);
+        EXPECT_EQ(WriteImport(conn.get(), checked.plan, nullptr).status, ImportOutcome::kFailed);
         EXPECT_EQ(Count("samples") + "/" + Count("analysis"), before);
         continue;
       }
       ASSERT_EQ(checked.plan.problems, std::vector<ImportProblem>{});
       EXPECT_EQ(checked.plan.rowCount(), rows);
-      EXPECT_EQ(WriteImport(conn.get(), checked.plan, nullptr), 0) << mysql_error(conn.get());
+      EXPECT_EQ(WriteImport(conn.get(), checked.plan, nullptr).status, ImportOutcome::kWritten) << mysql_error(conn.get());
       EXPECT_NE(Count("samples") + "/" + Count("analysis"), before);
     }
   }
