@@ -1,7 +1,10 @@
 #include "app/PageWiring.h"
 
+#include <algorithm>
+
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
+#include "pages/import/WCD_Import.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
@@ -57,6 +60,26 @@ void WirePages(WCDMain& main, CKovraDlg* login) {
       main.SelectPage(PageId::AnalysisEdit);
       analyses->OpenSample(id);
     });
+  WireImports(main);
+}
+
+// "Из таблицы…" of either editor: the analyses editor shows its sample
+// again when that got analyses (unless it holds unsaved work), and a
+// results window of the first sample search opens on the imported samples
+// (for roles that search).
+void WireImports(WCDMain& main) {
+  auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+  auto* analyses = main.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
+  auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
+  auto imported = [analyses, search](const std::vector<uint64_t>& ids) {
+    if (analyses)
+      if (const auto shown = analyses->loadedSample();
+          shown && std::find(ids.begin(), ids.end(), *shown) != ids.end() && !analyses->HasUnsavedChanges())
+        analyses->OpenSample(*shown);
+    if (search) ShowImportedSamples(search, search->results, ids);
+  };
+  if (samples) QObject::connect(samples, &WCDMain2_SamplesEdit::rowsImported, &main, imported);
+  if (analyses) QObject::connect(analyses, &WCDMain2_AnalysisEdit::rowsImported, &main, imported);
 }
 
 }  // namespace kovra

@@ -68,6 +68,19 @@ void AppendInsertValues(std::string& multi, const std::string& single) {
   multi += ';';
 }
 
+int SelectSamplesByIds(MYSQL* c, const std::vector<uint64_t>& ids, std::vector<SampleRecord>& out) {
+  for (uint64_t id : ids) {
+    SampleFilter f;
+    f.useID = 1;
+    f.ID = id;
+    std::vector<SampleRecord> found;
+    int count = 0;
+    if (int rc = SelectSamples(f, c, found, count); rc != 0) return rc;
+    for (SampleRecord& s : found) out.push_back(std::move(s));
+  }
+  return 0;
+}
+
 int StoredPatientIds(MYSQL* c, const std::vector<uint64_t>& ids, std::set<uint64_t>& found) {
   return StoredIds(c, "patients", ids, found);
 }

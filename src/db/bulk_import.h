@@ -36,6 +36,10 @@ constexpr size_t kImportStatementBytes = size_t{1} << 20;
 int InsertImportedRows(MYSQL* connection, std::vector<SampleRecord>& samples, std::vector<AnalysisRecord>& analyses,
                        const ImportProgress& progress, std::vector<uint64_t>* tried = nullptr);
 
+// The samples of these IDs with all their analyses, in the order of the
+// IDs; a sample that is gone is left out. 0, or the first failure.
+int SelectSamplesByIds(MYSQL* connection, const std::vector<uint64_t>& ids, std::vector<SampleRecord>& out);
+
 // One statement inserting all the rows the single-row statements insert
 // (each "INSERT INTO t (...) VALUES (...);" of the same table and columns).
 void AppendInsertValues(std::string& multiRow, const std::string& singleRow);

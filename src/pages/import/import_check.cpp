@@ -1,6 +1,7 @@
 #include "pages/import/import_check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -475,6 +476,32 @@ std::string ProblemsCsv(const std::vector<ImportProblem>& problems) {
   for (const ImportProblem& p : problems)
     line({p.sheet, p.row ? std::to_string(p.row) : std::string(), p.column, p.cell, p.what});
   return out;
+}
+
+std::string ShownCp1251(std::string_view utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    n = std::min(n, utf8.size() - i);
+    const std::string_view ch = utf8.substr(i, n);
+    if (const auto cp = Utf8ToCp1251(ch)) {
+      out += *cp;
+    } else {
+      uint32_t code = n == 1 ? c : c & (0x7F >> n);
+      for (size_t k = 1; k < n; ++k) code = (code << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(code));
+      out += buf;
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::vector<std::string> ProblemColumns(const ImportProblem& p) {
+  return {ShownCp1251(p.sheet), p.row ? std::to_string(p.row) : std::string(), ShownCp1251(p.column),
+          ShownCp1251(p.cell), ShownCp1251(p.what)};
 }
 
 std::vector<std::string> SampleTemplateHeads() {

@@ -72,6 +72,13 @@ std::string ProblemsCsv(const std::vector<ImportProblem>& problems);
 std::vector<std::string> SampleTemplateHeads();
 std::vector<std::string> AnalysisTemplateHeads(const Configuration& cfg, int32_t type);
 
+// A problem's text for the lists (cp1251): a character cp1251 cannot show
+// as its code point, "<U+263A>".
+std::string ShownCp1251(std::string_view utf8);
+// The texts of a problem's columns in the problems list, in order: sheet,
+// row, column, cell, what is wrong.
+std::vector<std::string> ProblemColumns(const ImportProblem& p);
+
 // Whether a role may import rows of each kind at all.
 bool MayImportSamples(RoleFlags role);
 bool MayImportAnalyses(RoleFlags role);

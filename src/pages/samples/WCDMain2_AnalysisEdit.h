@@ -45,6 +45,7 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   void ImportFromClipboard();
   void ImportFromFile();
   void OnHistory();
+  void OnImportFromTable();
 
   // What the page holds, for the samples editor's wiring and for tests.
   const AnalysisRecord& editRecord() const { return edit_; }
@@ -58,6 +59,12 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
 
   bool HasUnsavedChanges() const override { return modified_ && !analyses_.empty(); }
   QString UnsavedQuestion() const override;
+
+ signals:
+  // "Из таблицы…" added rows: these samples, or analyses to them.
+  void rowsImported(std::vector<uint64_t> sampleIds);
+
+ public:
   bool SaveUnsavedChanges() override { return Save(); }
   void DropUnsavedChanges() override;
 

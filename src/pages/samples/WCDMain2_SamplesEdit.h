@@ -47,6 +47,7 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   void OnClearSampleFields();
   void OnOpenAnalyses();
   void OnHistory();
+  void OnImportFromTable();
 
   bool HasUnsavedChanges() const override { return modified_ && hasSample(); }
   QString UnsavedQuestion() const override;
@@ -56,6 +57,8 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
  signals:
   // "Перейти к анализам": the analyses editor is to show this sample.
   void analysesRequested(uint64_t sampleId);
+  // "Из таблицы…" added rows: these samples, or analyses to them.
+  void rowsImported(std::vector<uint64_t> sampleIds);
 
  private:
   void FillCodeCombos();
