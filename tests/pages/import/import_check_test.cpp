@@ -3,6 +3,7 @@
 #include "config/cp1251.h"
 #include "db/connection.h"
 #include "pages/import/import_check.h"
+#include "pages/import/import_template.h"
 #include "support/test_env.h"
 
 namespace kovra {
@@ -246,6 +247,38 @@ TEST(ImportCheck, ProblemsSaveAsCsvAndTemplatesCarryTheHeads) {
   const ImportPlan plan = CheckImport(ReadCsvBytes(heads + "\r\n", "Образцы").sheets, false, cfg, Known(), kLab);
   ASSERT_EQ(plan.problems.size(), 1u);
   EXPECT_EQ(plan.problems[0].what.rfind("В файле нет строк", 0), 0u);
+}
+
+// Each format's template reads back as its heads, with nothing to import
+// and nothing unknown.
+TEST(ImportFiles, TemplatesReadBackAsTheirHeads) {
+  const Configuration cfg = LabConfig();
+  test::ScratchDir dir;
+  for (const char* name : {"шаблон.xlsx", "шаблон.csv", "шаблон"}) {
+    SCOPED_TRACE(name);
+    std::string failed;
+    const std::vector<std::string> files = WriteImportTemplate(dir.file(name), cfg, failed);
+    ASSERT_EQ(failed, "");
+    ASSERT_FALSE(files.empty());
+    const ReadTables t = ReadTableFile(files.front());
+    ASSERT_EQ(t.problem, "");
+    ASSERT_EQ(t.sheets.size(), 3u);
+    std::vector<std::string> names, heads;
+    for (const Sheet& s : t.sheets) {
+      names.push_back(s.name);
+      ASSERT_EQ(s.rows.size(), 1u);
+      for (const SheetCell& c : s.rows[0].cells) heads.push_back(c.text);
+    }
+    const std::string stem = std::string(name) == "шаблон.csv" ? "шаблон" : "";
+    EXPECT_EQ(names, (std::vector<std::string>{stem.empty() ? "Образцы" : stem, "ПЦР", "Сек"}));
+    std::vector<std::string> expected = SampleTemplateHeads();
+    for (int type : {0, 1})
+      for (const std::string& h : AnalysisTemplateHeads(cfg, type)) expected.push_back(h);
+    EXPECT_EQ(heads, expected);
+    const ImportPlan plan = CheckImport(t.sheets, t.workbook, cfg, Known(), kLab);
+    ASSERT_EQ(plan.problems.size(), 1u) << plan.problems[0].what;
+    EXPECT_EQ(plan.problems[0].what.rfind("В файле нет строк", 0), 0u);
+  }
 }
 
 }  // namespace
