@@ -136,6 +136,7 @@ class Checker {
     for (size_t r = 1; r < sheet.rows.size(); ++r) {
       row_ = &sheet.rows[r];
       sheet_ = &sheet;
+      Headless();
       SampleRecord s;
       s.RNAQ = s.RIN = NO_VALUE;
       if (const SheetCell* c = Cell(cols, Col::kSampleId); c && !Trimmed(c->text).empty()) {
@@ -187,6 +188,7 @@ class Checker {
     for (size_t r = 1; r < sheet.rows.size(); ++r) {
       row_ = &sheet.rows[r];
       sheet_ = &sheet;
+      Headless();
       AnalysisRecord a;
       a.TYPE = type;
       a.ADATE = DbDate{};
@@ -280,6 +282,14 @@ class Checker {
           if (*cp == list[t]) return t;
       }
     return -1;
+  }
+
+  // A value under no head would be dropped without a word.
+  void Headless() {
+    const auto& heads = sheet_->rows.front().cells;
+    for (size_t c = 0; c < row_->cells.size(); ++c)
+      if ((c >= heads.size() || Trimmed(heads[c].text).empty()) && !Trimmed(row_->cells[c].text).empty())
+        FlagAt(static_cast<int>(c), "Значение в столбце без заголовка.");
   }
 
   const SheetCell* Cell(const SheetColumns& cols, Col col) const {
