@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -131,12 +132,7 @@ class Checker {
     Heads(sheet, cols, false, -1);
     for (Col need : {Col::kPatientId, Col::kSampleType})
       if (!cols.at.count(need)) Problem(sheet, 1, -1, "", std::string("Нет столбца «") + HeadOf(need) + "».");
-    if (sheet.rows.size() > 1 && !MayImportSamples(role_))
-      Problem(sheet, sheet.rows[1].number, -1, "", "У пользователя нет права добавлять образцы.");
-    for (size_t r = 1; r < sheet.rows.size(); ++r) {
-      row_ = &sheet.rows[r];
-      sheet_ = &sheet;
-      Headless();
+    EachRow(sheet, MayImportSamples(role_), "образцы", [&] {
       SampleRecord s;
       s.RNAQ = s.RIN = NO_VALUE;
       if (const SheetCell* c = Cell(cols, Col::kSampleId); c && !Trimmed(c->text).empty()) {
@@ -170,7 +166,7 @@ class Checker {
         Flag(cols, Col::kPlace, "Такого места хранения нет в дереве мест (папка Locations).");
       s.DESCR = Text(cols, Col::kSampleDescr, kTextColumnMax);
       plan_.samples.push_back(std::move(s));
-    }
+    });
   }
 
   void Analyses(const Sheet& sheet) {
@@ -183,12 +179,7 @@ class Checker {
               "Тип анализа не определён: назовите лист как тип анализа или заполните столбец «Тип анализа».");
       return;
     }
-    if (sheet.rows.size() > 1 && !MayImportAnalyses(role_))
-      Problem(sheet, sheet.rows[1].number, -1, "", "У пользователя нет права добавлять анализы.");
-    for (size_t r = 1; r < sheet.rows.size(); ++r) {
-      row_ = &sheet.rows[r];
-      sheet_ = &sheet;
-      Headless();
+    EachRow(sheet, MayImportAnalyses(role_), "анализы", [&] {
       AnalysisRecord a;
       a.TYPE = type;
       a.ADATE = DbDate{};
@@ -219,7 +210,7 @@ class Checker {
         a.SID = stored;
         plan_.analyses.push_back(std::move(a));
       }
-    }
+    });
   }
 
   void Problem(const Sheet& sheet, int row, int col, std::string cell, std::string what) {
@@ -282,6 +273,18 @@ class Checker {
           if (*cp == list[t]) return t;
       }
     return -1;
+  }
+
+  // Each row under the heads, the role's right to add its kind said once.
+  void EachRow(const Sheet& sheet, bool may, const char* kind, const std::function<void()>& check) {
+    if (sheet.rows.size() > 1 && !may)
+      Problem(sheet, sheet.rows[1].number, -1, "", std::string("У пользователя нет права добавлять ") + kind + ".");
+    sheet_ = &sheet;
+    for (size_t r = 1; r < sheet.rows.size(); ++r) {
+      row_ = &sheet.rows[r];
+      Headless();
+      check();
+    }
   }
 
   // A value under no head would be dropped without a word.
