@@ -1,6 +1,7 @@
 #include "db/bulk_import.h"
 
 #include "config/numbers.h"
+#include "db/patients.h"
 #include "db/samples.h"
 
 namespace kovra {
@@ -89,9 +90,11 @@ int StoredSampleIds(MYSQL* c, const std::vector<uint64_t>& ids, std::set<uint64_
   return StoredIds(c, "samples", ids, found);
 }
 
-int InsertImportedRows(MYSQL* c, std::vector<SampleRecord>& samples, std::vector<AnalysisRecord>& analyses,
-                       const ImportProgress& progress, std::vector<uint64_t>* tried) {
-  int64_t total = static_cast<int64_t>(samples.size() + analyses.size()), done = 0;
+int InsertImportedRows(MYSQL* c, const ImportRows& rows, const ImportProgress& progress, std::vector<uint64_t>* tried) {
+  std::vector<PatientRecord>& patients = rows.patients;
+  std::vector<SampleRecord>& samples = rows.samples;
+  std::vector<AnalysisRecord>& analyses = rows.analyses;
+  int64_t total = static_cast<int64_t>(patients.size() + samples.size() + analyses.size()), done = 0;
   for (const SampleRecord& s : samples) total += s.analysisCount();
   auto advance = [&](size_t rows) {
     done += static_cast<int64_t>(rows);
@@ -101,6 +104,15 @@ int InsertImportedRows(MYSQL* c, std::vector<SampleRecord>& samples, std::vector
     bool consecutive = false;
     uint64_t step = 1;
     if (int rc = ConsecutiveIds(c, consecutive, step); rc != 0) return rc;
+    // Patients one by one: a batch names few, and each sample needs its ID.
+    for (PatientRecord& p : patients) {
+      if (int rc = Execute(c, InsertPatientSql(p, EscapeOn(c)), "Error in patient insertion"); rc != 0) return rc;
+      if (int rc = ReadNewId(c, p.ID); rc != 0) return rc;
+      if (!advance(1)) return kImportCancelled;
+    }
+    for (size_t i = 0; i < samples.size() && i < rows.samplePatients.size(); ++i)
+      if (const int p = rows.samplePatients[i]; p >= 0 && static_cast<size_t>(p) < patients.size())
+        samples[i].PATID = patients[static_cast<size_t>(p)].ID;
     // Samples: runs of one statement where the IDs are known to follow
     // each other, else one by one (each reading its own ID).
     size_t bytes = 0, from = 0;
@@ -147,11 +159,14 @@ int InsertImportedRows(MYSQL* c, std::vector<SampleRecord>& samples, std::vector
   if (tried)
     for (const SampleRecord& s : samples)
       if (s.ID) tried->push_back(s.ID);
-  if (rc != 0)
-    for (SampleRecord& s : samples) {
-      s.ID = 0;
-      for (AnalysisRecord& a : s.analyses) a.SID = 0;
+  if (rc != 0) {
+    for (PatientRecord& p : patients) p.ID = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+      samples[i].ID = 0;
+      if (i < rows.samplePatients.size() && rows.samplePatients[i] >= 0) samples[i].PATID = 0;
+      for (AnalysisRecord& a : samples[i].analyses) a.SID = 0;
     }
+  }
   return rc;
 }
 

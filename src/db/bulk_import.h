@@ -26,15 +26,23 @@ constexpr int kImportCancelled = -3;
 // statements of about this many bytes.
 constexpr size_t kImportStatementBytes = size_t{1} << 20;
 
-// The new samples (their analyses inside) and the new analyses of stored
-// samples (SID set), as one transaction: 0, and each new sample has its
-// new ID (its analyses their SID); kImportCancelled, or the failing
-// statement's value, and nothing is written and the records keep ID 0.
+// The new patients, the new samples (their analyses inside; a sample whose
+// samplePatients entry is not -1 belongs to that new patient) and the new
+// analyses of stored samples (SID set), as one transaction: 0, and each
+// new row has its new ID (samples their PATID, analyses their SID);
+// kImportCancelled, or the failing statement's value, and nothing is
+// written and the records keep ID 0.
 // `tried` receives the new samples' IDs as the server gave them, kept even
 // when the transaction fails: after a lost connection they tell whether
 // the commit was done.
-int InsertImportedRows(MYSQL* connection, std::vector<SampleRecord>& samples, std::vector<AnalysisRecord>& analyses,
-                       const ImportProgress& progress, std::vector<uint64_t>* tried = nullptr);
+struct ImportRows {
+  std::vector<PatientRecord>& patients;
+  std::vector<SampleRecord>& samples;
+  const std::vector<int>& samplePatients;
+  std::vector<AnalysisRecord>& analyses;
+};
+int InsertImportedRows(MYSQL* connection, const ImportRows& rows, const ImportProgress& progress,
+                       std::vector<uint64_t>* tried = nullptr);
 
 // The samples of these IDs with all their analyses, in the order of the
 // IDs; a sample that is gone is left out. 0, or the first failure.

@@ -19,9 +19,11 @@ namespace {
 
 // What a column of either kind of sheet holds.
 enum class Col {
-  kSampleId, kPatientId, kPersonal, kSampleType, kSource, kSDate, kRDate, kRnaq, kRin, kConditions, kForm,
+  kSampleId, kPatientId, kLName, kFName, kMName, kBDate, kCard, kComment, kDiagDescr, kDiagDate, kSampleType, kSource, kSDate, kRDate, kRnaq, kRin, kConditions, kForm,
   kStorDate, kPlace, kSampleDescr, kAnalysisId, kAnalysisType, kADate, kADescr, kResult
 };
+
+enum class SheetKind { kPatients, kSamples, kAnalyses };
 
 struct HeadRole {
   const char* head;
@@ -31,8 +33,10 @@ struct HeadRole {
 // The export's heads (table_export.cpp), each with what it means here.
 constexpr HeadRole kHeads[] = {
     {"ID образца", Col::kSampleId},        {"ID пациента", Col::kPatientId},
-    {"Фамилия", Col::kPersonal},           {"Имя", Col::kPersonal},
-    {"Отчество", Col::kPersonal},          {"Дата рождения", Col::kPersonal},
+    {"Фамилия", Col::kLName},              {"Имя", Col::kFName},
+    {"Отчество", Col::kMName},             {"Дата рождения", Col::kBDate},
+    {"Номер карты", Col::kCard},           {"Комментарий", Col::kComment},
+    {"Описание диагноза", Col::kDiagDescr}, {"Дата диагноза", Col::kDiagDate},
     {"Тип образца", Col::kSampleType},     {"Источник", Col::kSource},
     {"Дата забора", Col::kSDate},          {"Дата выделения РНК", Col::kRDate},
     {"Количество РНК", Col::kRnaq},        {"RIN", Col::kRin},
@@ -127,14 +131,43 @@ class Checker {
   Checker(bool lf, const Configuration& cfg, const KnownRows& known, RoleFlags role)
       : lf_(lf), cfg_(cfg), known_(known), role_(role) {}
 
+  void Patients(const Sheet& sheet) {
+    SheetColumns cols;
+    Heads(sheet, cols, SheetKind::kPatients, -1);
+    if (!cols.at.count(Col::kLName)) Problem(sheet, 1, -1, "", "Нет столбца «Фамилия».");
+    EachRow(sheet, May(role_, Right::AddPatient), "пациентов", [&] {
+      PatientRecord p;
+      if (const SheetCell* c = Cell(cols, Col::kPatientId); c && !Trimmed(c->text).empty())
+        if (const auto id = Id(cols, Col::kPatientId)) {
+          if (const auto seen = patientRows_.find(*id); seen != patientRows_.end())
+            Flag(cols, Col::kPatientId, "Пациент с этим ID уже есть в файле, строка " + std::to_string(seen->second) + ".");
+          else {
+            patientRows_[*id] = row_->number;
+            filePatient_[*id] = static_cast<int>(plan_.patients.size());
+          }
+        }
+      p.LNAME = Text(cols, Col::kLName, kNameColumnMax);
+      if (p.LNAME.empty() && cols.at.count(Col::kLName)) Flag(cols, Col::kLName, "Не указана фамилия.");
+      p.FNAME = Text(cols, Col::kFName, kNameColumnMax);
+      p.MNAME = Text(cols, Col::kMName, kNameColumnMax);
+      p.BDATE = Date(cols, Col::kBDate);
+      p.DIAG_DESCR = Text(cols, Col::kDiagDescr, kTextColumnMax);
+      p.DIAG_DATE = Date(cols, Col::kDiagDate);
+      // The comment and the card number share the column, 0x01 between.
+      p.COMMENT = Text(cols, Col::kComment, kTextColumnMax) + '\x01' + Text(cols, Col::kCard, kNameColumnMax);
+      plan_.patients.push_back(std::move(p));
+    });
+  }
+
   void Samples(const Sheet& sheet) {
     SheetColumns cols;
-    Heads(sheet, cols, false, -1);
+    Heads(sheet, cols, SheetKind::kSamples, -1);
     for (Col need : {Col::kPatientId, Col::kSampleType})
       if (!cols.at.count(need)) Problem(sheet, 1, -1, "", std::string("Нет столбца «") + HeadOf(need) + "».");
     EachRow(sheet, MayImportSamples(role_), "образцы", [&] {
       SampleRecord s;
       s.RNAQ = s.RIN = NO_VALUE;
+      int newPatient = -1;
       if (const SheetCell* c = Cell(cols, Col::kSampleId); c && !Trimmed(c->text).empty()) {
         if (const auto id = Id(cols, Col::kSampleId)) {
           if (const auto seen = sampleRows_.find(*id); seen != sampleRows_.end())
@@ -149,8 +182,9 @@ class Checker {
         if (const auto id = Id(cols, Col::kPatientId)) {
           // Without the right the rows are refused anyway: the server was
           // not asked about their patients.
-          if (known_.patients.count(*id) || !MayImportSamples(role_)) s.PATID = *id;
-          else Flag(cols, Col::kPatientId, "Пациента с таким ID нет в базе.");
+          if (const auto f = filePatient_.find(*id); f != filePatient_.end()) newPatient = f->second;
+          else if (known_.patients.count(*id) || !MayImportSamples(role_)) s.PATID = *id;
+          else Flag(cols, Col::kPatientId, "Пациента с таким ID нет ни в файле, ни в базе.");
         }
       s.TYPE = Code(cols, Col::kSampleType, SampleType);
       s.SOURCETYPE = Code(cols, Col::kSource, SampleSourceType);
@@ -166,13 +200,14 @@ class Checker {
         Flag(cols, Col::kPlace, "Такого места хранения нет в дереве мест (папка Locations).");
       s.DESCR = Text(cols, Col::kSampleDescr, kTextColumnMax);
       plan_.samples.push_back(std::move(s));
+      plan_.samplePatients.push_back(newPatient);
     });
   }
 
   void Analyses(const Sheet& sheet) {
     const int32_t type = SheetType(sheet);
     SheetColumns cols;
-    Heads(sheet, cols, true, type);
+    Heads(sheet, cols, SheetKind::kAnalyses, type);
     if (!cols.at.count(Col::kSampleId)) Problem(sheet, 1, -1, "", "Нет столбца «ID образца».");
     if (type < 0) {
       Problem(sheet, 1, -1, "",
@@ -227,9 +262,10 @@ class Checker {
   ImportPlan plan_;
 
  private:
-  // The sheet's heads: every one known, none twice. An analysis sheet
-  // repeats its sample's columns, which only say which sample it is.
-  void Heads(const Sheet& sheet, SheetColumns& cols, bool analyses, int32_t type) {
+  // The sheet's heads: every one known, none twice. A samples sheet of the
+  // export repeats its patient's names, an analysis sheet its sample's
+  // columns: they only say which patient or sample it is.
+  void Heads(const Sheet& sheet, SheetColumns& cols, SheetKind kind, int32_t type) {
     std::map<std::string, int> results;
     if (type >= 0)
       for (int i = 0; i < kResultCount; ++i) {
@@ -247,10 +283,24 @@ class Checker {
         continue;
       }
       const auto role = RoleOfHead(head);
-      if (role && *role == Col::kPersonal) continue;
-      if (role && (analyses || *role < Col::kAnalysisId)) {
-        if (!analyses || *role == Col::kSampleId || *role >= Col::kAnalysisId) cols.at[*role] = col;
-      } else if (const auto r = results.find(head); r != results.end()) {
+      const bool patientField = role && *role >= Col::kLName && *role <= Col::kDiagDate;
+      const bool sampleField = role && (*role == Col::kSampleId || (*role >= Col::kSampleType && *role < Col::kAnalysisId));
+      bool known = false, used = false;
+      switch (kind) {
+        case SheetKind::kPatients: known = used = role && (*role == Col::kPatientId || patientField); break;
+        case SheetKind::kSamples:
+          known = role && (*role == Col::kPatientId || sampleField || (patientField && *role <= Col::kBDate));
+          used = known && !patientField;
+          break;
+        case SheetKind::kAnalyses:
+          known = role && (*role == Col::kPatientId || sampleField || *role >= Col::kAnalysisId ||
+                           (patientField && *role <= Col::kBDate));
+          used = known && (*role == Col::kSampleId || *role >= Col::kAnalysisId);
+          break;
+      }
+      if (known) {
+        if (used) cols.at[*role] = col;
+      } else if (const auto r = results.find(head); kind == SheetKind::kAnalyses && r != results.end()) {
         cols.results.emplace_back(col, r->second);
       } else {
         Problem(sheet, 1, col, head, "Неизвестный столбец: такого заголовка нет в шаблоне.");
@@ -367,6 +417,8 @@ class Checker {
   RoleFlags role_;
   const Sheet* sheet_ = nullptr;
   const SheetRow* row_ = nullptr;
+  std::map<uint64_t, int> patientRows_;  // a patient ID of the file → its row
+  std::map<uint64_t, int> filePatient_;
   std::map<uint64_t, int> sampleRows_;  // a sample ID of the file → its row
   std::map<uint64_t, size_t> fileSample_;
   std::map<uint64_t, std::string> analysisRows_;
@@ -380,6 +432,12 @@ bool HasHead(const Sheet& sheet, Col col) {
 
 bool IsAnalysisSheet(const Sheet& sheet) {
   return HasHead(sheet, Col::kAnalysisId) || HasHead(sheet, Col::kAnalysisType) || HasHead(sheet, Col::kADate);
+}
+bool IsSampleSheet(const Sheet& sheet) {
+  return !IsAnalysisSheet(sheet) && (HasHead(sheet, Col::kSampleId) || HasHead(sheet, Col::kSampleType));
+}
+bool IsPatientSheet(const Sheet& sheet) {
+  return !IsAnalysisSheet(sheet) && !IsSampleSheet(sheet) && HasHead(sheet, Col::kLName);
 }
 
 void AddPlaces(const std::vector<LocationNode>& nodes, std::vector<std::string>& path, std::set<std::string>& out) {
@@ -404,16 +462,20 @@ bool MayImportAnalyses(RoleFlags role) { return May(role, Right::SaveNewAnalysis
 
 ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role) {
   ImportReferences out;
-  std::set<uint64_t> inFile;  // the file's own samples
+  std::set<uint64_t> inFile, filePatients;  // the file's own samples and patients
   for (const Sheet& sheet : sheets) {
     if (sheet.rows.empty()) continue;
     const bool analyses = IsAnalysisSheet(sheet);
     const auto& heads = sheet.rows.front().cells;
     for (size_t c = 0; c < heads.size(); ++c) {
       const std::string head = Trimmed(heads[c].text);
-      std::vector<uint64_t>* into = head == HeadOf(Col::kPatientId) && !analyses ? &out.patients
+      std::vector<uint64_t>* into = head == HeadOf(Col::kPatientId) && IsSampleSheet(sheet) ? &out.patients
                                     : head == HeadOf(Col::kSampleId) && analyses ? &out.samples
                                                                                  : nullptr;
+      if (head == HeadOf(Col::kPatientId) && IsPatientSheet(sheet))
+        for (size_t r = 1; r < sheet.rows.size(); ++r)
+          if (c < sheet.rows[r].cells.size())
+            if (const auto id = IdOf(sheet.rows[r].cells[c])) filePatients.insert(*id);
       if (head == HeadOf(Col::kSampleId) && !analyses)
         for (size_t r = 1; r < sheet.rows.size(); ++r)
           if (c < sheet.rows[r].cells.size())
@@ -425,6 +487,7 @@ ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role)
     }
   }
   std::erase_if(out.samples, [&](uint64_t id) { return inFile.count(id) > 0; });
+  std::erase_if(out.patients, [&](uint64_t id) { return filePatients.count(id) > 0; });
   if (!MayImportSamples(role)) out.patients.clear();
   if (!MayImportAnalyses(role)) out.samples.clear();
   for (auto* v : {&out.patients, &out.samples}) {
@@ -446,25 +509,28 @@ ImportPlan CheckImport(const std::vector<Sheet>& sheets, bool lfLineEnds, const 
                        const KnownRows& known, RoleFlags role) {
   Checker check(lfLineEnds, cfg, known, role);
   bool anyRows = false;
-  // Samples first: the analyses name them.
-  for (int pass = 0; pass < 2; ++pass)
+  // Patients first, then samples: the later sheets name them.
+  for (int pass = 0; pass < 3; ++pass)
     for (const Sheet& sheet : sheets) {
       if (sheet.rows.empty()) continue;  // a spreadsheet's empty extra sheets
-      const bool analyses = IsAnalysisSheet(sheet);
-      const bool samples = !analyses && (HasHead(sheet, Col::kSampleId) || HasHead(sheet, Col::kSampleType));
-      if (pass == 0 && !analyses && !samples) {
+      const bool patients = IsPatientSheet(sheet), samples = IsSampleSheet(sheet), analyses = IsAnalysisSheet(sheet);
+      if (pass == 0 && !patients && !analyses && !samples) {
         check.Problem(sheet, 1, -1, "",
-                      "Лист не похож ни на образцы, ни на анализы: нет столбцов «ID образца» и «Дата анализа».");
+                      "Лист не похож ни на пациентов, ни на образцы, ни на анализы: нет столбцов «Фамилия», "
+                      "«ID образца» и «Дата анализа».");
         continue;
       }
-      if (pass == 0 && samples) check.Samples(sheet);
-      if (pass == 1 && analyses) check.Analyses(sheet);
-      if (sheet.rows.size() > 1 && (analyses || samples)) anyRows = true;
+      if (pass == 0 && patients) check.Patients(sheet);
+      if (pass == 1 && samples) check.Samples(sheet);
+      if (pass == 2 && analyses) check.Analyses(sheet);
+      if (pass == 0 && sheet.rows.size() > 1 && (patients || analyses || samples)) anyRows = true;
     }
   if (!anyRows && check.plan_.problems.empty())
     check.plan_.problems.push_back({"", 0, "", "", "В файле нет строк для импорта: листы пусты."});
   ImportPlan plan = std::move(check.plan_);
   if (!plan.problems.empty()) {
+    plan.patients.clear();
+    plan.samplePatients.clear();
     plan.samples.clear();
     plan.analyses.clear();
   }
@@ -472,7 +538,15 @@ ImportPlan CheckImport(const std::vector<Sheet>& sheets, bool lfLineEnds, const 
 }
 
 std::string ImportSummary(const ImportPlan& plan) {
-  return "будет добавлено: " + PluralText(static_cast<int>(plan.samples.size()), "образец", "образца", "образцов") +
+  return "будет добавлено: " + ImportCounts(plan);
+}
+
+std::string ImportCounts(const ImportPlan& plan) {
+  const std::string patients =
+      plan.patients.empty()
+          ? std::string()
+          : PluralText(static_cast<int>(plan.patients.size()), "пациент", "пациента", "пациентов") + ", ";
+  return patients + PluralText(static_cast<int>(plan.samples.size()), "образец", "образца", "образцов") +
          ", " + PluralText(static_cast<int>(plan.analysisCount()), "анализ", "анализа", "анализов");
 }
 

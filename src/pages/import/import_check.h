@@ -2,12 +2,13 @@
 // Checks the sheets of a bulk import (import_files.h) before anything is
 // written, and turns them into the records to insert. Sheets are headed as
 // the results window's table export heads them (table_export.h): a samples
-// sheet, and one sheet per analysis type. Every problem names its sheet,
-// row, column and cell; a plan with any problem is never written.
+// sheet, and one sheet per analysis type; for roles that may add patients
+// also a patients sheet. Every problem names its sheet, row, column and
+// cell; a plan with any problem is never written.
 //
-// An analysis row names its sample by the "ID образца" of a row of the
-// file's own samples sheet (the sample is new, its ID the server's), else by
-// the ID of a stored sample.
+// A sample row names its patient, and an analysis row its sample, by the ID
+// of a row of the file's own patients or samples sheet (the row is new, its
+// ID the server's), else by the ID of a stored one.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -49,11 +50,13 @@ ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role)
 std::set<std::string> PlacePaths(const std::vector<LocationNode>& belowRoot);
 
 struct ImportPlan {
+  std::vector<PatientRecord> patients;   // new patients
   std::vector<SampleRecord> samples;     // new samples, their new analyses inside
+  std::vector<int> samplePatients;       // per sample: its new patient's index, or -1
   std::vector<AnalysisRecord> analyses;  // new analyses of stored samples (SID set)
   std::vector<ImportProblem> problems;
   int64_t analysisCount() const;
-  int64_t rowCount() const { return static_cast<int64_t>(samples.size()) + analysisCount(); }
+  int64_t rowCount() const { return static_cast<int64_t>(patients.size() + samples.size()) + analysisCount(); }
 };
 
 // `lfLineEnds`: the sheets came from a workbook, whose cells keep LF alone
@@ -61,8 +64,11 @@ struct ImportPlan {
 ImportPlan CheckImport(const std::vector<Sheet>& sheets, bool lfLineEnds, const Configuration& cfg,
                        const KnownRows& known, RoleFlags role);
 
-// "будет добавлено: 120 образцов, 360 анализов".
+// "будет добавлено: 120 образцов, 360 анализов" (patients first when the
+// file adds any).
 std::string ImportSummary(const ImportPlan& plan);
+// The counts alone: "2 пациента, 120 образцов, 360 анализов".
+std::string ImportCounts(const ImportPlan& plan);
 // The problems as a CSV file (UTF-8 with its byte order mark, so that a
 // spreadsheet opens it in the right encoding).
 std::string ProblemsCsv(const std::vector<ImportProblem>& problems);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "db/login_context.h"
-#include "pages/shared/plural_text.h"
 
 namespace kovra {
 namespace {
@@ -51,11 +50,11 @@ CheckedFile CheckImportFile(MYSQL* c, const std::string& path, const Configurati
 
 ImportOutcome WriteImport(MYSQL* c, ImportPlan& plan, const ImportProgress& progress,
                           const std::function<MYSQL*()>& reopen) {
-  const std::string added = PluralText(static_cast<int>(plan.samples.size()), "образец", "образца", "образцов") +
-                            ", " + PluralText(static_cast<int>(plan.analysisCount()), "анализ", "анализа", "анализов");
+  const std::string added = ImportCounts(plan);
   if (!plan.problems.empty() || !c) return {ImportOutcome::kFailed, "Файл не проверен: ничего не добавлено."};
   std::vector<uint64_t> tried;
-  const int rc = InsertImportedRows(c, plan.samples, plan.analyses, progress, &tried);
+  const int rc =
+      InsertImportedRows(c, {plan.patients, plan.samples, plan.samplePatients, plan.analyses}, progress, &tried);
   if (rc == 0) return {ImportOutcome::kWritten, "Добавлено: " + added + "."};
   if (rc == kImportCancelled) return {ImportOutcome::kCancelled, "Импорт отменён: ничего не добавлено."};
   if (!MarkedLost(c)) {

@@ -89,6 +89,27 @@ TEST(ImportCheck, AGoodFileBecomesTheRecordsItDescribes) {
   EXPECT_EQ(ImportSummary(plan), "будет добавлено: 2 образца, 2 анализа");
 }
 
+TEST(ImportCheck, NewPatientsAreNamedByTheirSamplesRows) {
+  const auto sheets = Csv({{"Пациенты",
+                            "ID пациента,Фамилия,Имя,Отчество,Дата рождения,Номер карты,Комментарий\r\n"
+                            "900,Иванова,Ольга,Сергеевна,09.03.1985,К-1201,первичный\r\n"
+                            "901,Петров,,,,,\r\n"},
+                           {"Образцы", "ID образца,ID пациента,Тип образца\r\n1,901,Кровь\r\n2,2,Ткань\r\n3,900,Кровь\r\n"}});
+  const ImportPlan plan = CheckImport(sheets, false, LabConfig(), Known(), kLab | PRIV_ADD_PATIENTS);
+  ASSERT_EQ(plan.problems, std::vector<ImportProblem>{});
+  ASSERT_EQ(plan.patients.size(), 2u);
+  EXPECT_EQ(plan.patients[0].LNAME, Cp("Иванова"));
+  EXPECT_EQ(plan.patients[0].BDATE, (DbDate{1985, 3, 9}));
+  EXPECT_EQ(plan.patients[0].COMMENT, Cp("первичный") + "\x01" + Cp("К-1201"));
+  EXPECT_EQ(plan.patients[1].COMMENT, "\x01");
+  EXPECT_EQ(plan.samplePatients, (std::vector<int>{1, -1, 0}));
+  EXPECT_EQ(plan.samples[1].PATID, 2u);
+  EXPECT_EQ(ImportSummary(plan), "будет добавлено: 2 пациента, 3 образца, 0 анализов");
+  // The file's patients are not looked up on the server; a stored one is.
+  const ImportReferences refs = ReferencedIds(sheets, kLab | PRIV_ADD_PATIENTS);
+  EXPECT_EQ(refs.patients, std::vector<uint64_t>{2});
+}
+
 struct BadFile {
   const char* name;
   std::vector<std::pair<const char*, const char*>> tables;
@@ -102,7 +123,7 @@ const BadFile kBadFiles[] = {
     {"bad date", {{"Образцы", "ID образца,ID пациента,Тип образца,Дата забора\r\n1,1,Кровь,30.02.2024\r\n"}}, kLab,
      {"Образцы", 2, "D: Дата забора", "30.02.2024", "Не дата"}},
     {"unknown patient", {{"Образцы", "ID образца,ID пациента,Тип образца\r\n1,1,Кровь\r\n2,9,Кровь\r\n"}}, kLab,
-     {"Образцы", 3, "B: ID пациента", "9", "Пациента с таким ID нет в базе"}},
+     {"Образцы", 3, "B: ID пациента", "9", "Пациента с таким ID нет ни в файле, ни в базе"}},
     {"unknown place",
      {{"Образцы", "ID пациента,Тип образца,Место хранения\r\n1,Кровь,\\Все\\Шкаф\\\r\n"}},
      kLab,
@@ -124,6 +145,10 @@ const BadFile kBadFiles[] = {
      {"Образцы", 1, "C: Дата забра", "Дата забра", "Неизвестный столбец"}},
     {"value under no head", {{"Образцы", "ID пациента,Тип образца\r\n1,Кровь,,лишнее\r\n"}}, kLab,
      {"Образцы", 2, "D", "лишнее", "Значение в столбце без заголовка"}},
+    {"patient the user may not add", {{"Пациенты", "Фамилия\r\nИванов\r\n"}}, kLab,
+     {"Пациенты", 2, "", "", "У пользователя нет права добавлять пациентов"}},
+    {"patient without a name", {{"Пациенты", "ID пациента,Фамилия,Имя\r\n5,,Иван\r\n"}}, kLab | PRIV_ADD_PATIENTS,
+     {"Пациенты", 2, "B: Фамилия", "", "Не указана фамилия"}},
     {"empty sheet", {{"Образцы", kSampleHeads}}, kLab, {"", 0, "", "", "В файле нет строк для импорта"}},
     {"text beyond cp1251", {{"Образцы", "ID пациента,Тип образца,Описание образца\r\n1,Кровь,5 µl ☺\r\n"}}, kLab,
      {"Образцы", 2, "C: Описание образца", "5 µl ☺", "Символ «☺»"}},
