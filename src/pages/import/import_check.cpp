@@ -597,6 +597,16 @@ std::vector<std::string> SampleTemplateHeads() {
   return out;
 }
 
+std::vector<std::string> PatientTemplateHeads() {
+  std::vector<std::string> out;
+  for (Col c : {Col::kPatientId, Col::kLName, Col::kFName, Col::kMName, Col::kBDate, Col::kCard, Col::kComment,
+                Col::kDiagDescr, Col::kDiagDate})
+    out.push_back(HeadOf(c));
+  return out;
+}
+
+std::string PatientsTableName() { return "Пациенты"; }
+
 std::vector<std::string> AnalysisTemplateHeads(const Configuration& cfg, int32_t type) {
   std::vector<std::string> out = {HeadOf(Col::kSampleId), HeadOf(Col::kAnalysisType), HeadOf(Col::kADate),
                                   HeadOf(Col::kADescr)};

@@ -76,6 +76,8 @@ std::string ProblemsCsv(const std::vector<ImportProblem>& problems);
 // The heads of an empty file to fill in: samples, and one analysis type's
 // sheet (its result names from Config.txt).
 std::vector<std::string> SampleTemplateHeads();
+std::vector<std::string> PatientTemplateHeads();
+std::string PatientsTableName();  // "Пациенты"
 std::vector<std::string> AnalysisTemplateHeads(const Configuration& cfg, int32_t type);
 
 // A problem's text for the lists (cp1251): a character cp1251 cannot show

@@ -18,8 +18,8 @@ struct Table {
 };
 
 std::vector<Table> TemplateTables(const Configuration& cfg) {
-  std::vector<Table> out{{SamplesTableName(), SampleTemplateHeads()}};
-  std::vector<std::string> taken{SamplesTableName()};
+  std::vector<Table> out{{SamplesTableName(), SampleTemplateHeads()}, {PatientsTableName(), PatientTemplateHeads()}};
+  std::vector<std::string> taken{SamplesTableName(), PatientsTableName()};
   const CodeList& types = cfg.list(AnalysisType);
   for (int t = 0; t < types.count && t < kCodeListSize; ++t) {
     out.push_back({TableName(cfg, t, taken), AnalysisTemplateHeads(cfg, t)});

@@ -1,7 +1,7 @@
 #pragma once
 // "Шаблон…": empty files headed as the import reads them, so that a lab can
-// prepare its sheets: a samples table and one table per analysis type of
-// Config.txt (its result names as heads).
+// prepare its sheets: a samples table, a patients table and one table per
+// analysis type of Config.txt (its result names as heads).
 #include <string>
 #include <vector>
 

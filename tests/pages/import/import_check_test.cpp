@@ -289,7 +289,7 @@ TEST(ImportFiles, TemplatesReadBackAsTheirHeads) {
     ASSERT_FALSE(files.empty());
     const ReadTables t = ReadTableFile(files.front());
     ASSERT_EQ(t.problem, "");
-    ASSERT_EQ(t.sheets.size(), 3u);
+    ASSERT_EQ(t.sheets.size(), 4u);
     std::vector<std::string> names, heads;
     for (const Sheet& s : t.sheets) {
       names.push_back(s.name);
@@ -297,10 +297,18 @@ TEST(ImportFiles, TemplatesReadBackAsTheirHeads) {
       for (const SheetCell& c : s.rows[0].cells) heads.push_back(c.text);
     }
     const std::string stem = std::string(name) == "шаблон.csv" ? "шаблон" : "";
-    EXPECT_EQ(names, (std::vector<std::string>{stem.empty() ? "Образцы" : stem, "ПЦР", "Сек"}));
+    // The CSV files beside the samples file come in the order of their names.
+    const std::vector<std::string> inOrder = stem.empty()
+                                                 ? std::vector<std::string>{"Образцы", "Пациенты", "ПЦР", "Сек"}
+                                                 : std::vector<std::string>{stem, "ПЦР", "Пациенты", "Сек"};
+    EXPECT_EQ(names, inOrder);
     std::vector<std::string> expected = SampleTemplateHeads();
-    for (int type : {0, 1})
+    const std::vector<std::string> patientHeads = PatientTemplateHeads();
+    if (stem.empty()) expected.insert(expected.end(), patientHeads.begin(), patientHeads.end());
+    for (int type : {0, 1}) {
       for (const std::string& h : AnalysisTemplateHeads(cfg, type)) expected.push_back(h);
+      if (!stem.empty() && type == 0) expected.insert(expected.end(), patientHeads.begin(), patientHeads.end());
+    }
     EXPECT_EQ(heads, expected);
     const ImportPlan plan = CheckImport(t.sheets, t.workbook, cfg, Known(), kLab);
     ASSERT_EQ(plan.problems.size(), 1u) << plan.problems[0].what;
