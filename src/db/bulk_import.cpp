@@ -82,6 +82,28 @@ int SelectSamplesByIds(MYSQL* c, const std::vector<uint64_t>& ids, std::vector<S
   return 0;
 }
 
+int StoredPatientCards(MYSQL* c, const std::vector<std::string>& cards,
+                       std::map<std::string, std::vector<uint64_t>>& found) {
+  constexpr size_t kChunk = 500;
+  const Escape esc = EscapeOn(c);
+  const std::string card = "SUBSTRING(COMMENT, LOCATE(CHAR(1), COMMENT) + 1)";
+  for (size_t at = 0; at < cards.size(); at += kChunk) {
+    std::string sql = "SELECT ID, " + card + " FROM patients WHERE LOCATE(CHAR(1), COMMENT) > 0 AND " + card + " IN (";
+    for (size_t i = at; i < cards.size() && i < at + kChunk; ++i)
+      SqlAppend(sql, i == at ? "\"%s\"" : ",\"%s\"", {esc(cards[i])});
+    sql += ") ORDER BY ID;";
+    Result r;
+    if (int rc = Select(c, sql, "Error in reading card numbers", 2, r); rc != 0) return rc;
+    if (int rc = ForEachRow(r, [&](MYSQL_ROW row) {
+          found[row[1] ? row[1] : ""].push_back(U64OrZero(row[0]));
+          return 0;
+        });
+        rc != 0)
+      return rc;
+  }
+  return 0;
+}
+
 int StoredPatientIds(MYSQL* c, const std::vector<uint64_t>& ids, std::set<uint64_t>& found) {
   return StoredIds(c, "patients", ids, found);
 }

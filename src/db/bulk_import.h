@@ -5,6 +5,7 @@
 // audit trail apply to every row).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ namespace kovra {
 // Which of these IDs the table holds; 0, or the failing statement's value.
 int StoredPatientIds(MYSQL* connection, const std::vector<uint64_t>& ids, std::set<uint64_t>& found);
 int StoredSampleIds(MYSQL* connection, const std::vector<uint64_t>& ids, std::set<uint64_t>& found);
+
+// The stored patients whose card number (the part of COMMENT after its
+// first 0x01) is one of these (cp1251), by card number.
+int StoredPatientCards(MYSQL* connection, const std::vector<std::string>& cards,
+                       std::map<std::string, std::vector<uint64_t>>& found);
 
 // Told the rows written so far; false cancels the whole import.
 using ImportProgress = std::function<bool(int64_t done, int64_t total)>;

@@ -154,7 +154,9 @@ class Checker {
       p.DIAG_DESCR = Text(cols, Col::kDiagDescr, kTextColumnMax);
       p.DIAG_DATE = Date(cols, Col::kDiagDate);
       // The comment and the card number share the column, 0x01 between.
-      p.COMMENT = Text(cols, Col::kComment, kTextColumnMax) + '\x01' + Text(cols, Col::kCard, kNameColumnMax);
+      const std::string card = Text(cols, Col::kCard, kNameColumnMax);
+      p.COMMENT = Text(cols, Col::kComment, kTextColumnMax) + '\x01' + card;
+      if (!card.empty()) fileCards_.emplace(card, static_cast<int>(plan_.patients.size()));
       plan_.patients.push_back(std::move(p));
     });
   }
@@ -162,8 +164,9 @@ class Checker {
   void Samples(const Sheet& sheet) {
     SheetColumns cols;
     Heads(sheet, cols, SheetKind::kSamples, -1);
-    for (Col need : {Col::kPatientId, Col::kSampleType})
-      if (!cols.at.count(need)) Problem(sheet, 1, -1, "", std::string("Нет столбца «") + HeadOf(need) + "».");
+    if (!cols.at.count(Col::kPatientId) && !cols.at.count(Col::kCard))
+      Problem(sheet, 1, -1, "", "Нет столбца «ID пациента» (или «Номер карты»).");
+    if (!cols.at.count(Col::kSampleType)) Problem(sheet, 1, -1, "", "Нет столбца «Тип образца».");
     EachRow(sheet, MayImportSamples(role_), "образцы", [&] {
       SampleRecord s;
       s.RNAQ = s.RIN = NO_VALUE;
@@ -186,6 +189,9 @@ class Checker {
           else if (known_.patients.count(*id) || !MayImportSamples(role_)) s.PATID = *id;
           else Flag(cols, Col::kPatientId, "Пациента с таким ID нет ни в файле, ни в базе.");
         }
+      if (const SheetCell* c = Cell(cols, Col::kCard);
+          c && !Trimmed(c->text).empty() && (!Cell(cols, Col::kPatientId) || Trimmed(Cell(cols, Col::kPatientId)->text).empty()))
+        PatientByCard(cols, s, newPatient);
       s.TYPE = Code(cols, Col::kSampleType, SampleType);
       s.SOURCETYPE = Code(cols, Col::kSource, SampleSourceType);
       s.LOCTYPE = Code(cols, Col::kConditions, SampleLocationType);
@@ -248,6 +254,27 @@ class Checker {
     });
   }
 
+  // A sample's patient named by the card number alone: a patient of the
+  // file, else the one stored patient with that number.
+  void PatientByCard(const SheetColumns& cols, SampleRecord& s, int& newPatient) {
+    const auto card = Utf8ToCp1251(Trimmed(Cell(cols, Col::kCard)->text));
+    if (!card) return Flag(cols, Col::kCard, "Номер карты не помещается в кодировку базы (Windows-1251).");
+    if (const auto f = fileCards_.find(*card); f != fileCards_.end()) {
+      newPatient = f->second;
+      return;
+    }
+    const auto k = known_.cards.find(*card);
+    const size_t found = k == known_.cards.end() ? 0 : k->second.size();
+    if (found == 1 || !MayImportSamples(role_)) {
+      if (found == 1) s.PATID = k->second.front();
+      return;
+    }
+    if (found == 0) return Flag(cols, Col::kCard, "Пациента с таким номером карты нет ни в файле, ни в базе.");
+    std::string ids;
+    for (uint64_t id : k->second) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+    Flag(cols, Col::kCard, "Этот номер карты у нескольких пациентов (ID " + ids + "): укажите ID пациента.");
+  }
+
   void Problem(const Sheet& sheet, int row, int col, std::string cell, std::string what) {
     std::string column;
     if (col >= 0) {
@@ -289,8 +316,9 @@ class Checker {
       switch (kind) {
         case SheetKind::kPatients: known = used = role && (*role == Col::kPatientId || patientField); break;
         case SheetKind::kSamples:
-          known = role && (*role == Col::kPatientId || sampleField || (patientField && *role <= Col::kBDate));
-          used = known && !patientField;
+          known = role && (*role == Col::kPatientId || *role == Col::kCard || sampleField ||
+                           (patientField && *role <= Col::kBDate));
+          used = known && (!patientField || *role == Col::kCard);
           break;
         case SheetKind::kAnalyses:
           known = role && (*role == Col::kPatientId || sampleField || *role >= Col::kAnalysisId ||
@@ -419,6 +447,7 @@ class Checker {
   const SheetRow* row_ = nullptr;
   std::map<uint64_t, int> patientRows_;  // a patient ID of the file → its row
   std::map<uint64_t, int> filePatient_;
+  std::map<std::string, int> fileCards_;  // a new patient's card number → its index
   std::map<uint64_t, int> sampleRows_;  // a sample ID of the file → its row
   std::map<uint64_t, size_t> fileSample_;
   std::map<uint64_t, std::string> analysisRows_;
@@ -463,6 +492,7 @@ bool MayImportAnalyses(RoleFlags role) { return May(role, Right::SaveNewAnalysis
 ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role) {
   ImportReferences out;
   std::set<uint64_t> inFile, filePatients;  // the file's own samples and patients
+  std::vector<std::string> fileCards;
   for (const Sheet& sheet : sheets) {
     if (sheet.rows.empty()) continue;
     const bool analyses = IsAnalysisSheet(sheet);
@@ -472,6 +502,11 @@ ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role)
       std::vector<uint64_t>* into = head == HeadOf(Col::kPatientId) && IsSampleSheet(sheet) ? &out.patients
                                     : head == HeadOf(Col::kSampleId) && analyses ? &out.samples
                                                                                  : nullptr;
+      if (head == HeadOf(Col::kCard))
+        for (size_t r = 1; r < sheet.rows.size(); ++r)
+          if (c < sheet.rows[r].cells.size())
+            if (const auto card = Utf8ToCp1251(Trimmed(sheet.rows[r].cells[c].text)); card && !card->empty())
+              (IsPatientSheet(sheet) ? fileCards : out.cards).push_back(*card);
       if (head == HeadOf(Col::kPatientId) && IsPatientSheet(sheet))
         for (size_t r = 1; r < sheet.rows.size(); ++r)
           if (c < sheet.rows[r].cells.size())
@@ -488,7 +523,12 @@ ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role)
   }
   std::erase_if(out.samples, [&](uint64_t id) { return inFile.count(id) > 0; });
   std::erase_if(out.patients, [&](uint64_t id) { return filePatients.count(id) > 0; });
-  if (!MayImportSamples(role)) out.patients.clear();
+  std::erase_if(out.cards, [&](const std::string& card) {
+    return std::find(fileCards.begin(), fileCards.end(), card) != fileCards.end();
+  });
+  std::sort(out.cards.begin(), out.cards.end());
+  out.cards.erase(std::unique(out.cards.begin(), out.cards.end()), out.cards.end());
+  if (!MayImportSamples(role)) out.patients.clear(), out.cards.clear();
   if (!MayImportAnalyses(role)) out.samples.clear();
   for (auto* v : {&out.patients, &out.samples}) {
     std::sort(v->begin(), v->end());

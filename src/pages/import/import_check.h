@@ -10,6 +10,7 @@
 // of a row of the file's own patients or samples sheet (the row is new, its
 // ID the server's), else by the ID of a stored one.
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct KnownRows {
   std::set<uint64_t> patients;
   std::set<uint64_t> samples;
   std::set<std::string> places;  // LOCDESCR paths, cp1251: "\Все\A\B\"
+  std::map<std::string, std::vector<uint64_t>> cards;  // a card number (cp1251) → the stored patients with it
 };
 
 // The patient and stored sample IDs the file's rows name, to ask the
@@ -43,6 +45,7 @@ struct KnownRows {
 // are refused whatever they name).
 struct ImportReferences {
   std::vector<uint64_t> patients, samples;
+  std::vector<std::string> cards;  // card numbers, cp1251
 };
 ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role);
 

@@ -18,8 +18,10 @@ bool ReadStoredIds(MYSQL* c, const ImportReferences& refs, KnownRows& known) {
   auto read = [&](MYSQL* on) {
     known.patients.clear();
     known.samples.clear();
+    known.cards.clear();
     return on && StoredPatientIds(on, refs.patients, known.patients) == 0 &&
-           StoredSampleIds(on, refs.samples, known.samples) == 0;
+           StoredSampleIds(on, refs.samples, known.samples) == 0 &&
+           StoredPatientCards(on, refs.cards, known.cards) == 0;
   };
   if (read(c)) return true;
   DbConnection service;
@@ -67,7 +69,7 @@ ImportOutcome WriteImport(MYSQL* c, ImportPlan& plan, const ImportProgress& prog
   // say which.
   KnownRows found;
   MYSQL* again = reopen ? reopen() : nullptr;
-  if (tried.empty() || !again || !ReadStoredIds(again, {{}, {tried.front(), tried.back()}}, found))
+  if (tried.empty() || !again || !ReadStoredIds(again, {{}, {tried.front(), tried.back()}, {}}, found))
     return {ImportOutcome::kFailed, tried.empty() || !again
                                         ? "Соединение с сервером потеряно: ничего не добавлено."
                                         : "Соединение с сервером потеряно; добавлены ли строки, проверить не удалось. "

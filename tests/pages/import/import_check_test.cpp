@@ -30,6 +30,7 @@ KnownRows Known() {
   k.patients = {1, 2};
   k.samples = {500};
   k.places = PlacePaths({{Cp("Морозильник"), {{Cp("Полка 1"), {}}}}});
+  k.cards[Cp("К-2")] = {1, 2};
   return k;
 }
 
@@ -94,20 +95,25 @@ TEST(ImportCheck, NewPatientsAreNamedByTheirSamplesRows) {
                             "ID пациента,Фамилия,Имя,Отчество,Дата рождения,Номер карты,Комментарий\r\n"
                             "900,Иванова,Ольга,Сергеевна,09.03.1985,К-1201,первичный\r\n"
                             "901,Петров,,,,,\r\n"},
-                           {"Образцы", "ID образца,ID пациента,Тип образца\r\n1,901,Кровь\r\n2,2,Ткань\r\n3,900,Кровь\r\n"}});
-  const ImportPlan plan = CheckImport(sheets, false, LabConfig(), Known(), kLab | PRIV_ADD_PATIENTS);
+                           {"Образцы", "ID образца,ID пациента,Номер карты,Тип образца\r\n1,901,,Кровь\r\n2,2,,Ткань\r\n"
+                                       "3,,К-1201,Кровь\r\n4,,К-5,Кровь\r\n"}});
+  KnownRows known = Known();
+  known.cards[Cp("К-5")] = {2};
+  const ImportPlan plan = CheckImport(sheets, false, LabConfig(), known, kLab | PRIV_ADD_PATIENTS);
   ASSERT_EQ(plan.problems, std::vector<ImportProblem>{});
   ASSERT_EQ(plan.patients.size(), 2u);
   EXPECT_EQ(plan.patients[0].LNAME, Cp("Иванова"));
   EXPECT_EQ(plan.patients[0].BDATE, (DbDate{1985, 3, 9}));
   EXPECT_EQ(plan.patients[0].COMMENT, Cp("первичный") + "\x01" + Cp("К-1201"));
   EXPECT_EQ(plan.patients[1].COMMENT, "\x01");
-  EXPECT_EQ(plan.samplePatients, (std::vector<int>{1, -1, 0}));
+  EXPECT_EQ(plan.samplePatients, (std::vector<int>{1, -1, 0, -1}));
   EXPECT_EQ(plan.samples[1].PATID, 2u);
-  EXPECT_EQ(ImportSummary(plan), "будет добавлено: 2 пациента, 3 образца, 0 анализов");
-  // The file's patients are not looked up on the server; a stored one is.
+  EXPECT_EQ(plan.samples[3].PATID, 2u);
+  EXPECT_EQ(ImportSummary(plan), "будет добавлено: 2 пациента, 4 образца, 0 анализов");
+  // The file's patients are not looked up on the server; stored ones are.
   const ImportReferences refs = ReferencedIds(sheets, kLab | PRIV_ADD_PATIENTS);
   EXPECT_EQ(refs.patients, std::vector<uint64_t>{2});
+  EXPECT_EQ(refs.cards, std::vector<std::string>{Cp("К-5")});
 }
 
 struct BadFile {
@@ -149,6 +155,10 @@ const BadFile kBadFiles[] = {
      {"Пациенты", 2, "", "", "У пользователя нет права добавлять пациентов"}},
     {"patient without a name", {{"Пациенты", "ID пациента,Фамилия,Имя\r\n5,,Иван\r\n"}}, kLab | PRIV_ADD_PATIENTS,
      {"Пациенты", 2, "B: Фамилия", "", "Не указана фамилия"}},
+    {"unknown card number", {{"Образцы", "Номер карты,Тип образца\r\nК-404,Кровь\r\n"}}, kLab,
+     {"Образцы", 2, "A: Номер карты", "К-404", "Пациента с таким номером карты нет ни в файле, ни в базе"}},
+    {"card number of two patients", {{"Образцы", "Номер карты,Тип образца\r\nК-2,Кровь\r\n"}}, kLab,
+     {"Образцы", 2, "A: Номер карты", "К-2", "Этот номер карты у нескольких пациентов (ID 1, 2)"}},
     {"empty sheet", {{"Образцы", kSampleHeads}}, kLab, {"", 0, "", "", "В файле нет строк для импорта"}},
     {"text beyond cp1251", {{"Образцы", "ID пациента,Тип образца,Описание образца\r\n1,Кровь,5 µl ☺\r\n"}}, kLab,
      {"Образцы", 2, "C: Описание образца", "5 µl ☺", "Символ «☺»"}},

@@ -203,17 +203,18 @@ TEST_F(ImportWrite, ACancelACutConnectionOrARefusalLeavesNothing) {
 TEST_F(ImportWrite, NewPatientsGoFirstAndTheirSamplesPointAtThem) {
   const std::string file = dir_.file("batch.csv");
   test::WriteFileBytes(file, "ID пациента,Фамилия,Имя,Номер карты\r\n1,Сидорова,Анна,К-77\r\n");
-  test::WriteFileBytes(dir_.file("batch_Образцы.csv"),
-                       "ID образца,ID пациента,Тип образца\r\n1,1,Кровь\r\n2,11,Ткань\r\n");
+  test::WriteFileBytes(dir_.file("batch_Образцы.csv"), "ID образца,ID пациента,Номер карты,Тип образца\r\n"
+                                                         "1,1,,Кровь\r\n2,11,,Ткань\r\n3,,K-9,Кровь\r\n");
+  RootExec("UPDATE Kovra.patients SET COMMENT = CONCAT('a', CHAR(1), 'K-9') WHERE ID = 12");
   const uint64_t mark = TrailMark();
   CheckedFile checked = CheckImportFile(admin(), file, cfg_, StorePlaces(), NormaliseRoleFlags(PRIV_SUPERUSER));
   ASSERT_EQ(checked.plan.problems, std::vector<ImportProblem>{});
-  EXPECT_EQ(WriteImport(admin(), checked.plan, nullptr).text, "Добавлено: 1 пациент, 2 образца, 0 анализов.");
+  EXPECT_EQ(WriteImport(admin(), checked.plan, nullptr).text, "Добавлено: 1 пациент, 3 образца, 0 анализов.");
   const std::string patient = RootQuery("SELECT ID FROM Kovra.patients WHERE LNAME = '" + Cp("Сидорова") + "'").at(0);
   EXPECT_EQ(RootQuery("SELECT PATID, TYPE FROM Kovra.samples ORDER BY ID"),
-            (std::vector<std::string>{patient + "\t0", "11\t1"}));
+            (std::vector<std::string>{patient + "\t0", "11\t1", "12\t0"}));
   EXPECT_EQ(RootQuery("SELECT COMMENT FROM Kovra.patients WHERE ID = " + patient).at(0), "\x01" + Cp("К-77"));
-  EXPECT_EQ(RootQuery("SELECT COUNT(*) FROM Kovra.audit_trail WHERE ID > " + std::to_string(mark)).at(0), "3");
+  EXPECT_EQ(RootQuery("SELECT COUNT(*) FROM Kovra.audit_trail WHERE ID > " + std::to_string(mark)).at(0), "4");
 }
 
 // Each demo role imports the kinds of row its rights allow, and no others:
