@@ -403,8 +403,10 @@ class Checker {
   }
   DbDate Date(const SheetColumns& cols, Col col) {
     const SheetCell* c = Cell(cols, col);
-    const std::string t = c ? Trimmed(c->text) : std::string();
+    std::string t = c ? Trimmed(c->text) : std::string();
     if (t.empty()) return DbDate{};
+    // A workbook's date cell of type "d" holds an ISO time of that day.
+    if (t.size() > 10 && t[10] == 'T' && t.find_first_not_of("0:.", 11) == std::string::npos) t.resize(10);
     std::optional<DbDate> d;
     if (c->number) {
       if (const auto v = ParseDouble(t)) d = DateOfSerial(*v);

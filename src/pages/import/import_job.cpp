@@ -53,7 +53,8 @@ CheckedFile CheckImportFile(MYSQL* c, const std::string& path, const Configurati
 ImportOutcome WriteImport(MYSQL* c, ImportPlan& plan, const ImportProgress& progress,
                           const std::function<MYSQL*()>& reopen) {
   const std::string added = ImportCounts(plan);
-  if (!plan.problems.empty() || !c) return {ImportOutcome::kFailed, "Файл не проверен: ничего не добавлено."};
+  if (!plan.problems.empty()) return {ImportOutcome::kFailed, "В файле есть проблемы: ничего не добавлено."};
+  if (!c) return {ImportOutcome::kFailed, "Нет соединения с сервером: ничего не добавлено."};
   std::vector<uint64_t> tried;
   const int rc =
       InsertImportedRows(c, {plan.patients, plan.samples, plan.samplePatients, plan.analyses}, progress, &tried);

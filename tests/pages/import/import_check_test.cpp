@@ -259,11 +259,13 @@ TEST(ImportCheck, SpreadsheetDayNumbersAreTheirDates) {
   const struct {
     const char* serial;
     DbDate date;
+    bool number = true;
   } kCases[] = {{"1", {1900, 1, 1}}, {"59", {1900, 2, 28}}, {"61", {1900, 3, 1}}, {"45356", {2024, 3, 5}},
-                {"2958465", {9999, 12, 31}}};
+                {"45356.75", {2024, 3, 5}}, {"2958465", {9999, 12, 31}}, {"2024-03-05T00:00:00", {2024, 3, 5}, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.serial);
-    Sheet sheet{"Образцы", {{1, {{"ID пациента"}, {"Тип образца"}, {"Дата забора"}}}, {2, {{"1"}, {"Кровь"}, {c.serial, true}}}}};
+    Sheet sheet{"Образцы",
+                {{1, {{"ID пациента"}, {"Тип образца"}, {"Дата забора"}}}, {2, {{"1"}, {"Кровь"}, {c.serial, c.number}}}}};
     const ImportPlan plan = CheckImport({sheet}, true, LabConfig(), Known(), kLab);
     ASSERT_EQ(plan.problems, std::vector<ImportProblem>{});
     EXPECT_EQ(plan.samples.at(0).SDATE, c.date);
