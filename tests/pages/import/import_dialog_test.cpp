@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/WCDMain.h"
 #include "config/configuration.h"
 #include "config/cp1251.h"
 #include "controls/CWListCtrl.h"
@@ -15,6 +16,8 @@
 #include "pages/import/WCD_Import.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
+#include "pages/search/WCDMain2_SamplesSearch.h"
+#include "pages/search/WCDSamplesShow.h"
 #include "support/Hands.h"
 #include "support/UiTestEnv.h"
 
@@ -170,6 +173,39 @@ TEST_F(ImportDialog, OtmenaDuringTheWriteLeavesNothing) {
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.samples").at(0), "0");
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.analysis").at(0), "0");
   EXPECT_TRUE(d.isVisible());  // the checked file stays, to try again
+}
+
+// After an import the analyses editor shows its sample's new analyses and
+// a results window opens on the imported samples, through the main
+// window's wiring.
+TEST_F(ImportDialog, AfterAnImportTheShownSampleReloadsAndAResultsWindowOpens) {
+  test::LogInWithRole(PRIV_SUPERUSER);
+  test::RootExec("INSERT INTO Kovra.samples (ID, PATID) VALUES (40, 1)");
+  WCDMain main(nullptr);
+  auto* analyses = main.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
+  auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
+  ASSERT_NE(analyses, nullptr);
+  ASSERT_NE(search, nullptr);
+  analyses->OpenSample(40);
+  EXPECT_TRUE(analyses->analyses().empty());
+  const std::string file = File("results.csv", "ID образца,Тип анализа,Дата анализа,P1\r\n40,ОТ-ПЦР,01.02.2024,5\r\n");
+  test::Drive<WCD_Import>([&](WCD_Import& d) {
+    seams::AnswerFile(QString::fromStdString(file));
+    test::Press(d, WCD_Import::kChoose);
+    test::Answer(IDYES);
+    test::Answer(IDOK);
+    test::Press(d, WCD_Import::kImport);
+  });
+  main.SelectPage(PageId::AnalysisEdit);
+  test::Press(*analyses, WCD_Import::kOpenButton);
+  ASSERT_EQ(analyses->analyses().size(), 1u);
+  EXPECT_EQ(analyses->analyses()[0].RES[0], 5);
+  const auto windows = search->findChildren<WCDSamplesShow*>();
+  ASSERT_EQ(windows.size(), 1);
+  ASSERT_EQ(windows[0]->samples().size(), 1u);
+  EXPECT_EQ(windows[0]->samples()[0].ID, 40u);
+  EXPECT_EQ(windows[0]->samples()[0].analyses.size(), 1u);
+  windows[0]->close();
 }
 
 }  // namespace
