@@ -1,5 +1,7 @@
 #include "db/bulk_import.h"
 
+#include <set>
+
 #include "config/numbers.h"
 #include "db/patients.h"
 #include "db/samples.h"
@@ -112,7 +114,17 @@ int StoredSampleIds(MYSQL* c, const std::vector<uint64_t>& ids, std::set<uint64_
   return StoredIds(c, "samples", ids, found);
 }
 
-int InsertImportedRows(MYSQL* c, const ImportRows& rows, const ImportProgress& progress, std::vector<uint64_t>* tried) {
+int WitnessStored(MYSQL* c, const ImportWitness& w, bool& stored) {
+  std::set<uint64_t> found;
+  const int rc = w.table ? StoredIds(c, w.table, {w.id}, found) : 0;
+  stored = !found.empty();
+  return rc;
+}
+
+int InsertImportedRows(MYSQL* c, const ImportRows& rows, const ImportProgress& progress, std::vector<uint64_t>* tried,
+                       ImportWitness* witness) {
+  ImportWitness last;
+  auto saw = [&](const char* table, uint64_t id) { last = {table, id}; };
   std::vector<PatientRecord>& patients = rows.patients;
   std::vector<SampleRecord>& samples = rows.samples;
   std::vector<AnalysisRecord>& analyses = rows.analyses;
@@ -130,6 +142,7 @@ int InsertImportedRows(MYSQL* c, const ImportRows& rows, const ImportProgress& p
     for (PatientRecord& p : patients) {
       if (int rc = Execute(c, InsertPatientSql(p, EscapeOn(c)), "Error in patient insertion"); rc != 0) return rc;
       if (int rc = ReadNewId(c, p.ID); rc != 0) return rc;
+      saw("patients", p.ID);
       if (!advance(1)) return kImportCancelled;
     }
     for (size_t i = 0; i < samples.size() && i < rows.samplePatients.size(); ++i)
@@ -141,12 +154,14 @@ int InsertImportedRows(MYSQL* c, const ImportRows& rows, const ImportProgress& p
     for (size_t i = 0; i < samples.size(); ++i) {
       if (!consecutive) {
         if (int rc = InsertSample(samples[i], c, 0); rc != 0) return rc;
+        saw("samples", samples[i].ID);
         if (!advance(1)) return kImportCancelled;
         continue;
       }
       bytes += 200 + samples[i].LOCDESCR.size() * 2 + samples[i].DESCR.size() * 2;
       if (bytes < kImportStatementBytes && i + 1 < samples.size()) continue;
       if (int rc = InsertSampleRun(c, samples, from, i + 1, step); rc != 0) return rc;
+      saw("samples", samples[from].ID);
       if (!advance(i + 1 - from)) return kImportCancelled;
       from = i + 1;
       bytes = 0;
@@ -159,6 +174,10 @@ int InsertImportedRows(MYSQL* c, const ImportRows& rows, const ImportProgress& p
       if (rows == 0) return 0;
       if (int rc = Execute(c, sql, "Error in analysis insertion"); rc != 0) return rc;
       if (ChangedRows(c) != rows) return -1;
+      // The run's first ID: a row of this transaction for certain.
+      uint64_t first = 0;
+      if (int rc = ReadNewId(c, first); rc != 0) return rc;
+      saw("analysis", first);
       sql.clear();
       if (!advance(rows)) return kImportCancelled;
       rows = 0;
@@ -181,6 +200,7 @@ int InsertImportedRows(MYSQL* c, const ImportRows& rows, const ImportProgress& p
   if (tried)
     for (const SampleRecord& s : samples)
       if (s.ID) tried->push_back(s.ID);
+  if (witness) *witness = last;
   if (rc != 0) {
     for (PatientRecord& p : patients) p.ID = 0;
     for (size_t i = 0; i < samples.size(); ++i) {

@@ -38,9 +38,15 @@ constexpr size_t kImportStatementBytes = size_t{1} << 20;
 // new row has its new ID (samples their PATID, analyses their SID);
 // kImportCancelled, or the failing statement's value, and nothing is
 // written and the records keep ID 0.
-// `tried` receives the new samples' IDs as the server gave them, kept even
-// when the transaction fails: after a lost connection they tell whether
-// the commit was done.
+// `tried` receives the new samples' IDs as the server gave them, and
+// `witness` a row the transaction inserted last (its table and ID; none
+// before the first statement that went through), both kept when the
+// transaction fails: after a lost connection the witness tells whether the
+// commit was done.
+struct ImportWitness {
+  const char* table = nullptr;  // "patients", "samples" or "analysis"
+  uint64_t id = 0;
+};
 struct ImportRows {
   std::vector<PatientRecord>& patients;
   std::vector<SampleRecord>& samples;
@@ -48,7 +54,9 @@ struct ImportRows {
   std::vector<AnalysisRecord>& analyses;
 };
 int InsertImportedRows(MYSQL* connection, const ImportRows& rows, const ImportProgress& progress,
-                       std::vector<uint64_t>* tried = nullptr);
+                       std::vector<uint64_t>* tried = nullptr, ImportWitness* witness = nullptr);
+// Whether the witness's row is stored: 0 and `stored`, or the failure.
+int WitnessStored(MYSQL* connection, const ImportWitness& witness, bool& stored);
 
 // The samples of these IDs with all their analyses, in the order of the
 // IDs; a sample that is gone is left out. 0, or the first failure.

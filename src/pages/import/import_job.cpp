@@ -56,8 +56,9 @@ ImportOutcome WriteImport(MYSQL* c, ImportPlan& plan, const ImportProgress& prog
   if (!plan.problems.empty()) return {ImportOutcome::kFailed, "В файле есть проблемы: ничего не добавлено."};
   if (!c) return {ImportOutcome::kFailed, "Нет соединения с сервером: ничего не добавлено."};
   std::vector<uint64_t> tried;
-  const int rc =
-      InsertImportedRows(c, {plan.patients, plan.samples, plan.samplePatients, plan.analyses}, progress, &tried);
+  ImportWitness witness;
+  const int rc = InsertImportedRows(c, {plan.patients, plan.samples, plan.samplePatients, plan.analyses}, progress,
+                                    &tried, &witness);
   if (rc == 0) return {ImportOutcome::kWritten, "Добавлено: " + added + "."};
   if (rc == kImportCancelled) return {ImportOutcome::kCancelled, "Импорт отменён: ничего не добавлено."};
   if (!MarkedLost(c)) {
@@ -66,16 +67,21 @@ ImportOutcome WriteImport(MYSQL* c, ImportPlan& plan, const ImportProgress& prog
                                             : "Строки не удалось добавить: ничего не добавлено."};
   }
   // The connection went while the transaction was open: it was rolled back,
-  // unless it went just after the server committed. The new samples' IDs
-  // say which.
-  KnownRows found;
+  // unless it went just after the server committed. A row the transaction
+  // inserted says which.
+  const ImportOutcome lost{ImportOutcome::kFailed, "Соединение с сервером потеряно: ничего не добавлено."};
+  if (!witness.table) return lost;  // no statement went through
   MYSQL* again = reopen ? reopen() : nullptr;
-  if (tried.empty() || !again || !ReadStoredIds(again, {{}, {tried.front(), tried.back()}, {}}, found))
-    return {ImportOutcome::kFailed, tried.empty() || !again
-                                        ? "Соединение с сервером потеряно: ничего не добавлено."
-                                        : "Соединение с сервером потеряно; добавлены ли строки, проверить не удалось. "
-                                          "Найдите образцы поиском, прежде чем импортировать файл снова."};
-  if (found.samples.empty()) return {ImportOutcome::kFailed, "Соединение с сервером потеряно: ничего не добавлено."};
+  bool stored = false;
+  bool checked = again && WitnessStored(again, witness, stored) == 0;
+  if (!checked) {
+    DbConnection service;  // a role that only adds rows may not read them
+    checked = OpenServiceConnection(service) && WitnessStored(service.get(), witness, stored) == 0;
+  }
+  if (!checked)
+    return {ImportOutcome::kFailed, "Соединение с сервером потеряно; добавлены ли строки, проверить не удалось. "
+                                    "Найдите их поиском, прежде чем импортировать файл снова."};
+  if (!stored) return lost;
   for (size_t i = 0; i < plan.samples.size() && i < tried.size(); ++i) {
     plan.samples[i].ID = tried[i];
     for (AnalysisRecord& a : plan.samples[i].analyses) a.SID = tried[i];
