@@ -217,6 +217,45 @@ TEST_F(ImportWrite, NewPatientsGoFirstAndTheirSamplesPointAtThem) {
   EXPECT_EQ(RootQuery("SELECT COUNT(*) FROM Kovra.audit_trail WHERE ID > " + std::to_string(mark)).at(0), "4");
 }
 
+// What a lost commit is checked by: the row the transaction inserted last
+// is stored after a commit, and not after a rollback, for imports of any
+// kind of row.
+TEST_F(ImportWrite, TheWitnessRowTellsACommitFromARollback) {
+  std::vector<SampleRecord> stored = LabRows(1);
+  stored[0].analyses.clear();
+  ASSERT_EQ(InsertSample(stored[0], admin(), 0), 0);
+  const struct {
+    const char* name;
+    int patients, samples, analyses;  // of stored samples
+    const char* table;
+  } kCases[] = {{"patients", 2, 0, 0, "patients"},
+                {"samples with analyses", 1, 3, 0, "analysis"},
+                {"samples alone", 0, 2, 0, "samples"},
+                {"analyses alone", 0, 0, 2, "analysis"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (bool commit : {false, true}) {
+      std::vector<PatientRecord> patients(static_cast<size_t>(c.patients), test::MakePatient(Cp("Новый")));
+      std::vector<SampleRecord> samples = LabRows(c.samples);
+      if (c.table == std::string("samples"))
+        for (SampleRecord& s : samples) s.analyses.clear();
+      std::vector<int> owners(samples.size(), -1);
+      std::vector<AnalysisRecord> analyses(static_cast<size_t>(c.analyses));
+      for (AnalysisRecord& a : analyses) a.SID = stored[0].ID;
+      ImportWitness witness;
+      const int rc = InsertImportedRows(admin(), {patients, samples, owners, analyses},
+                                        [&](int64_t done, int64_t total) { return commit || done < total; }, nullptr,
+                                        &witness);
+      EXPECT_EQ(rc, commit ? 0 : kImportCancelled);
+      ASSERT_NE(witness.table, nullptr);
+      EXPECT_STREQ(witness.table, c.table);
+      bool isStored = !commit;
+      ASSERT_EQ(WitnessStored(admin(), witness, isStored), 0);
+      EXPECT_EQ(isStored, commit);
+    }
+  }
+}
+
 // Each demo role imports the kinds of row its rights allow, and no others:
 // a file holding a kind it may not add is refused whole.
 TEST_F(ImportWrite, EachDemoRoleImportsOnlyTheRowsItsRightsAllow) {
