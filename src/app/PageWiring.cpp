@@ -1,8 +1,11 @@
 #include "app/PageWiring.h"
 
+#include <algorithm>
+
 #include "app/CKovraDlg.h"
 #include "app/SampleScan.h"
 #include "app/WCDMain.h"
+#include "pages/import/WCD_Import.h"
 #include "pages/locations/ContentsMove.h"
 #include "pages/patients/WCDMain_Patients.h"
 #include "pages/samples/WCDMain2_AnalysisEdit.h"
@@ -77,6 +80,34 @@ void WirePages(WCDMain& main, CKovraDlg* login) {
     if (OpenScannedSample(main, code)) main.ClearSampleCode();
     else main.FocusSampleCode();
   });
+  WireImports(main);
+}
+
+// "Из таблицы…" of either editor: the pages that list what it may have
+// added read again (patients, the loaded samples, the shown sample's
+// analyses; a page holding unsaved work keeps it), and a results window of
+// the first sample search opens on the imported samples (for roles that
+// search).
+void WireImports(WCDMain& main) {
+  auto* samples = main.PageAs<WCDMain2_SamplesEdit>(PageId::SamplesEdit);
+  auto* analyses = main.PageAs<WCDMain2_AnalysisEdit>(PageId::AnalysisEdit);
+  auto* search = main.PageAs<WCDMain2_SamplesSearch>(PageId::SamplesSearch);
+  auto imported = [samples, analyses, search](const std::vector<uint64_t>& ids) {
+    if (samples && !samples->HasUnsavedChanges() && !samples->newRecordMode()) {
+      samples->FillPatientList();
+      if (!samples->samples().empty()) samples->OnLoadSamples();
+    }
+    if (analyses)
+      if (const auto shown = analyses->loadedSample();
+          shown && std::find(ids.begin(), ids.end(), *shown) != ids.end() && !analyses->HasUnsavedChanges())
+        analyses->OpenSample(*shown);
+    if (search) {
+      search->FillWithAllPatients();
+      ShowImportedSamples(search, search->results, ids);
+    }
+  };
+  if (samples) QObject::connect(samples, &WCDMain2_SamplesEdit::rowsImported, &main, imported);
+  if (analyses) QObject::connect(analyses, &WCDMain2_AnalysisEdit::rowsImported, &main, imported);
 }
 
 }  // namespace kovra

@@ -16,4 +16,7 @@ void WirePages(WCDMain& main, CKovraDlg* login);
 // login list, and the list refilled after every change.
 void WireUsersPage(WCDMain_Users& users, CKovraDlg* login);
 
+// The editors' imports: what reloads, and the results window they open.
+void WireImports(WCDMain& main);
+
 }  // namespace kovra

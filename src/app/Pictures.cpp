@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CKovraDlg.h"
 #include "app/WCDMain.h"
+#include "config/configuration.h"
 #include "config/cp1251.h"
 #include "controls/CWDate.h"
 #include "controls/CWDateInterval.h"
@@ -29,6 +31,7 @@
 #include "db/login_context.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
+#include "pages/import/WCD_Import.h"
 #include "pages/labels/LabelPages.h"
 #include "pages/labels/WCD_Labels.h"
 #include "pages/locations/ContentsMove.h"
@@ -43,6 +46,7 @@
 #include "pages/search/WCDSample.h"
 #include "pages/search/WCDSamplesShow.h"
 #include "pages/search/search_logic.h"
+#include "pages/search/table_export.h"
 #include "pages/shared/WCD_History.h"
 #include "pages/shared/rights.h"
 #include "pages/users/WCDMain_Users.h"
@@ -355,6 +359,59 @@ void Plots(RoleAlbum& album, WCDMain2_AnalysisSearch& page) {
   w->close();
 }
 
+// "Из таблицы…" of an editor: the dialog as it opens, with the problems of
+// a file of mistakes, with the summary of a file without them (new samples
+// and their analyses, or analyses of demo samples for a role that adds only
+// those), and its progress while it writes.
+void ImportPictures(RoleAlbum& album, WindowFrame& page) {
+  const Configuration& cfg = AppConfig();
+  auto text = [&](CodeListId list) { return cfg.list(list).count > 0 ? Cp1251ToUtf8(cfg.list(list)[0]) : ""; };
+  const std::string heads = "ID образца,ID пациента,Тип образца,Источник,Дата забора,Место хранения\r\n";
+  const std::string bad = heads + "1,1,Кровь?,,05.03.2024,\r\n2,999999," + text(SampleType) +
+                          ",,31.04.2024,\\Все\\Нет такого места\\\r\n3,1,,,05.03.2024,\r\n3,1,,,,\r\n";
+  const bool samples = MayImportSamples(Login().currentUser.ROLE);
+  const std::string good = heads + "1,1," + text(SampleType) + "," + text(SampleSourceType) + ",05.03.2024,\r\n" +
+                           "2,1," + text(SampleType) + ",,06.03.2024,\r\n";
+  // The first two results of the demo's first analysis type, as far as it names them.
+  const std::vector<std::string> analysisHeads = AnalysisTemplateHeads(cfg, 0);
+  const size_t columns = std::min<size_t>(analysisHeads.size(), 6);
+  std::string analyses;
+  for (size_t i = 0; i < columns; ++i) analyses += (i ? "," : "") + analysisHeads[i];
+  analyses += "\r\n";
+  for (const char* id : {"1", "2"}) {
+    const std::string cells[] = {id, text(AnalysisType), "07.03.2024", "", "\"21,5\"", "\"0,93\""};
+    for (size_t i = 0; i < columns; ++i) analyses += (i ? "," : "") + cells[i];
+    analyses += "\r\n";
+  }
+  QTemporaryDir files;
+  auto write = [&](const QString& name, const std::string& bytes) {
+    QFile f(files.filePath(name));
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return f.fileName().toStdString();
+  };
+  const std::string badFile = write(QStringLiteral("ошибки.csv"), bad);
+  std::string goodFile = write(QStringLiteral("результаты.csv"), analyses);
+  if (samples) {
+    goodFile = write(QStringLiteral("партия.csv"), good);
+    write(QStringLiteral("партия_%1.csv").arg(QString::fromStdString(TableName(cfg, 0, {SamplesTableName()}))), analyses);
+  }
+  album.ShootDialog(page, WCD_Import::kOpenButton, "WCD_Import", QStringLiteral("Из таблицы (WCD_Import)"),
+                    [&](QDialog& d) {
+                      auto& dialog = static_cast<WCD_Import&>(d);
+                      dialog.CheckFile(badFile);
+                      album.Shoot(dialog, "WCD_Import-problems", QStringLiteral("Из таблицы: проблемы файла (WCD_Import)"));
+                      dialog.CheckFile(goodFile);
+                      album.Shoot(dialog, "WCD_Import-summary",
+                                  QStringLiteral("Из таблицы: сводка перед добавлением (WCD_Import)"));
+                      const QString doing = QStringLiteral("Добавление строк из таблицы");
+                      std::unique_ptr<QProgressDialog> progress = MakeProgressDialog(&dialog, doing, false);
+                      ShowCount(*progress, doing, 1200, 40000);
+                      ProgressPicture(album, dialog, *progress, "WCD_Import-progress",
+                                      QStringLiteral("Из таблицы: ход записи (QProgressDialog)"));
+                    });
+  SayAndForget();
+}
+
 // Every tab of the logged-in user with realistic data, and the dialogs and
 // windows its pages open for this user.
 void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataFolder, const std::string& dir) {
@@ -384,8 +441,14 @@ void PicturesOfSession(Shooter& shooter, WCDMain& main, const std::string& dataF
       case PageId::Users: UsersPage(album, *main.PageAs<WCDMain_Users>(id)); break;
       case PageId::Patients: PatientsPage(album, *main.PageAs<WCDMain_Patients>(id), dataFolder); break;
       case PageId::SamplesSearch: ResultsWindow(album, *main.PageAs<WCDMain2_SamplesSearch>(id), dir); break;
+      // Roles without the samples editor import from the analyses editor.
+      case PageId::AnalysisEdit:
+        if (std::find(tabs.begin(), tabs.end(), PageId::SamplesEdit) == tabs.end())
+          ImportPictures(album, main.PageAs<WCDMain2_AnalysisEdit>(id)->ui);
+        break;
       case PageId::AnalysisSearch: Plots(album, *main.PageAs<WCDMain2_AnalysisSearch>(id)); break;
       case PageId::SamplesEdit:
+        ImportPictures(album, main.PageAs<WCDMain2_SamplesEdit>(id)->ui);
         MovePictures(album, *main.PageAs<WCDMain2_SamplesEdit>(id));
         // Roles without a results window print their labels here.
         if (!May(Login().currentUser.ROLE, Right::Search))

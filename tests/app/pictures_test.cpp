@@ -60,9 +60,12 @@ TEST_F(Journey, PicturesShowEveryTabOfEveryDemoRole) {
   const std::pair<const char*, const char*> opened[] = {
       {"Пациент", "petrov"},          {"Пациент", "volkov"},  {"Новый пациент", "smirnova"},
       {"Результаты поиска", "sokolova"}, {"Пользователь", "orlov"}, {"Привилегии", "ivanova"},
+      {"Из таблицы", "petrov"},       {"Из таблицы: проблемы файла", "sokolova"},
+      {"Из таблицы: сводка перед добавлением", "kuznetsov"},
   };
   for (const auto& [window, login] : opened) EXPECT_TRUE(pictured(QString::fromUtf8(window), login)) << window;
   EXPECT_FALSE(pictured("Новый пациент", "petrov"));
+  EXPECT_FALSE(pictured("Из таблицы", "volkov"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "frame/UiText.h"
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
+#include "pages/import/WCD_Import.h"
 #include "pages/samples/analysis_edit_logic.h"
 #include "pages/samples/samples_edit_logic.h"
 #include "pages/shared/WCD_History.h"
@@ -60,6 +61,8 @@ const std::vector<ControlSpec>& Controls() {
         {kAddFile, Kind::Button, "+", {224, 256, 20, 14}, kAnchorBottomLeft},
         {kDeleteFile, Kind::Button, "x", {248, 256, 20, 14}, kAnchorBottomLeft},
         {kExtract, Kind::Button, "Извлечь", {272, 256, 50, 14}, kAnchorBottomLeft},
+        {WCD_Import::kOpenButton, Kind::Button, WCD_Import::kOpenCaption, {196, 282, 70, 14}, kAnchorBottomRight,
+         kHidden},
         {kHistory, Kind::Button, "История", {270, 282, 56, 14}, kAnchorBottomRight, kHidden},
         {kAnalyse, Kind::Button, "Анализировать", {330, 282, 70, 14}, kAnchorBottomRight},
         {kDelete, Kind::Button, "Удалить", {404, 282, 58, 14}, kAnchorBottomRight, kHidden},
@@ -98,6 +101,7 @@ const Event<P> kEvents[] = {
     {kFromClipboard, On::Clicked, &P::ImportFromClipboard},
     {kFromFile, On::Clicked, &P::ImportFromFile},
     {kHistory, On::Clicked, &P::OnHistory},
+    {WCD_Import::kOpenButton, On::Clicked, &P::OnImportFromTable},
 };
 
 const char kNoSampleId[] = "Не задан ID образца";
@@ -115,6 +119,7 @@ WCDMain2_AnalysisEdit::WCDMain2_AnalysisEdit(QWidget* parent)
   ui.SetScrollRange(kScroll, 0, kLastFirstRow);
   UpdateAnalysisControlsVisibility();
   DrawResultRows(true);
+  ui.Show(WCD_Import::kOpenButton, MayImportFromTable(Role()));
   ui.Connect<P>(this, kEvents);
 }
 
@@ -144,6 +149,10 @@ void WCDMain2_AnalysisEdit::ForgetNewRecord() {
   FillNavigator();
   ShowCurrentAnalysis();
   UpdateAnalysisControlsVisibility();
+}
+
+void WCDMain2_AnalysisEdit::OnImportFromTable() {
+  if (const std::vector<uint64_t> ids = ImportFromTable(this); !ids.empty()) emit rowsImported(ids);
 }
 
 void WCDMain2_AnalysisEdit::OpenSample(uint64_t sampleId) {

@@ -47,6 +47,7 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
   void ImportFromClipboard();
   void ImportFromFile();
   void OnHistory();
+  void OnImportFromTable();
 
   // What the page holds, for the samples editor's wiring and for tests.
   const AnalysisRecord& editRecord() const { return edit_; }
@@ -63,6 +64,12 @@ class WCDMain2_AnalysisEdit : public Page, public UnsavedWork {
     return !analyses_.empty() && (modified_ || (unsavedNew() && documents().count() > 0));
   }
   QString UnsavedQuestion() const override;
+
+ signals:
+  // "Из таблицы…" added rows: these samples, or analyses to them.
+  void rowsImported(std::vector<uint64_t> sampleIds);
+
+ public:
   bool SaveUnsavedChanges() override { return Save(); }
   void DropUnsavedChanges() override;
 

@@ -14,6 +14,7 @@
 #include "frame/UiText.h"
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
+#include "pages/import/WCD_Import.h"
 #include "pages/labels/WCD_Labels.h"
 #include "pages/shared/WCD_History.h"
 #include "pages/shared/document_store.h"
@@ -83,7 +84,8 @@ const ControlSpec kControls[] = {
     {kAdd, Kind::Button, "Добавить", {494, 218, 62, 14}, kAnchorBottomRight, kHidden},
     {kSave, Kind::Button, "Сохранить", {494, 236, 62, 14}, kAnchorBottomRight, kHidden},
     {kHistory, Kind::Button, "История", {494, 254, 62, 14}, kAnchorBottomRight, kHidden},
-    {kLabels, Kind::Button, "Этикетки…", {494, 272, 62, 14}, kAnchorBottomRight, kHidden},
+    {kLabels, Kind::Button, "Этикетки…", {494, 270, 62, 14}, kAnchorBottomRight, kHidden},
+    {WCD_Import::kOpenButton, Kind::Button, WCD_Import::kOpenCaption, {494, 286, 62, 14}, kAnchorBottomRight, kHidden},
 };
 const WindowTemplate kTemplate{145, nullptr, 560, 320, kControls};
 
@@ -120,6 +122,7 @@ const Event<W> kEvents[] = {
     {kAnalyses, On::Clicked, &W::OnOpenAnalyses},
     {kHistory, On::Clicked, &W::OnHistory},
     {kLabels, On::Clicked, &W::OnLabels},
+    {WCD_Import::kOpenButton, On::Clicked, &W::OnImportFromTable},
 };
 
 // The sample fields in the order they are read (SampleField).
@@ -158,7 +161,12 @@ WCDMain2_SamplesEdit::WCDMain2_SamplesEdit(QWidget* parent)
     tree()->setCurrentItem(tree()->root());
   }
   UpdateVisibility();
+  ui.Show(WCD_Import::kOpenButton, MayImportFromTable(role_));
   ui.Connect<W>(this, kEvents);
+}
+
+void WCDMain2_SamplesEdit::OnImportFromTable() {
+  if (const std::vector<uint64_t> ids = ImportFromTable(this); !ids.empty()) emit rowsImported(ids);
 }
 
 CWLocationTree* WCDMain2_SamplesEdit::tree() const { return ui.Get<CWLocationTree>(kTree); }

@@ -48,6 +48,7 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
   void OnOpenAnalyses();
   void OnHistory();
   void OnLabels();
+  void OnImportFromTable();
 
   // Shows a stored sample among its patient's samples (a scanned code),
   // after the save question; false when the user stayed or it is not there.
@@ -64,6 +65,8 @@ class WCDMain2_SamplesEdit : public Page, public UnsavedWork {
  signals:
   // "Перейти к анализам": the analyses editor is to show this sample.
   void analysesRequested(uint64_t sampleId);
+  // "Из таблицы…" added rows: these samples, or analyses to them.
+  void rowsImported(std::vector<uint64_t> sampleIds);
 
  private:
   void FillCodeCombos();
