@@ -26,7 +26,7 @@ int StoredPatientCards(MYSQL* connection, const std::vector<std::string>& cards,
 
 // Told the rows written so far; false cancels the whole import.
 using ImportProgress = std::function<bool(int64_t done, int64_t total)>;
-constexpr int kImportCancelled = -3;
+constexpr int kImportCancelled = -4;  // apart from kRowGone and kCommitUnknown
 
 // Multi-row INSERTs of the same texts a single row's insert has, cut into
 // statements of about this many bytes.

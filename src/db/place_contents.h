@@ -34,7 +34,7 @@ int SelectPlaceContents(MYSQL* connection, std::string_view path, std::vector<Pl
 
 // What a move returns when the place's contents changed since the user was
 // told of them: nothing was moved.
-constexpr int kContentsChanged = -3;
+constexpr int kContentsChanged = -5;  // apart from kRowGone, kCommitUnknown and kImportCancelled
 
 // Moves the samples of every path as planned, in one transaction: the
 // place's rows are locked and must still be what `moves` counted, else

@@ -40,10 +40,12 @@ constexpr HeadRole kHeads[] = {
     {"Дата забора", Col::kSDate},          {"Дата выделения РНК", Col::kRDate},
     {"Количество РНК", Col::kRnaq},        {"RIN", Col::kRin},
     {"Условия хранения", Col::kConditions}, {"Форма хранения", Col::kForm},
-    {"Дата хранения", Col::kStorDate},     {"Место хранения", Col::kPlace},
+    {"Дата постановки на хранение", Col::kStorDate}, {"Место хранения", Col::kPlace},
     {"Описание образца", Col::kSampleDescr}, {"ID анализа", Col::kAnalysisId},
     {"Тип анализа", Col::kAnalysisType},   {"Дата анализа", Col::kADate},
     {"Описание анализа", Col::kADescr},
+    // The storage date's head in tables exported before it took the page's label.
+    {"Дата хранения", Col::kStorDate},
 };
 
 std::optional<Col> RoleOfHead(std::string_view head) {
