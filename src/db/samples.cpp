@@ -103,7 +103,7 @@ std::string SelectSamplesSql(const SampleFilter& f, const Escape& esc) {
       "WHERE t1.ID = t1.ID";
   AppendSampleCriteria(sql, f, esc, "t1.");
   AppendAnalysisCriteria(sql, f, esc);
-  sql += " ORDER BY t1.ID;";
+  sql += ";";  // ordered on the client, as the combined read
   return sql;
 }
 
@@ -188,7 +188,9 @@ int SelectSamples(const SampleFilter& f, MYSQL* c, std::vector<SampleRecord>& ar
     SampleRowDecoder decoder(array);
     int rc = SelectEach(c, SelectSamplesSql(f, EscapeOn(c)), "Failed to select samples", columns,
                         [&](const Row& row) { return decoder.Add(row, 0); }, protocol);
-    return rc != 0 ? rc : decoder.Finish();
+    if (rc == 0) rc = decoder.Finish();
+    if (rc == 0) OrderSamples(array);
+    return rc;
   });
   if (rc != 0) std::vector<SampleRecord>().swap(array);
   count = static_cast<int>(array.size());
@@ -284,10 +286,7 @@ int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord
   if (rc != 0) return rc;
   samples = count;
   if (count > 0) {
-    analyses = std::move(found.front().analyses);
-    // The join gives them in no fixed order; the navigator numbers them.
-    std::stable_sort(analyses.begin(), analyses.end(),
-                     [](const AnalysisRecord& a, const AnalysisRecord& b) { return a.ID < b.ID; });
+    analyses = std::move(found.front().analyses);  // in ID order: the navigator numbers them
   }
   return 0;
 }
