@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "app/huge_pages.h"
 #include "db/combined.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
@@ -1327,7 +1326,6 @@ int ClusterMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace kovra;
-  SetUpHeap(argv);  // as the program does
   // The pages' measurements run real widgets, without a display.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;

@@ -1,6 +1,7 @@
 #include "db/combined.h"
 
 #include "db/criteria_sql.h"
+#include "db/record_arena.h"
 
 namespace kovra {
 namespace {
@@ -39,8 +40,9 @@ int SelectCombined(MYSQL* c, const PatientFilter& pf, const SampleFilter& sf,
   std::vector<SampleRecord> foundSamples;
   std::vector<PatientRecord> foundPatients;
   bool decoding = false;
+  RecordArena* arena = RecordArena::Open();
   int rc = Guarded("Failed to select combined stuff", [&] {
-    SampleRowDecoder decoder(foundSamples);
+    SampleRowDecoder decoder(foundSamples, arena);
     PatientRowGrouper grouper(foundPatients);
     int rc = SelectEach(c, SelectCombinedSql(pf, sf, EscapeOn(c)), "Failed to select combined stuff", columns,
                         [&](const Row& row) {
@@ -54,8 +56,9 @@ int SelectCombined(MYSQL* c, const PatientFilter& pf, const SampleFilter& sf,
   });
   // Before any row was read the outputs stay untouched; after, they are
   // emptied on failure.
-  if (rc != 0 && !decoding) return rc;
   if (rc != 0) foundSamples.clear(), foundPatients.clear();
+  arena->Close();
+  if (rc != 0 && !decoding) return rc;
   samples = std::move(foundSamples);
   patients = std::move(foundPatients);
   sampleCount = static_cast<int>(samples.size());

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "config/configuration.h"
@@ -123,7 +124,11 @@ int SampleRowDecoder::Add(const Row& row, int first) {
       added = at.second;
       if (added) {
         try {
-          samples_.emplace_back();
+          SampleRecord& added = samples_.emplace_back();
+          // The list is made anew with the arena: an allocator is a
+          // vector's for life.
+          std::destroy_at(&added.analyses);
+          std::construct_at(&added.analyses, arena_);
         } catch (const std::bad_alloc&) {
           seen_.erase(at.first);
           throw;
@@ -158,7 +163,7 @@ int SampleRowDecoder::Finish() { return Flush(); }
 
 int SampleRowDecoder::Flush() {
   if (pending_.empty()) return 0;
-  std::vector<AnalysisRecord>& analyses = samples_[current_].analyses;
+  AnalysisList& analyses = samples_[current_].analyses;
   const size_t count = pending_.size();
   if (analyses.empty() && count == pending_.capacity()) {
     analyses = std::move(pending_);  // exactly full: written once, where it stays
@@ -172,7 +177,7 @@ int SampleRowDecoder::Flush() {
       return OutOfMemory();
     }
   }
-  std::vector<AnalysisRecord>().swap(pending_);
+  pending_ = AnalysisList(arena_);
   try {
     pending_.reserve(count);
   } catch (const std::bad_alloc&) {
@@ -201,8 +206,8 @@ int PatientRowGrouper::Add(const Row& row) {
 
 namespace {
 
-template <typename Record, typename Less>
-void OrderBy(std::vector<Record>& records, Less less) {
+template <typename Records, typename Less>
+void OrderBy(Records& records, Less less) {
   if (!std::is_sorted(records.begin(), records.end(), less)) std::stable_sort(records.begin(), records.end(), less);
 }
 

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <initializer_list>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,9 @@ struct AnalysisRecord {
   bool operator==(const AnalysisRecord&) const = default;
 };
 
+// A sample's analyses; those of a large read live in its arena.
+using AnalysisList = std::pmr::vector<AnalysisRecord>;
+
 struct SampleRecord {
   uint64_t ID = 0;
   int32_t TYPE = 0;
@@ -75,7 +79,7 @@ struct SampleRecord {
   int32_t SFORM = 0;
   std::string DESCR;
   uint64_t PATID = 0;
-  std::vector<AnalysisRecord> analyses;  // owned by the sample
+  AnalysisList analyses;  // owned by the sample
   DbDate STORDATE;
   int32_t analysisCount() const { return static_cast<int32_t>(analyses.size()); }
   bool operator==(const SampleRecord&) const = default;
@@ -103,8 +107,12 @@ class SampleRowDecoder {
  public:
   // Samples already in the list take no part but the last, which a first
   // row of the same ID extends.
-  explicit SampleRowDecoder(std::vector<SampleRecord>& samples)
-      : samples_(samples), current_(samples.empty() ? 0 : samples.size() - 1) {}
+  // New samples' analyses are allocated from `arena` when one is given.
+  explicit SampleRowDecoder(std::vector<SampleRecord>& samples, std::pmr::memory_resource* arena = nullptr)
+      : samples_(samples),
+        current_(samples.empty() ? 0 : samples.size() - 1),
+        arena_(arena ? arena : std::pmr::get_default_resource()),
+        pending_(arena_) {}
   int Add(const Row& row, int first);
   // After the last row: 0, or -1 after "Failed to allocate memory".
   int Finish();
@@ -114,7 +122,8 @@ class SampleRowDecoder {
   std::vector<SampleRecord>& samples_;
   size_t current_ = 0;                         // the sample pending_ belongs to
   std::unordered_map<uint64_t, size_t> seen_;  // sample ID -> its place in samples_
-  std::vector<AnalysisRecord> pending_;        // the current sample's, not yet handed over
+  std::pmr::memory_resource* arena_;
+  AnalysisList pending_;  // the current sample's, not yet handed over
 };
 
 // Patients of a joined read, one record per ID in whatever order the rows

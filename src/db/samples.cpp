@@ -9,6 +9,7 @@
 #include "db/criteria_sql.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
+#include "db/record_arena.h"
 
 namespace kovra {
 namespace {
@@ -184,8 +185,9 @@ int SelectSamples(const SampleFilter& f, MYSQL* c, std::vector<SampleRecord>& ar
   }
   static const std::vector<ColumnKind> columns = JoinedColumnKinds({SampleColumnKinds(), AnalysisColumnKinds()});
   array.clear();
+  RecordArena* arena = RecordArena::Open();
   int rc = Guarded("Failed to select samples", [&] {
-    SampleRowDecoder decoder(array);
+    SampleRowDecoder decoder(array, arena);
     int rc = SelectEach(c, SelectSamplesSql(f, EscapeOn(c)), "Failed to select samples", columns,
                         [&](const Row& row) { return decoder.Add(row, 0); }, protocol);
     if (rc == 0) rc = decoder.Finish();
@@ -193,6 +195,7 @@ int SelectSamples(const SampleFilter& f, MYSQL* c, std::vector<SampleRecord>& ar
     return rc;
   });
   if (rc != 0) std::vector<SampleRecord>().swap(array);
+  arena->Close();
   count = static_cast<int>(array.size());
   return rc;
 }
@@ -286,7 +289,8 @@ int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord
   if (rc != 0) return rc;
   samples = count;
   if (count > 0) {
-    analyses = std::move(found.front().analyses);  // in ID order: the navigator numbers them
+    AnalysisList& read = found.front().analyses;  // in ID order: the navigator numbers them
+    analyses.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
   }
   return 0;
 }
