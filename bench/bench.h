@@ -75,7 +75,15 @@ struct Measurement {
   bool memory;
   std::function<void(MYSQL*)> rawBinary;  // the selects only
   std::function<void()> prepare = {};  // before the first timed run
+  // The reads the client orders: the statement as sent, without the ORDER
+  // BY of the baseline.
+  std::function<void(MYSQL*)> rawBinaryUnordered = {};
 };
+
+// The reads' baselines are the statements with the server ordering the
+// rows, as the program sent them before it ordered the records itself.
+constexpr const char* kCombinedOrder = " ORDER BY t1.ID, t2.ID";
+constexpr const char* kSamplesOrder = " ORDER BY t1.ID";
 // The patients page at a size: its own database of that many patients
 // (Kovra itself for the generated 5,000), read through the page's service
 // connection as a superuser sees it.
@@ -113,6 +121,10 @@ DbConnection Open();
 void Run(MYSQL* c, const std::string& sql);
 void RawFetch(MYSQL* c, const std::string& sql);
 void RawBinaryFetch(MYSQL* c, const std::string& sql);
+std::string ServerOrdered(std::string sql, const char* order);
+// One row of the results file: a measurement, what was measured, its value.
+void BenchResult(const std::string& name, const std::string& measure, double value);
+extern std::string g_resultsFile;
 MYSQL* RootForBench();
 std::string RootValue(const std::string& sql);
 void WaitForPurge(MYSQL* root);

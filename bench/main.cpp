@@ -21,13 +21,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kovra_bench PORT ADMIN_PASSWORD_FILE [--generate] [benchmark flags]\n");
     return 1;
   }
-  // --scale N, anywhere after the password file, before any measurement is made.
-  for (int i = 3; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--scale") {
-      g_scale = std::max(1, std::atoi(argv[i + 1]));
+  // --scale N and --results FILE, anywhere after the password file, before
+  // any measurement is made.
+  for (int i = 3; i + 1 < argc;)
+    if (std::string(argv[i]) == "--scale" || std::string(argv[i]) == "--results") {
+      if (std::string(argv[i]) == "--scale") g_scale = std::max(1, std::atoi(argv[i + 1]));
+      else g_resultsFile = argv[i + 1];
       for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
       argc -= 2;
-      break;
+    } else {
+      ++i;
     }
   g_params.host = "127.0.0.1";
   g_params.port = std::stoi(argv[1]);

@@ -257,20 +257,22 @@ void CancelledSearch() {
 }
 
 std::vector<Measurement> ResultsMeasurements() {
-  return {
-      {"SearchToResults/plain", [](MYSQL* c) { RawFetch(c, PlainSearchSql()); },
+  const std::string plain = PlainSearchSql(), bounds = SelectSamplesSql(BoundsFilter(), EscapePlain);
+  const std::string orderedPlain = ServerOrdered(plain, kCombinedOrder);
+  const std::string orderedBounds = ServerOrdered(bounds, kSamplesOrder);
+  std::vector<Measurement> m = {
+      {"SearchToResults/plain", [=](MYSQL* c) { RawFetch(c, orderedPlain); },
        [](MYSQL*) {
          auto found = SampleSearchPage().SearchBySamplePage();
          if (!found || found->size() != size_t(Patients()) * kSamplesPerPatient) CheckFailed(__LINE__);
        },
-       true, [](MYSQL* c) { RawBinaryFetch(c, PlainSearchSql()); }, [] { SampleSearchPage(); }},
-      {"SearchToResults/bounds", [](MYSQL* c) { RawFetch(c, SelectSamplesSql(BoundsFilter(), EscapePlain)); },
+       true, [=](MYSQL* c) { RawBinaryFetch(c, orderedPlain); }, [] { SampleSearchPage(); }},
+      {"SearchToResults/bounds", [=](MYSQL* c) { RawFetch(c, orderedBounds); },
        [](MYSQL*) {
          auto kept = AnalysisSearchPage().FindSamples();
          if (!kept || kept->empty()) CheckFailed(__LINE__);
        },
-       true, [](MYSQL* c) { RawBinaryFetch(c, SelectSamplesSql(BoundsFilter(), EscapePlain)); },
-       [] { AnalysisSearchPage(); }},
+       true, [=](MYSQL* c) { RawBinaryFetch(c, orderedBounds); }, [] { AnalysisSearchPage(); }},
       // A window on every sample, from its creation to the first painted
       // cards, against the raw reads of their patients one by one.
       {"ResultsWindowOpen",
@@ -302,6 +304,9 @@ std::vector<Measurement> ResultsMeasurements() {
        },
        false, nullptr, [] { ResultsCard(); }},
   };
+  m[0].rawBinaryUnordered = [=](MYSQL* c) { RawBinaryFetch(c, plain); };
+  m[1].rawBinaryUnordered = [=](MYSQL* c) { RawBinaryFetch(c, bounds); };
+  return m;
 }
 
 // ---- from the login button to the main window ----

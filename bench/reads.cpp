@@ -10,13 +10,17 @@ SampleFilter BoundsFilter() {
   for (size_t i = 0; i < 20; ++i) f.RESMin[i] = 0.5, f.RESMax[i + 20] = 999.0;
   return f;
 }
+
 std::vector<Measurement> ReadMeasurements() {
   PatientFilter pf;
   InitPatientFilter(pf);
   SampleFilter none, bounds = BoundsFilter();
   Escape plain = EscapePlain;  // the statements hold no texts that need the connection
-  return {
-      {"SelectCombined", [=](MYSQL* c) { RawFetch(c, SelectCombinedSql(pf, none, plain)); },
+  const std::string combined = SelectCombinedSql(pf, none, plain), samples = SelectSamplesSql(bounds, plain);
+  const std::string orderedCombined = ServerOrdered(combined, kCombinedOrder);
+  const std::string orderedSamples = ServerOrdered(samples, kSamplesOrder);
+  std::vector<Measurement> m = {
+      {"SelectCombined", [=](MYSQL* c) { RawFetch(c, orderedCombined); },
        [=](MYSQL* c) {
          std::vector<SampleRecord> s;
          std::vector<PatientRecord> p;
@@ -24,15 +28,15 @@ std::vector<Measurement> ReadMeasurements() {
          if (SelectCombined(c, pf, none, s, sc, p, pc) != 0 || sc == 0) CheckFailed(__LINE__);
          SelectCombined(c, pf, none, s, sc, p, pc);
        },
-       true, [=](MYSQL* c) { RawBinaryFetch(c, SelectCombinedSql(pf, none, plain)); }},
-      {"SelectSamplesBounds", [=](MYSQL* c) { RawFetch(c, SelectSamplesSql(bounds, plain)); },
+       true, [=](MYSQL* c) { RawBinaryFetch(c, orderedCombined); }},
+      {"SelectSamplesBounds", [=](MYSQL* c) { RawFetch(c, orderedSamples); },
        [=](MYSQL* c) {
          std::vector<SampleRecord> s;
          int n = 0;
          if (SelectSamples(bounds, c, s, n) != 0 || n == 0) CheckFailed(__LINE__);
          SelectSamples(bounds, c, s, n);
        },
-       true, [=](MYSQL* c) { RawBinaryFetch(c, SelectSamplesSql(bounds, plain)); }},
+       true, [=](MYSQL* c) { RawBinaryFetch(c, orderedSamples); }},
       {"SelectPatients", [=](MYSQL* c) { RawFetch(c, SelectPatientsSql(pf, plain)); },
        [=](MYSQL* c) {
          std::vector<PatientRecord> p;
@@ -42,6 +46,9 @@ std::vector<Measurement> ReadMeasurements() {
        },
        true, [=](MYSQL* c) { RawBinaryFetch(c, SelectPatientsSql(pf, plain)); }},
   };
+  m[0].rawBinaryUnordered = [=](MYSQL* c) { RawBinaryFetch(c, combined); };
+  m[1].rawBinaryUnordered = [=](MYSQL* c) { RawBinaryFetch(c, samples); };
+  return m;
 }
 
 }  // namespace kovra::bench

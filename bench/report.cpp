@@ -3,6 +3,36 @@
 
 namespace kovra::bench {
 
+std::string g_resultsFile;
+
+namespace {
+struct ResultRow {
+  std::string name, measure;
+  double value;
+};
+std::vector<ResultRow>& Results() {
+  static std::vector<ResultRow> rows;
+  return rows;
+}
+
+// The run's results, one "name TAB measure TAB value" a line (scripts/bench
+// makes docs/benchmarks.md's table from them).
+void WriteResults() {
+  if (g_resultsFile.empty()) return;
+  std::ofstream out(g_resultsFile);
+  for (const ResultRow& r : Results()) {
+    char value[64];
+    std::snprintf(value, sizeof value, "%.4g", r.value);
+    out << r.name << '\t' << r.measure << '\t' << value << '\n';
+  }
+  if (!out) std::fprintf(stderr, "kovra_bench: could not write %s\n", g_resultsFile.c_str());
+}
+}  // namespace
+
+void BenchResult(const std::string& name, const std::string& measure, double value) {
+  Results().push_back({name, measure, value});
+}
+
 long StatusKb(const char* key) {
   std::ifstream f("/proc/self/status");
   std::string line;
@@ -92,6 +122,8 @@ void PairedRatios(const Measurement& m, MYSQL* c) {
     wall.push_back(ours.first / raw.first), cpu.push_back(ours.second / raw.second);
   }
   DeleteAddedAnalyses();
+  BenchResult(m.name, "paired binary ratio", Median(wall));
+  BenchResult(m.name, "paired binary client CPU ratio", Median(cpu));
   std::printf("%s/binary, %d pairs back to back: median ratio %.2f (%.2f to %.2f); client CPU ratio %.2f (%.2f to %.2f)\n",
               m.name.c_str(), kPairs, Median(wall), *std::min_element(wall.begin(), wall.end()),
               *std::max_element(wall.begin(), wall.end()), Median(cpu), *std::min_element(cpu.begin(), cpu.end()),
@@ -114,7 +146,8 @@ int RunAndReport(std::vector<Measurement>& measurements, MYSQL* connection, int 
   benchmark::Initialize(&n, args.data());
 
   for (const auto& m : measurements)
-    for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"rawbinary", m.rawBinary}, std::pair{"ours", m.ours}}) {
+    for (auto [variant, fn] : {std::pair{"raw", m.raw}, std::pair{"rawbinary", m.rawBinary},
+                               std::pair{"rawbinaryunordered", m.rawBinaryUnordered}, std::pair{"ours", m.ours}}) {
       if (!fn) continue;
       auto* b = benchmark::RegisterBenchmark((m.name + "/" + variant).c_str(),
                                              [fn = fn, conn = connection, prepare = m.prepare](benchmark::State& st) {
@@ -137,14 +170,29 @@ int RunAndReport(std::vector<Measurement>& measurements, MYSQL* connection, int 
     if (!ran(m)) continue;
     double raw = collector.ms[m.name + "/raw"], ours = collector.ms[m.name + "/ours"];
     double rawCpu = collector.cpu[m.name + "/raw"], oursCpu = collector.cpu[m.name + "/ours"];
-    if (raw > 0)
+    BenchResult(m.name, "ours ms", ours);
+    if (raw > 0) {
       std::printf("%s: ratio %.2f (raw %.2f ms, ours %.2f ms); client CPU ratio %.2f (raw %.2f ms, ours %.2f ms)\n",
                   m.name.c_str(), ours / raw, raw, ours, oursCpu / rawCpu, rawCpu, oursCpu);
+      BenchResult(m.name, "raw ms", raw);
+      BenchResult(m.name, "ratio", ours / raw);
+      BenchResult(m.name, "client CPU ratio", oursCpu / rawCpu);
+    }
     if (!m.rawBinary || !collector.ms.count(m.name + "/rawbinary")) continue;
     double rawBinary = collector.ms[m.name + "/rawbinary"], rawBinaryCpu = collector.cpu[m.name + "/rawbinary"];
     std::printf("%s/binary: ratio %.2f (raw binary %.2f ms, ours %.2f ms); client CPU ratio %.2f (raw binary %.2f ms, "
-                "ours %.2f ms)\n",
+                "ours %.2f ms)",
                 m.name.c_str(), ours / rawBinary, rawBinary, ours, oursCpu / rawBinaryCpu, rawBinaryCpu, oursCpu);
+    BenchResult(m.name, "raw binary ms", rawBinary);
+    BenchResult(m.name, "binary ratio", ours / rawBinary);
+    BenchResult(m.name, "binary client CPU ratio", oursCpu / rawBinaryCpu);
+    if (collector.ms.count(m.name + "/rawbinaryunordered")) {
+      const double unordered = collector.ms[m.name + "/rawbinaryunordered"];
+      std::printf("; without ORDER BY: ratio %.2f (raw binary %.2f ms)", ours / unordered, unordered);
+      BenchResult(m.name, "raw binary unordered ms", unordered);
+      BenchResult(m.name, "binary ratio without ORDER BY", ours / unordered);
+    }
+    std::printf("\n");
   }
   for (const auto& m : measurements)
     if (ran(m) && m.rawBinary && collector.ms.count(m.name + "/rawbinary")) PairedRatios(m, connection);
@@ -161,6 +209,8 @@ int RunAndReport(std::vector<Measurement>& measurements, MYSQL* connection, int 
     long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
     std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB", m.name.c_str(),
                 static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
+    BenchResult(m.name, "peak memory ratio", static_cast<double>(ours) / static_cast<double>(raw));
+    BenchResult(m.name, "peak memory MB", ours / 1024.0);
     // Only the reads have a binary form.
     if (m.rawBinary) std::printf(", raw binary %.1f MB", PeakKb(self, m.name, "rawbinary") / 1024.0);
     std::printf(")\n");
@@ -171,6 +221,7 @@ int RunAndReport(std::vector<Measurement>& measurements, MYSQL* connection, int 
                   static_cast<double>(ours) / 1024.0 / records);
     }
   }
+  WriteResults();
   return 0;
 }
 

@@ -152,4 +152,11 @@ void SettleGeneratedData() {
   WaitForPurge(root);
 }
 
+// The statement with ORDER BY before its closing semicolon.
+std::string ServerOrdered(std::string sql, const char* order) {
+  if (sql.empty() || sql.back() != ';') CheckFailed(__LINE__);
+  sql.pop_back();
+  return sql + order + ";";
+}
+
 }  // namespace kovra::bench

@@ -124,11 +124,11 @@ int SampleRowDecoder::Add(const Row& row, int first) {
       added = at.second;
       if (added) {
         try {
-          SampleRecord& added = samples_.emplace_back();
+          SampleRecord& record = samples_.emplace_back();
           // The list is made anew with the arena: an allocator is a
           // vector's for life.
-          std::destroy_at(&added.analyses);
-          std::construct_at(&added.analyses, arena_);
+          std::destroy_at(&record.analyses);
+          std::construct_at(&record.analyses, arena_);
         } catch (const std::bad_alloc&) {
           seen_.erase(at.first);
           throw;
