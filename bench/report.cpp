@@ -209,7 +209,7 @@ int RunAndReport(std::vector<Measurement>& measurements, MYSQL* connection, int 
     long raw = PeakKb(self, m.name, "raw"), ours = PeakKb(self, m.name, "ours");
     std::printf("%s: peak memory ratio %.2f (raw %.1f MB, ours %.1f MB", m.name.c_str(),
                 static_cast<double>(ours) / static_cast<double>(raw), raw / 1024.0, ours / 1024.0);
-    BenchResult(m.name, "peak memory ratio", static_cast<double>(ours) / static_cast<double>(raw));
+    if (raw > 0) BenchResult(m.name, "peak memory ratio", static_cast<double>(ours) / static_cast<double>(raw));
     BenchResult(m.name, "peak memory MB", ours / 1024.0);
     // Only the reads have a binary form.
     if (m.rawBinary) std::printf(", raw binary %.1f MB", PeakKb(self, m.name, "rawbinary") / 1024.0);

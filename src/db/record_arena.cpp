@@ -32,6 +32,51 @@ std::vector<RecordArena*>& Idle() {
   return *idle;
 }
 
+// Blocks of drained arenas, handed back with MADV_FREE: the kernel takes
+// their pages whenever it needs memory, without writing them anywhere, and
+// until then the next read writes into them without the kernel clearing
+// fresh pages first (a tenth of a second per 100 MB here, more than the
+// read's own decoding). Beyond kSpareMost they are unmapped at once.
+constexpr size_t kSpareMost = size_t{2} << 30;
+struct SpareBlocks {
+  std::vector<std::pair<char*, size_t>> blocks;
+  size_t bytes = 0;
+};
+SpareBlocks& Spare() {
+  static auto* spare = new SpareBlocks();
+  return *spare;
+}
+
+// A spare block of at least `size` bytes (the smallest), or a new mapping.
+std::pair<char*, size_t> TakeBlock(size_t size) {
+  {
+    std::lock_guard<std::mutex> hold(poolLock);
+    auto& blocks = Spare().blocks;
+    auto best = blocks.end();
+    for (auto it = blocks.begin(); it != blocks.end(); ++it)
+      if (it->second >= size && (best == blocks.end() || it->second < best->second)) best = it;
+    if (best != blocks.end()) {
+      const auto block = *best;
+      blocks.erase(best);
+      Spare().bytes -= block.second;
+      return block;
+    }
+  }
+  return {MapBlock(size), size};
+}
+
+void GiveBack(char* start, size_t size) {
+  {
+    std::lock_guard<std::mutex> hold(poolLock);
+    if (Spare().bytes + size <= kSpareMost && madvise(start, size, MADV_FREE) == 0) {
+      Spare().blocks.emplace_back(start, size);
+      Spare().bytes += size;
+      return;
+    }
+  }
+  munmap(start, size);
+}
+
 }  // namespace
 
 RecordArena* RecordArena::Open() {
@@ -48,6 +93,11 @@ RecordArena* RecordArena::Open() {
 }
 
 void RecordArena::Close() { Release(); }
+
+size_t RecordArena::SpareBytes() {
+  std::lock_guard<std::mutex> hold(poolLock);
+  return Spare().bytes;
+}
 
 size_t RecordArena::MappedBytes() {
   std::lock_guard<std::mutex> hold(lock_);
@@ -67,7 +117,7 @@ void RecordArena::Release() {
     toPool = !idle_;
     idle_ = true;
   }
-  for (const Block& b : gone) munmap(b.start, b.size);
+  for (const Block& b : gone) GiveBack(b.start, b.size);
   if (!toPool) return;
   std::lock_guard<std::mutex> hold(poolLock);
   Idle().push_back(this);
@@ -80,10 +130,10 @@ void* RecordArena::do_allocate(size_t bytes, size_t alignment) {
     const size_t grown = blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLargestBlock);
     const size_t size = RoundUp(std::max(grown, bytes + alignment), kHugePage);
     blocks_.reserve(blocks_.size() + 1);
-    char* start = MapBlock(size);
-    blocks_.push_back({start, size});
+    const auto [start, taken] = TakeBlock(size);
+    blocks_.push_back({start, taken});
     at = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), alignment));
-    end_ = start + size;
+    end_ = start + taken;
   }
   next_ = at + bytes;
   ++held_;

@@ -3,9 +3,10 @@
 // steps of 2 MB and marked for transparent huge pages, so that the hundred
 // megabytes a search writes once (a gigabyte at ten times today's data)
 // cost a page fault per 2 MB instead of one per 4 KB. The blocks go back to
-// the kernel when the last record of the read is freed, typically when the
-// window that holds them closes; the rest of the program keeps malloc as
-// it is.
+// the kernel (MADV_FREE: it takes the pages when it needs them) when the
+// last record of the read is freed, typically when the window that holds
+// them closes, and the next read reuses what the kernel has not taken; the
+// rest of the program keeps malloc as it is.
 #include <cstddef>
 #include <memory_resource>
 #include <mutex>
@@ -20,8 +21,10 @@ class RecordArena final : public std::pmr::memory_resource {
   // the arena they came from, so it is never deleted).
   static RecordArena* Open();
   void Close();
-  // Bytes the arena holds mapped now (for tests and the bench).
+  // Bytes the arena holds now, and the bytes of drained arenas' blocks
+  // handed back but still mapped for the next read (for tests and the bench).
   size_t MappedBytes();
+  static size_t SpareBytes();
 
  private:
   RecordArena() = default;

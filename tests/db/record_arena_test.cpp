@@ -54,9 +54,19 @@ TEST(RecordArena, AllocationsAreAlignedApartAndInHugePageBlocks) {
   for (const auto& [p, n] : given) EXPECT_EQ(static_cast<unsigned char>(p[n - 1]), 0x5a);
   for (size_t i = 0; i < given.size(); ++i) arena->deallocate(given[i].first, cases[i].bytes, cases[i].alignment);
   EXPECT_GT(arena->MappedBytes(), 0u) << "the read still holds it";
+  const size_t spare = RecordArena::SpareBytes();
   arena->Close();
   EXPECT_EQ(arena->MappedBytes(), 0u);
-  EXPECT_TRUE(FlagsOfMappingAt(given.front().first).find(" hg") == std::string::npos);
+  const size_t kept = RecordArena::SpareBytes();
+  EXPECT_GE(kept, spare + (size_t{75} << 20)) << "handed back, kept for the next read";
+  // The next read writes into the same room, still marked for huge pages.
+  RecordArena* next = RecordArena::Open();
+  char* p = static_cast<char*>(next->allocate(1720, 8));
+  EXPECT_NE(FlagsOfMappingAt(p).find(" hg"), std::string::npos);
+  EXPECT_LT(RecordArena::SpareBytes(), kept);
+  std::memset(p, 1, 1720);
+  next->deallocate(p, 1720, 8);
+  next->Close();
 }
 
 TEST(RecordArena, AnEmptyListThatNamesADrainedArenaMayStillGrow) {
