@@ -1,6 +1,5 @@
 // kovra [--data-dir DIR] [--help] [--version]
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +7,6 @@
 
 #include "app/CKovraApp.h"
 #include "app/UiSetup.h"
-#include "app/huge_pages.h"
 #include "config/configuration.h"
 
 namespace {
@@ -24,7 +22,6 @@ const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  kovra::SetUpHeap(argv);
   std::string dataDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -59,9 +56,6 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   kovra::SetupApplication(app);
-  QTimer heapRelease;
-  QObject::connect(&heapRelease, &QTimer::timeout, [] { kovra::ReleaseFreedHeap(); });
-  heapRelease.start(kovra::kHeapReleaseIntervalMs);
   std::string folder = kovra::ResolveDataFolder(dataDir);
   return kovra::CKovraApp(folder).InitInstance();
 }

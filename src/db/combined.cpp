@@ -1,17 +1,15 @@
 #include "db/combined.h"
 
 #include "db/criteria_sql.h"
+#include "db/record_arena.h"
 
 namespace kovra {
 namespace {
 
 constexpr int kFirstSampleColumn = 12;
 
-// Rows arrive ordered by patient ID, so a new patient starts whenever the ID
-// differs from the last one's.
-int DecodeCombinedRow(const Row& row, std::vector<PatientRecord>& patients, SampleRowDecoder& samples) {
-  if (patients.empty() || row.Id(0) != patients.back().ID)
-    if (int rc = DecodePatientRow(row, patients.emplace_back()); rc != 0) return rc;
+int DecodeCombinedRow(const Row& row, PatientRowGrouper& patients, SampleRowDecoder& samples) {
+  if (int rc = patients.Add(row); rc != 0) return rc;
   return samples.Add(row, kFirstSampleColumn);
 }
 
@@ -23,7 +21,9 @@ std::string SelectCombinedSql(const PatientFilter& pf, const SampleFilter& sf, c
       "ON t2.ID = t3.SID WHERE t1.ID = t2.PATID";
   AppendPatientCriteria(sql, pf, esc, "t1.", false);
   AppendSampleCriteria(sql, sf, esc, "t2.");
-  sql += " ORDER BY t1.ID, t2.ID;";
+  // No ORDER BY: sorting the joined rows, TEXT columns and all, would cost
+  // the server an on-disk temporary table; the client orders the records.
+  sql += ";";
   return sql;
 }
 
@@ -40,20 +40,25 @@ int SelectCombined(MYSQL* c, const PatientFilter& pf, const SampleFilter& sf,
   std::vector<SampleRecord> foundSamples;
   std::vector<PatientRecord> foundPatients;
   bool decoding = false;
+  RecordArena* arena = RecordArena::Open();
   int rc = Guarded("Failed to select combined stuff", [&] {
-    SampleRowDecoder decoder(foundSamples);
+    SampleRowDecoder decoder(foundSamples, arena);
+    PatientRowGrouper grouper(foundPatients);
     int rc = SelectEach(c, SelectCombinedSql(pf, sf, EscapeOn(c)), "Failed to select combined stuff", columns,
                         [&](const Row& row) {
                           decoding = true;
-                          return DecodeCombinedRow(row, foundPatients, decoder);
+                          return DecodeCombinedRow(row, grouper, decoder);
                         },
                         protocol);
-    return rc != 0 ? rc : decoder.Finish();
+    if (rc == 0) rc = decoder.Finish();
+    if (rc == 0) OrderPatients(foundPatients), OrderSamplesByPatient(foundSamples);
+    return rc;
   });
   // Before any row was read the outputs stay untouched; after, they are
   // emptied on failure.
-  if (rc != 0 && !decoding) return rc;
   if (rc != 0) foundSamples.clear(), foundPatients.clear();
+  arena->Close();
+  if (rc != 0 && !decoding) return rc;
   samples = std::move(foundSamples);
   patients = std::move(foundPatients);
   sampleCount = static_cast<int>(samples.size());

@@ -1,8 +1,10 @@
 #include "db/records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 
 #include "config/configuration.h"
@@ -113,19 +115,37 @@ int AppendAnalysisRow(SampleRecord& sample, const Row& row, int first) {
 
 int SampleRowDecoder::Add(const Row& row, int first) {
   const int analysis = first + 14;
-  if (samples_.empty() || row.Id(first) != samples_.back().ID) {
-    if (int rc = Finish(); rc != 0) return rc;
+  const uint64_t id = row.Id(first);
+  if (samples_.empty() || id != samples_[current_].ID) {
+    if (int rc = Flush(); rc != 0) return rc;
+    bool added = false;
     try {
-      samples_.emplace_back();
+      auto at = seen_.try_emplace(id, samples_.size());
+      added = at.second;
+      if (added) {
+        try {
+          SampleRecord& record = samples_.emplace_back();
+          // The list is made anew with the arena: an allocator is a
+          // vector's for life.
+          std::destroy_at(&record.analyses);
+          std::construct_at(&record.analyses, arena_);
+        } catch (const std::bad_alloc&) {
+          seen_.erase(at.first);
+          throw;
+        }
+      }
+      current_ = at.first->second;
     } catch (const std::bad_alloc&) {
       return OutOfMemory();
     }
-    try {
-      DecodeSample(samples_.back(), row, first);
-    } catch (const std::bad_alloc&) {
-      // The record stays counted with empty texts; the caller's release covers it.
-      samples_.back().LOCDESCR.clear(), samples_.back().DESCR.clear();
-      return OutOfMemory();
+    if (added) {
+      try {
+        DecodeSample(samples_[current_], row, first);
+      } catch (const std::bad_alloc&) {
+        // The record stays counted with empty texts; the caller's release covers it.
+        samples_[current_].LOCDESCR.clear(), samples_[current_].DESCR.clear();
+        return OutOfMemory();
+      }
     }
   }
   if (row.IsNull(analysis)) return 0;
@@ -139,9 +159,11 @@ int SampleRowDecoder::Add(const Row& row, int first) {
   return 0;
 }
 
-int SampleRowDecoder::Finish() {
+int SampleRowDecoder::Finish() { return Flush(); }
+
+int SampleRowDecoder::Flush() {
   if (pending_.empty()) return 0;
-  std::vector<AnalysisRecord>& analyses = samples_.back().analyses;
+  AnalysisList& analyses = samples_[current_].analyses;
   const size_t count = pending_.size();
   if (analyses.empty() && count == pending_.capacity()) {
     analyses = std::move(pending_);  // exactly full: written once, where it stays
@@ -155,13 +177,61 @@ int SampleRowDecoder::Finish() {
       return OutOfMemory();
     }
   }
-  std::vector<AnalysisRecord>().swap(pending_);
+  pending_ = AnalysisList(arena_);
   try {
     pending_.reserve(count);
   } catch (const std::bad_alloc&) {
     // it grows as the next sample's analyses arrive
   }
   return 0;
+}
+
+int PatientRowGrouper::Add(const Row& row) {
+  const uint64_t id = row.Id(0);
+  if (!patients_.empty() && patients_.back().ID == id) return 0;
+  try {
+    auto [at, added] = seen_.try_emplace(id, patients_.size());
+    if (!added) return 0;
+    try {
+      patients_.emplace_back();
+    } catch (const std::bad_alloc&) {
+      seen_.erase(at);
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory();
+  }
+  return DecodePatientRow(row, patients_.back());
+}
+
+namespace {
+
+template <typename Records, typename Less>
+void OrderBy(Records& records, Less less) {
+  if (!std::is_sorted(records.begin(), records.end(), less)) std::stable_sort(records.begin(), records.end(), less);
+}
+
+void OrderAnalyses(std::vector<SampleRecord>& samples) {
+  for (SampleRecord& s : samples)
+    OrderBy(s.analyses, [](const AnalysisRecord& a, const AnalysisRecord& b) { return a.ID < b.ID; });
+}
+
+}  // namespace
+
+void OrderSamples(std::vector<SampleRecord>& samples) {
+  OrderBy(samples, [](const SampleRecord& a, const SampleRecord& b) { return a.ID < b.ID; });
+  OrderAnalyses(samples);
+}
+
+void OrderSamplesByPatient(std::vector<SampleRecord>& samples) {
+  OrderBy(samples, [](const SampleRecord& a, const SampleRecord& b) {
+    return a.PATID != b.PATID ? a.PATID < b.PATID : a.ID < b.ID;
+  });
+  OrderAnalyses(samples);
+}
+
+void OrderPatients(std::vector<PatientRecord>& patients) {
+  OrderBy(patients, [](const PatientRecord& a, const PatientRecord& b) { return a.ID < b.ID; });
 }
 
 std::span<const ColumnKind> PatientColumnKinds() { return kPatientKinds; }

@@ -6,8 +6,10 @@
 #include <compare>
 #include <cstdint>
 #include <initializer_list>
+#include <memory_resource>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/connection.h"
@@ -60,6 +62,9 @@ struct AnalysisRecord {
   bool operator==(const AnalysisRecord&) const = default;
 };
 
+// A sample's analyses; those of a large read live in its arena.
+using AnalysisList = std::pmr::vector<AnalysisRecord>;
+
 struct SampleRecord {
   uint64_t ID = 0;
   int32_t TYPE = 0;
@@ -74,7 +79,7 @@ struct SampleRecord {
   int32_t SFORM = 0;
   std::string DESCR;
   uint64_t PATID = 0;
-  std::vector<AnalysisRecord> analyses;  // owned by the sample
+  AnalysisList analyses;  // owned by the sample
   DbDate STORDATE;
   int32_t analysisCount() const { return static_cast<int32_t>(analyses.size()); }
   bool operator==(const SampleRecord&) const = default;
@@ -90,24 +95,57 @@ int DecodeSampleRow(std::vector<SampleRecord>& samples, const Row& row, int firs
 // Appends the analysis of columns first … first+206 unless its ID is NULL.
 int AppendAnalysisRow(SampleRecord& sample, const Row& row, int first);
 
-// DecodeSampleRow over all the rows of one select. The analyses of the last
-// sample gather in a list with room for as many as the sample before had,
-// and go to the sample when the next sample starts or at Finish: the list
-// itself when it is exactly full (samples mostly have as many analyses
-// each), else moved into room allocated once and exactly. The records are
-// those DecodeSampleRow gives, without a sample's analyses being moved
-// again and again as they arrive.
+// DecodeSampleRow over all the rows of one select, in whatever order they
+// arrive: a row of a sample already seen joins that sample, wherever it
+// comes. The analyses of the current sample gather in a list with room for
+// as many as the sample before had, and go to the sample when another
+// sample's row comes or at Finish: the list itself when it is exactly full
+// (samples mostly have as many analyses each), else moved into room
+// allocated once and exactly. Rows mostly come a sample at a time, so a
+// sample's analyses are not moved again and again as they arrive.
 class SampleRowDecoder {
  public:
-  explicit SampleRowDecoder(std::vector<SampleRecord>& samples) : samples_(samples) {}
+  // Samples already in the list take no part but the last, which a first
+  // row of the same ID extends.
+  // New samples' analyses are allocated from `arena` when one is given.
+  explicit SampleRowDecoder(std::vector<SampleRecord>& samples, std::pmr::memory_resource* arena = nullptr)
+      : samples_(samples),
+        current_(samples.empty() ? 0 : samples.size() - 1),
+        arena_(arena ? arena : std::pmr::get_default_resource()),
+        pending_(arena_) {}
   int Add(const Row& row, int first);
   // After the last row: 0, or -1 after "Failed to allocate memory".
   int Finish();
 
  private:
+  int Flush();
   std::vector<SampleRecord>& samples_;
-  std::vector<AnalysisRecord> pending_;  // the last sample's, not yet handed over
+  size_t current_ = 0;                         // the sample pending_ belongs to
+  std::unordered_map<uint64_t, size_t> seen_;  // sample ID -> its place in samples_
+  std::pmr::memory_resource* arena_;
+  AnalysisList pending_;  // the current sample's, not yet handed over
 };
+
+// Patients of a joined read, one record per ID in whatever order the rows
+// come: a row of a patient not seen before appends its record. 0, or -1
+// after "Failed to allocate memory".
+class PatientRowGrouper {
+ public:
+  explicit PatientRowGrouper(std::vector<PatientRecord>& patients) : patients_(patients) {}
+  int Add(const Row& row);
+
+ private:
+  std::vector<PatientRecord>& patients_;
+  std::unordered_map<uint64_t, size_t> seen_;
+};
+
+// The orders the reads promise, made on the client (the server's sort of
+// rows kilobytes wide costs far more): samples by ID, or by their patient's
+// ID then their own; patients by ID; a sample's analyses by ID. Records
+// already in order are not moved.
+void OrderSamples(std::vector<SampleRecord>& samples);
+void OrderSamplesByPatient(std::vector<SampleRecord>& samples);
+void OrderPatients(std::vector<PatientRecord>& patients);
 
 // What the decoders read from each column of a table's row, in column order
 // (12, 14 and 207 columns): the buffers a binary read binds.

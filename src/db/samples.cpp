@@ -9,6 +9,7 @@
 #include "db/criteria_sql.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
+#include "db/record_arena.h"
 
 namespace kovra {
 namespace {
@@ -103,7 +104,7 @@ std::string SelectSamplesSql(const SampleFilter& f, const Escape& esc) {
       "WHERE t1.ID = t1.ID";
   AppendSampleCriteria(sql, f, esc, "t1.");
   AppendAnalysisCriteria(sql, f, esc);
-  sql += " ORDER BY t1.ID;";
+  sql += ";";  // ordered on the client, as the combined read
   return sql;
 }
 
@@ -190,13 +191,17 @@ int SelectSamples(const SampleFilter& f, MYSQL* c, std::vector<SampleRecord>& ar
   }
   static const std::vector<ColumnKind> columns = JoinedColumnKinds({SampleColumnKinds(), AnalysisColumnKinds()});
   array.clear();
+  RecordArena* arena = RecordArena::Open();
   int rc = Guarded("Failed to select samples", [&] {
-    SampleRowDecoder decoder(array);
+    SampleRowDecoder decoder(array, arena);
     int rc = SelectEach(c, SelectSamplesSql(f, EscapeOn(c)), "Failed to select samples", columns,
                         [&](const Row& row) { return decoder.Add(row, 0); }, protocol);
-    return rc != 0 ? rc : decoder.Finish();
+    if (rc == 0) rc = decoder.Finish();
+    if (rc == 0) OrderSamples(array);
+    return rc;
   });
   if (rc != 0) std::vector<SampleRecord>().swap(array);
+  arena->Close();
   count = static_cast<int>(array.size());
   return rc;
 }
@@ -291,10 +296,8 @@ int SelectSampleAnalyses(MYSQL* c, uint64_t sampleId, std::vector<AnalysisRecord
   if (rc != 0) return rc;
   samples = count;
   if (count > 0) {
-    analyses = std::move(found.front().analyses);
-    // The join gives them in no fixed order; the navigator numbers them.
-    std::stable_sort(analyses.begin(), analyses.end(),
-                     [](const AnalysisRecord& a, const AnalysisRecord& b) { return a.ID < b.ID; });
+    AnalysisList& read = found.front().analyses;  // in ID order: the navigator numbers them
+    analyses.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
   }
   return 0;
 }

@@ -366,6 +366,62 @@ TEST_F(AuditTrail, AReplaceInOneTransactionReadsAsOneChange) {
   EXPECT_EQ(entries[1].action, TrailAction::Delete);
 }
 
+// Rows of one transaction share its name and no other transaction's, on
+// one connection or two side by side, whatever the session sets, and a
+// connection killed in the middle of its transaction leaves nothing
+// behind it.
+TEST_F(AuditTrail, EachTransactionHasANameOfItsOwn) {
+  const std::string one = "UPDATE patients SET COMMENT = CONCAT(COMMENT, 'x') WHERE ID = 1";
+  const std::string two = "UPDATE patients SET COMMENT = CONCAT(COMMENT, 'y') WHERE ID = 2";
+  const std::string p1 = "patients 1 UPDATE Administrator - ", p2 = "patients 2 UPDATE Administrator - ";
+  struct Step {
+    int connection;  // 0 or 1; -1 kills connection 1
+    std::string sql;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"one after the other", {{0, "BEGIN"}, {0, one}, {0, one}, {0, "COMMIT"}, {0, "BEGIN"}, {0, one}, {0, "COMMIT"}},
+       {p1 + "T1", p1 + "T1", p1 + "T2"}},
+      {"rolled back, then committed",
+       {{0, "BEGIN"}, {0, one}, {0, "ROLLBACK"}, {0, "START TRANSACTION"}, {0, one}, {0, two}, {0, "COMMIT"}},
+       {p1 + "T1", p2 + "T1"}},
+      {"outside a transaction", {{0, one}, {0, one}}, {p1 + "T1", p1 + "T2"}},
+      {"autocommit off",
+       {{0, "SET autocommit = 0"}, {0, one}, {0, two}, {0, "COMMIT"}, {0, one}, {0, "COMMIT"}, {0, "SET autocommit = 1"}},
+       {p1 + "T1", p2 + "T1", p1 + "T2"}},
+      {"session settings and user variables",
+       {{0, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"},
+        {0, "SET @audit_trail_transaction = 'x', @kovra_trx = 'x', @trx = 'x'"},
+        {0, "BEGIN"}, {0, one}, {0, "COMMIT"}, {0, "BEGIN"}, {0, one}, {0, "COMMIT"},
+        {0, "SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"}},
+       {p1 + "T1", p1 + "T2"}},
+      {"two connections side by side",
+       {{0, "BEGIN"}, {1, "BEGIN"}, {0, one}, {1, two}, {0, one}, {1, "COMMIT"}, {0, "COMMIT"}},
+       {p1 + "T1", p2 + "T2", p1 + "T1"}},
+      {"a connection killed in its transaction",
+       {{1, "BEGIN"}, {1, two}, {0, "BEGIN"}, {0, one}, {-1, ""}, {0, one}, {0, "COMMIT"}, {0, "BEGIN"}, {0, one},
+        {0, "COMMIT"}},
+       {p1 + "T1", p1 + "T1", p1 + "T2"}},
+  };
+  for (const auto& c : cases) {
+    DbConnection connections[2];
+    for (auto& connection : connections) ASSERT_EQ(Connect(connection, test::AdminParams()), 0) << c.name;
+    const uint64_t mark = TrailMark();
+    for (const Step& step : c.steps) {
+      if (step.connection < 0) {
+        RootExec("KILL " + std::to_string(mysql_thread_id(connections[1].get())));
+        continue;
+      }
+      MYSQL* m = connections[step.connection].get();
+      EXPECT_EQ(mysql_query(m, step.sql.c_str()), 0) << c.name << ": " << step.sql << ": " << mysql_error(m);
+    }
+    EXPECT_EQ(TrailSince(mark), c.rows) << c.name << Lines(TrailSince(mark));
+  }
+}
+
 // Archiving old rows keeps history whole: an archive account may only have
 // the owner's procedure delete what is older than a year, and the trail
 // says that it did; it can neither change nor delete a row itself.

@@ -71,6 +71,58 @@ TEST(Decoding, OnlyNeighbouringRowsOfOneSampleMerge) {
   }
 }
 
+// A read's rows may come in any order: each sample is one record, its
+// analyses gathered wherever its rows come, then ordered by ID as the
+// samples are.
+TEST(Decoding, RowsOfOneSampleGatherWhereverTheyCome) {
+  using Rows = std::vector<std::pair<uint64_t, std::optional<uint64_t>>>;
+  struct Case {
+    const char* name;
+    Rows rows;
+    std::vector<std::pair<uint64_t, std::vector<uint64_t>>> samples;  // ID and its analyses' IDs
+  } cases[] = {
+      {"grouped", {{7, 1}, {7, 2}, {9, std::nullopt}}, {{7, {1, 2}}, {9, {}}}},
+      {"interleaved", {{7, 1}, {9, 2}, {7, 3}, {9, 4}, {7, 5}}, {{7, {1, 3, 5}}, {9, {2, 4}}}},
+      {"falling IDs", {{9, 6}, {8, 5}, {7, 4}, {9, 3}}, {{7, {4}}, {8, {5}}, {9, {3, 6}}}},
+      {"a sample without analyses seen twice", {{5, std::nullopt}, {6, 1}, {5, std::nullopt}}, {{5, {}}, {6, {1}}}},
+      {"analyses in falling order", {{3, 30}, {3, 20}, {3, 10}}, {{3, {10, 20, 30}}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<SampleRecord> samples;
+    SampleRowDecoder decoder(samples);
+    for (auto [sample, analysis] : c.rows) {
+      FakeRow row = SampleRow(sample, analysis);
+      ASSERT_EQ(decoder.Add(row.get(), 0), 0) << c.name;
+    }
+    ASSERT_EQ(decoder.Finish(), 0) << c.name;
+    OrderSamples(samples);
+    std::vector<std::pair<uint64_t, std::vector<uint64_t>>> got;
+    for (auto& s : samples) {
+      got.emplace_back(s.ID, std::vector<uint64_t>{});
+      for (auto& a : s.analyses) got.back().second.push_back(a.ID);
+    }
+    EXPECT_EQ(got, c.samples) << c.name;
+  }
+}
+
+TEST(Ordering, SamplesByPatientThenIdAndPatientsById) {
+  auto sample = [](uint64_t id, uint64_t patient) {
+    SampleRecord s;
+    s.ID = id, s.PATID = patient;
+    return s;
+  };
+  std::vector<SampleRecord> samples = {sample(5, 2), sample(9, 1), sample(1, 2), sample(7, 1)};
+  OrderSamplesByPatient(samples);
+  std::vector<std::pair<uint64_t, uint64_t>> got;
+  for (auto& s : samples) got.emplace_back(s.PATID, s.ID);
+  EXPECT_EQ(got, (std::vector<std::pair<uint64_t, uint64_t>>{{1, 7}, {1, 9}, {2, 1}, {2, 5}}));
+  std::vector<PatientRecord> patients(3);
+  patients[0].ID = 18446744073709551615ull, patients[1].ID = 2, patients[2].ID = 1;
+  OrderPatients(patients);
+  EXPECT_EQ(patients[0].ID, 1u);
+  EXPECT_EQ(patients[2].ID, 18446744073709551615ull);
+}
+
 TEST(Decoding, EveryColumnOfASampleAndItsAnalysis) {
   FakeRow row;
   row.Add("unused");  // decoding starts at a given column

@@ -32,8 +32,9 @@ ReadOutcome ReadPatients(QWidget* parent, const std::vector<uint64_t>& ids, std:
 
 ReadOutcome ReloadAnalyses(QWidget* parent, std::vector<SampleRecord>& samples) {
   // The analyses held so far stand aside, to come back if the user cancels.
-  std::vector<std::vector<AnalysisRecord>> held(samples.size());
-  for (size_t i = 0; i < samples.size(); ++i) held[i].swap(samples[i].analyses);
+  std::vector<AnalysisList> held;
+  held.reserve(samples.size());
+  for (SampleRecord& s : samples) held.push_back(std::move(s.analyses));
   int notOnce = 0;
   const ReadOutcome read = ReadOnService(parent, QStringLiteral("Чтение анализов…"), msg::kNoAnalysisData,
                                          [&](MYSQL* c) {
@@ -42,7 +43,7 @@ ReadOutcome ReloadAnalyses(QWidget* parent, std::vector<SampleRecord>& samples) 
                                            return notOnce > 0 ? 0 : rc;
                                          });
   if (read == ReadOutcome::kCancelled) {
-    for (size_t i = 0; i < samples.size(); ++i) samples[i].analyses.swap(held[i]);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i].analyses = std::move(held[i]);
     return read;
   }
   if (read == ReadOutcome::kDone && notOnce > 0) {
