@@ -89,59 +89,88 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
             "12");
 }
 
-// Administrator manages users and nothing more: it creates, renames and
-// drops accounts and sets their passwords (CREATE USER), passes on the
-// rights of the privilege bits (rows of the four tables, with the grant
-// option), and reads the trail. No right on the database as a whole, none
-// on the mysql database, no RELOAD. (Editing Administrator on the users
-// page may add the column rights of more bits: rows' rights still.)
-TEST(AccountRights, AdministratorHoldsWhatUserManagementNeeds) {
-  const std::set<std::string> required = {
-      "GRANT CREATE USER ON *.*",
+// Administrator manages users through the account procedures and holds
+// nothing server-wide: no CREATE USER, no GRANT OPTION, nothing on the mysql
+// database or on the database as a whole, no RELOAD; its rows' rights are
+// those of the superuser bit.
+TEST(AccountRights, AdministratorHoldsNothingServerWide) {
+  const std::set<std::string> expected = {
+      "GRANT `kovra_account`",
+      "GRANT USAGE ON *.*",
+      "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`patients`",
+      "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`samples`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`analysis`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`users`",
       "GRANT SELECT ON `Kovra`.`audit_trail`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_create_account`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_set_password`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_drop_account`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_rename_account`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_sync_rights`",
+      "GRANT EXECUTE ON FUNCTION `Kovra`.`kovra_account_present`",
   };
   for (const char* host : {"%", "localhost"}) {
     std::set<std::string> shown;
     for (const std::string& g : test::RootQuery(std::string("SHOW GRANTS FOR 'Administrator'@'") + host + "'")) {
+      EXPECT_EQ(g.find("WITH GRANT OPTION"), std::string::npos) << g;
       if (g.find("`Kovra`") == std::string::npos && g.find("ON *.*") == std::string::npos &&
-          g.find("`mysql`") == std::string::npos)
+          g.find("`mysql`") == std::string::npos && g.find("kovra_account") == std::string::npos)
         continue;  // databases other tests made
-      const std::string grant = g.substr(0, g.find(" TO "));
+      std::string grant = g.substr(0, g.find(" TO "));
       shown.insert(grant);
-      if (grant.find("ON *.*") != std::string::npos) {
-        EXPECT_EQ(grant, "GRANT CREATE USER ON *.*") << host;
-        continue;
-      }
-      EXPECT_TRUE(g.ends_with("WITH GRANT OPTION")) << g;
-      EXPECT_EQ(grant.find("`mysql`"), std::string::npos) << g;
-      EXPECT_EQ(grant.find("`Kovra`.*"), std::string::npos) << g;  // nothing database-wide
-      if (grant.find("audit_trail") != std::string::npos) EXPECT_EQ(grant, "GRANT SELECT ON `Kovra`.`audit_trail`");
-      for (const char* never : {"ALTER", "DROP", "TRIGGER", "CREATE", "INDEX", "REFERENCES", "ALL", "HISTORY"})
-        EXPECT_EQ(grant.find(never), std::string::npos) << g;
     }
-    for (const std::string& r : required) EXPECT_TRUE(shown.count(r)) << host << ": " << r;
-    for (const char* table : {"patients", "samples"}) {
-      bool rows = false;
-      for (const std::string& g : shown)
-        rows = rows || (g.starts_with("GRANT SELECT, ") && g.find("INSERT, UPDATE") != std::string::npos &&
-                        g.ends_with(std::string("`Kovra`.`") + table + "`"));
-      EXPECT_TRUE(rows) << host << ": " << table;
-    }
+    EXPECT_EQ(shown, expected) << host;
   }
 }
 
-// What scripts/role-grants gives an account (for the demo users and
-// bootstrap --upgrade) is what the program grants.
-TEST(AccountRights, TheScriptsGrantWhatTheProgramGrants) {
-  std::vector<RoleFlags> roles = {0, 0xFFF, 0x804};
-  for (int bit = 0; bit < kRoleBits; ++bit) roles.push_back(1u << bit);
-  for (RoleFlags role : roles) {
-    std::string expected, said;
-    for (const GrantStatement& g : GrantSql(role, "o\\'neil")) expected += g.sql + "\n";
-    ASSERT_EQ(test::RunScript("role-grants", {std::to_string(role), "o\\'neil"}, &said), 0) << said;
-    EXPECT_EQ(said, expected) << RoleFlagsToText(role);
+// The rights of each bit, as the account procedures grant them to an
+// account made through the users page (columns sorted).
+TEST(AccountRights, EachBitGrantsItsRights) {
+  const std::string kExec = "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_";
+  const std::vector<std::string> manage = {
+      kExec + "create_account`", kExec + "set_password`", kExec + "drop_account`", kExec + "rename_account`",
+      kExec + "sync_rights`", "GRANT EXECUTE ON FUNCTION `Kovra`.`kovra_account_present`"};
+  auto plus = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::string all = "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.";
+  struct Case { RoleFlags role; std::vector<std::string> grants; } cases[] = {
+      {PRIV_ADD_PATIENTS, {"GRANT INSERT ON `Kovra`.`patients`"}},
+      {PRIV_ADD_SAMPLES, {"GRANT INSERT ON `Kovra`.`samples`", "GRANT INSERT ON `Kovra`.`analysis`"}},
+      {PRIV_EDIT_SAMPLE_LOCATION,
+       {"GRANT SELECT (`ID`, `LOCATION`, `LOCDESCR`, `LOCTYPE`, `SFORM`, `STORDATE`), UPDATE (`LOCATION`, "
+        "`LOCDESCR`, `LOCTYPE`, `SFORM`, `STORDATE`) ON `Kovra`.`samples`"}},
+      {PRIV_EDIT_ANALYSIS_RESULTS, {all + "`analysis`"}},
+      {PRIV_EDIT_PATIENT_STATUS,
+       {"GRANT SELECT (`CUR_STATUS`, `ID`, `ST_DATE`), UPDATE (`CUR_STATUS`, `ST_DATE`) ON `Kovra`.`patients`"}},
+      {PRIV_EDIT_PATIENT_ANY, {all + "`patients`"}},
+      {PRIV_EDIT_SAMPLE_ANALYSIS_ANY, {all + "`samples`", all + "`analysis`"}},
+      {PRIV_VIEW_ALL_NONPERSONAL,
+       {"GRANT SELECT (`COMMENT`, `CUR_STATUS`, `DIAG_DATE`, `DIAG_DESCR`, `DIAG`, `ID`, `SEX`, `ST_DATE`) ON "
+        "`Kovra`.`patients`",
+        "GRANT SELECT ON `Kovra`.`samples`", "GRANT SELECT ON `Kovra`.`analysis`"}},
+      {PRIV_VIEW_USERS, {"GRANT SELECT ON `Kovra`.`users`", "GRANT SELECT ON `Kovra`.`audit_trail`"}},
+      {PRIV_EDIT_USERS, plus({all + "`users`", "GRANT SELECT ON `Kovra`.`audit_trail`"}, manage)},
+      {PRIV_SUPERUSER, plus({all + "`patients`", all + "`samples`", all + "`analysis`", all + "`users`",
+                             "GRANT SELECT ON `Kovra`.`audit_trail`"},
+                            manage)},
+      {PRIV_ADD_ANALYSES, {"GRANT INSERT ON `Kovra`.`analysis`"}},
+  };
+  test::ResetTables();
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  for (const Case& c : cases) {
+    const std::string id = test::UniqueName("bit");
+    ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", c.role}, "pw-" + id, 1), 0)
+        << RoleFlagsToText(c.role);
+    for (const char* host : {"%", "localhost"}) {
+      std::set<std::string> shown, expected(c.grants.begin(), c.grants.end());
+      expected.insert("GRANT `kovra_account`");
+      for (const std::string& g : test::GrantsOf("'" + id + "'@'" + host + "'"))
+        shown.insert(test::SortedColumns(g.substr(0, g.find(" TO "))));
+      EXPECT_EQ(shown, expected) << RoleFlagsToText(c.role) << " " << host;
+    }
   }
 }
 

@@ -225,12 +225,11 @@ TEST_F(AuditTrail, UserChangesAndTheirCompensationsLeaveTheirRows) {
                                               "users NEW DELETE Administrator - T2"}))
       << Lines(remove);
 
-  // An operator who may create accounts but not grant on patients: the
-  // addition is taken back, row and accounts.
+  // A manager whose new user's account cannot be made (a server account of
+  // that name, not the program's, is there): the addition is taken back.
   const std::string op = test::UniqueName("op"), refused = test::UniqueName("refused");
-  RootExec("CREATE USER '" + op + "'@'%' IDENTIFIED BY 'op'");
-  RootExec("GRANT CREATE USER ON *.* TO '" + op + "'@'%'");
-  RootExec("GRANT INSERT, DELETE, SELECT ON Kovra.users TO '" + op + "'@'%'");
+  ASSERT_EQ(InsertUser(UserRecord{op, "", "", "", "", PRIV_EDIT_USERS | PRIV_ADD_PATIENTS}, "op", 1), 0);
+  RootExec("CREATE USER '" + refused + "'@'localhost' IDENTIFIED BY 'x'");
   DbConnection opc;
   ASSERT_EQ(Connect(opc, test::ParamsFor(op, "op")), 0);
   const uint64_t mark = TrailMark();
