@@ -87,11 +87,8 @@ END//
 
 -- A change of users' rows or accounts by the caller: it must hold the right
 -- to edit users, and every right the user holds, had or gets. Its own
--- rights it may not change.
-CREATE OR REPLACE PROCEDURE kovra_check_change(IN old_id VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-                                               IN old_bits INT UNSIGNED,
-                                               IN new_id VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
-                                               IN new_bits INT UNSIGNED)
+-- rights (self: the change is of the caller's own user) it may not change.
+CREATE OR REPLACE PROCEDURE kovra_check_change(IN self BOOL, IN old_bits INT UNSIGNED, IN new_bits INT UNSIGNED)
   SQL SECURITY DEFINER
 BEGIN
   DECLARE mine INT UNSIGNED DEFAULT kovra_caller_bits();
@@ -102,24 +99,26 @@ BEGIN
     IF (IFNULL(old_bits, 0) | IFNULL(new_bits, 0)) & ~mine & 4095 <> 0 THEN
       SIGNAL SQLSTATE '42000' SET MYSQL_ERRNO = 1142, MESSAGE_TEXT = 'A user may not give or take rights it does not hold';
     END IF;
-    IF new_bits IS NOT NULL AND new_bits <> mine AND kovra_caller() IN (old_id, new_id) THEN
+    IF self AND new_bits IS NOT NULL AND new_bits <> mine THEN
       SIGNAL SQLSTATE '42000' SET MYSQL_ERRNO = 1142, MESSAGE_TEXT = 'A user may not change its own rights';
     END IF;
   END IF;
 END//
 
--- Rows of users are checked as they are written.
-CREATE OR REPLACE PROCEDURE kovra_check_row(IN old_id VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+-- Rows of users are checked as they are written. IDs stay cp1251 here: a
+-- conversion would fail the write of a byte that has no character.
+CREATE OR REPLACE PROCEDURE kovra_check_row(IN old_id VARCHAR(128) CHARACTER SET cp1251 COLLATE cp1251_bin,
                                             IN old_role INT UNSIGNED,
-                                            IN new_id VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
+                                            IN new_id VARCHAR(128) CHARACTER SET cp1251 COLLATE cp1251_bin,
                                             IN new_role INT UNSIGNED)
   SQL SECURITY DEFINER
 BEGIN
   IF new_role IS NOT NULL AND NOT kovra_role_valid(new_role) THEN
     SIGNAL SQLSTATE '22003' SET MYSQL_ERRNO = 1264, MESSAGE_TEXT = 'ROLE is not a set of privilege bits';
   END IF;
-  CALL kovra_check_change(old_id, IF(old_role IS NULL, NULL, kovra_bits(old_role)),
-                          new_id, IF(new_role IS NULL, NULL, kovra_bits(new_role)));
+  CALL kovra_check_change(CONVERT(kovra_caller() USING cp1251) COLLATE cp1251_bin IN (old_id, new_id),
+                          IF(old_role IS NULL, NULL, kovra_bits(old_role)),
+                          IF(new_role IS NULL, NULL, kovra_bits(new_role)));
 END//
 
 -- The caller may manage the program's user name as it stands.
@@ -129,9 +128,9 @@ BEGIN
   IF kovra_reserved(name) THEN
     SIGNAL SQLSTATE '42000' SET MYSQL_ERRNO = 1227, MESSAGE_TEXT = 'This account is not one of the program''s users';
   END IF;
-  CALL kovra_check_change(name, IFNULL((SELECT kovra_bits(ROLE) FROM program_accounts WHERE ID = name), 0),
-                          NULL, NULL);
-  CALL kovra_check_change(name, kovra_bits(kovra_row_role(name)), NULL, NULL);
+  CALL kovra_check_change(name = kovra_caller(),
+                          IFNULL((SELECT kovra_bits(ROLE) FROM program_accounts WHERE ID = name), 0), NULL);
+  CALL kovra_check_change(name = kovra_caller(), kovra_bits(kovra_row_role(name)), NULL);
 END//
 
 CREATE OR REPLACE PROCEDURE kovra_check_account(IN name VARCHAR(128) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin,
@@ -266,11 +265,11 @@ BEGIN
   END IF;
   IF bits & 256 THEN
     CALL kovra_run(CONCAT('GRANT SELECT ON users TO ', account));
-    CALL kovra_run(CONCAT('GRANT SELECT ON audit_trail TO ', account));
+    CALL kovra_run(CONCAT('GRANT SELECT ON audit_history TO ', account));
   END IF;
   IF bits & 512 THEN
     CALL kovra_run(CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON users TO ', account));
-    CALL kovra_run(CONCAT('GRANT SELECT ON audit_trail TO ', account));
+    CALL kovra_run(CONCAT('GRANT SELECT ON audit_history TO ', account));
   END IF;
   IF bits & 1024 THEN
     WHILE i < 4 DO
@@ -278,7 +277,7 @@ BEGIN
       CALL kovra_run(CONCAT('GRANT SELECT, INSERT, UPDATE, DELETE ON ', t, ' TO ', account));
       SET i = i + 1;
     END WHILE;
-    CALL kovra_run(CONCAT('GRANT SELECT ON audit_trail TO ', account));
+    CALL kovra_run(CONCAT('GRANT SELECT ON audit_history TO ', account));
   END IF;
   -- Managing users: these procedures, nothing server-wide.
   IF bits & 1536 THEN
@@ -337,7 +336,7 @@ BEGIN
   DECLARE on_host VARCHAR(16);
   DECLARE depth BIGINT DEFAULT @@max_sp_recursion_depth;
   CALL kovra_check_target(name);
-  CALL kovra_check_change(name, kovra_bits(bits), name, kovra_bits(bits));
+  CALL kovra_check_change(name = kovra_caller(), kovra_bits(bits), kovra_bits(bits));
   -- Granting EXECUTE on this very procedure counts as calling it again.
   SET @@max_sp_recursion_depth = GREATEST(depth, 1);
   WHILE i < 2 DO
@@ -357,8 +356,25 @@ END//
 DELIMITER ;
 
 CREATE OR REPLACE TRIGGER users_rights_insert BEFORE INSERT ON users FOR EACH ROW
-  CALL kovra_check_row(NULL, NULL, CONVERT(NEW.ID USING utf8mb4), NEW.ROLE);
+  CALL kovra_check_row(NULL, NULL, NEW.ID, NEW.ROLE);
 CREATE OR REPLACE TRIGGER users_rights_update BEFORE UPDATE ON users FOR EACH ROW
-  CALL kovra_check_row(CONVERT(OLD.ID USING utf8mb4), OLD.ROLE, CONVERT(NEW.ID USING utf8mb4), NEW.ROLE);
+  CALL kovra_check_row(OLD.ID, OLD.ROLE, NEW.ID, NEW.ROLE);
 CREATE OR REPLACE TRIGGER users_rights_delete BEFORE DELETE ON users FOR EACH ROW
-  CALL kovra_check_row(CONVERT(OLD.ID USING utf8mb4), OLD.ROLE, NULL, NULL);
+  CALL kovra_check_row(OLD.ID, OLD.ROLE, NULL, NULL);
+
+-- The trail as the program's users read it: no account of the program
+-- reads audit_trail itself. Inside this definer view USER() is still the
+-- reader, so patients' names and birth dates are left out of the rows for
+-- roles without the right to see personal data (editing any patient, or the
+-- superuser's).
+CREATE OR REPLACE FUNCTION kovra_sees_personal() RETURNS BOOL NOT DETERMINISTIC READS SQL DATA SQL SECURITY DEFINER
+  RETURN kovra_is_owner() OR IFNULL((SELECT ROLE & 1056 <> 0 FROM program_accounts WHERE ID = kovra_caller()), FALSE);
+
+CREATE OR REPLACE SQL SECURITY DEFINER VIEW audit_history AS
+  SELECT ID, CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION,
+         IF(TABLE_NAME = 'patients' AND NOT kovra_sees_personal(),
+            JSON_REMOVE(OLD_ROW, '$.LNAME', '$.FNAME', '$.MNAME', '$.BDATE'), OLD_ROW) AS OLD_ROW,
+         IF(TABLE_NAME = 'patients' AND NOT kovra_sees_personal(),
+            JSON_REMOVE(NEW_ROW, '$.LNAME', '$.FNAME', '$.MNAME', '$.BDATE'), NEW_ROW) AS NEW_ROW,
+         TRX_ID
+    FROM audit_trail;

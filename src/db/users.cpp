@@ -274,7 +274,9 @@ int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int c
     }
     WipeSecret(hash);
   }
-  rc = SyncRights(c, id);
+  // A row alone without bits has no rights to give (its ID may be no
+  // account name at all).
+  if (createAccounts == 1 || r.ROLE != 0 || resuming) rc = SyncRights(c, id);
   if (rc != 0) return undo(), rc;
   return RewriteRow(c, r.ID, &r, r.ROLE, "Error in user insertion");
 }

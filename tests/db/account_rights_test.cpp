@@ -2,7 +2,7 @@
 // (Administrator and the service account by scripts/bootstrap, the users
 // the users page makes, superusers included) may change, delete or forge
 // the audit trail's rows or drop, replace or bypass its triggers; reading
-// it is the right of the roles that may.
+// it, through its view, is the right of the roles that may.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -78,9 +78,12 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
         EXPECT_TRUE(AccessDenied(mysql_errno(c.get()))) << a.name << ": " << sql << ": " << mysql_error(c.get());
       }
     }
-    const int read = mysql_query(c.get(), "SELECT COUNT(*) FROM audit_trail");
-    if (read == 0) mysql_free_result(mysql_store_result(c.get()));
-    EXPECT_EQ(read == 0, a.readsTrail) << a.name << ": " << mysql_error(c.get());
+    // The trail itself is nobody's to read; its view is the readers'.
+    for (const char* from : {"audit_trail", "audit_history"}) {
+      const int read = mysql_query(c.get(), (std::string("SELECT COUNT(*) FROM ") + from).c_str());
+      if (read == 0) mysql_free_result(mysql_store_result(c.get()));
+      EXPECT_EQ(read == 0, a.readsTrail && from == std::string("audit_history")) << a.name << ": " << from;
+    }
   }
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*), MAX(ID) FROM Kovra.audit_trail").at(0), before);
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = 'Kovra' "
@@ -101,7 +104,7 @@ TEST(AccountRights, AdministratorHoldsNothingServerWide) {
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`samples`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`analysis`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`users`",
-      "GRANT SELECT ON `Kovra`.`audit_trail`",
+      "GRANT SELECT ON `Kovra`.`audit_history`",
       "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_create_account`",
       "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_set_password`",
       "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_drop_account`",
@@ -150,10 +153,10 @@ TEST(AccountRights, EachBitGrantsItsRights) {
        {"GRANT SELECT (`COMMENT`, `CUR_STATUS`, `DIAG_DATE`, `DIAG_DESCR`, `DIAG`, `ID`, `SEX`, `ST_DATE`) ON "
         "`Kovra`.`patients`",
         "GRANT SELECT ON `Kovra`.`samples`", "GRANT SELECT ON `Kovra`.`analysis`"}},
-      {PRIV_VIEW_USERS, {"GRANT SELECT ON `Kovra`.`users`", "GRANT SELECT ON `Kovra`.`audit_trail`"}},
-      {PRIV_EDIT_USERS, plus({all + "`users`", "GRANT SELECT ON `Kovra`.`audit_trail`"}, manage)},
+      {PRIV_VIEW_USERS, {"GRANT SELECT ON `Kovra`.`users`", "GRANT SELECT ON `Kovra`.`audit_history`"}},
+      {PRIV_EDIT_USERS, plus({all + "`users`", "GRANT SELECT ON `Kovra`.`audit_history`"}, manage)},
       {PRIV_SUPERUSER, plus({all + "`patients`", all + "`samples`", all + "`analysis`", all + "`users`",
-                             "GRANT SELECT ON `Kovra`.`audit_trail`"},
+                             "GRANT SELECT ON `Kovra`.`audit_history`"},
                             manage)},
       {PRIV_ADD_ANALYSES, {"GRANT INSERT ON `Kovra`.`analysis`"}},
   };

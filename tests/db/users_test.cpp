@@ -66,7 +66,7 @@ TEST_F(Users, InsertCreatesRowAccountsAndExactlyTheGrantsOfItsBits) {
   EXPECT_TRUE(CanConnect(id, "pw'1\\"));
   EXPECT_EQ(Grants(id), Both({"GRANT INSERT ON `Kovra`.`patients`", "GRANT INSERT ON `Kovra`.`samples`",
                               "GRANT INSERT ON `Kovra`.`analysis`", "GRANT SELECT ON `Kovra`.`users`",
-                              "GRANT SELECT ON `Kovra`.`audit_trail`"}));
+                              "GRANT SELECT ON `Kovra`.`audit_history`"}));
   auto rows = Rows(id);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].LNAME, Cp("Петров"));
@@ -91,7 +91,7 @@ TEST_F(Users, EveryBitGrantsItsStatements) {
                               " ORDER BY Table_name"),
               (std::vector<std::string>{
                   "analysis\tSelect,Insert,Update,Delete\t",
-                  "audit_trail\tSelect\t",
+                  "audit_history\tSelect\t",
                   "patients\tSelect,Insert,Update,Delete\tSelect,Update",
                   "samples\tSelect,Insert,Update,Delete\tSelect,Update",
                   "users\tSelect,Insert,Update,Delete\t"}));
