@@ -370,11 +370,18 @@ CREATE OR REPLACE TRIGGER users_rights_delete BEFORE DELETE ON users FOR EACH RO
 CREATE OR REPLACE FUNCTION kovra_sees_personal() RETURNS BOOL NOT DETERMINISTIC READS SQL DATA SQL SECURITY DEFINER
   RETURN kovra_is_owner() OR IFNULL((SELECT ROLE & 1056 <> 0 FROM program_accounts WHERE ID = kovra_caller()), FALSE);
 
+-- A patient's trail object without the names and the birth date: the
+-- triggers write them right after ID and before SEX, and no text value holds
+-- an unescaped quote, so the first ', "LNAME": ' and ', "SEX": ' are the
+-- keys. Cut as text: the JSON functions would reparse the stored bytes.
+CREATE OR REPLACE FUNCTION kovra_without_personal(obj MEDIUMTEXT CHARACTER SET cp1251 COLLATE cp1251_bin)
+  RETURNS MEDIUMTEXT CHARACTER SET cp1251 COLLATE cp1251_bin DETERMINISTIC NO SQL
+  RETURN IF(LOCATE(', "LNAME": ', obj) = 0 OR LOCATE(', "SEX": ', obj) < LOCATE(', "LNAME": ', obj), NULL,
+            CONCAT(LEFT(obj, LOCATE(', "LNAME": ', obj) - 1), SUBSTRING(obj, LOCATE(', "SEX": ', obj))));
+
 CREATE OR REPLACE SQL SECURITY DEFINER VIEW audit_history AS
   SELECT ID, CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION,
-         IF(TABLE_NAME = 'patients' AND NOT kovra_sees_personal(),
-            JSON_REMOVE(OLD_ROW, '$.LNAME', '$.FNAME', '$.MNAME', '$.BDATE'), OLD_ROW) AS OLD_ROW,
-         IF(TABLE_NAME = 'patients' AND NOT kovra_sees_personal(),
-            JSON_REMOVE(NEW_ROW, '$.LNAME', '$.FNAME', '$.MNAME', '$.BDATE'), NEW_ROW) AS NEW_ROW,
+         IF(TABLE_NAME = 'patients' AND NOT kovra_sees_personal(), kovra_without_personal(OLD_ROW), OLD_ROW) AS OLD_ROW,
+         IF(TABLE_NAME = 'patients' AND NOT kovra_sees_personal(), kovra_without_personal(NEW_ROW), NEW_ROW) AS NEW_ROW,
          TRX_ID
     FROM audit_trail;

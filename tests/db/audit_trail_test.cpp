@@ -422,3 +422,49 @@ TEST_F(AuditTrail, TheClaimIsSentOnlyWhereItIsSet) {
 
 }  // namespace
 }  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// History shows a patient's names and birth date only to roles that may see
+// them, whoever reads; and a session's own clock dates no trail row.
+TEST_F(AuditTrail, HistoryHidesPersonalFieldsAndKeepsTheServersTime) {
+  PatientRecord p = test::MakePatient(Cp("Секретова"));
+  ASSERT_EQ(InsertPatient(p), 0);
+  struct Case { const char* who; RoleFlags role; bool personal; } cases[] = {
+      {"superuser", PRIV_SUPERUSER, true},
+      {"patients' editor who views users", PRIV_EDIT_PATIENT_ANY | PRIV_VIEW_USERS, true},
+      {"auditor", PRIV_VIEW_USERS, false},
+      {"observer", PRIV_VIEW_USERS | PRIV_VIEW_ALL_NONPERSONAL, false},
+      {"user editor", PRIV_EDIT_USERS, false},
+  };
+  for (const Case& c : cases) {
+    const std::string id = test::UniqueName("reader");
+    ASSERT_EQ(InsertUser(UserRecord{id, "", "", "", "", c.role}, "pw", 1), 0) << c.who;
+    DbConnection reader;
+    ASSERT_EQ(Connect(reader, test::ParamsFor(id, "pw")), 0) << c.who;
+    std::vector<HistoryEntry> entries;
+    ASSERT_EQ(SelectHistory(reader.get(), "patients", std::to_string(p.ID), entries), 0) << c.who;
+    ASSERT_FALSE(entries.empty()) << c.who;
+    std::map<std::string, std::string> after;
+    for (const TrailField& f : entries[0].after) after[f.column] = f.value;
+    for (const char* personal : {"LNAME", "FNAME", "MNAME", "BDATE"})
+      EXPECT_EQ(after.count(personal) == 1, c.personal) << c.who << " " << personal;
+    EXPECT_EQ(after.count("DIAG_DESCR"), 1u) << c.who;
+    if (c.personal) {
+      EXPECT_EQ(after["LNAME"], p.LNAME) << c.who;
+    }
+  }
+
+  const uint64_t before = TrailMark();
+  ASSERT_EQ(Execute(admin(), "SET TIMESTAMP = UNIX_TIMESTAMP('2001-02-03 04:05:06')", "x"), 0);
+  ASSERT_EQ(Execute(admin(), "UPDATE patients SET COMMENT = 'dated' WHERE ID = " + std::to_string(p.ID), "x"), 0);
+  ASSERT_EQ(Execute(admin(), "SET TIMESTAMP = DEFAULT", "x"), 0);
+  EXPECT_EQ(RootQuery("SELECT COUNT(*) FROM Kovra.audit_trail WHERE ID > " + std::to_string(before) +
+                      " AND CHANGED_AT > UTC_TIMESTAMP(6) - INTERVAL 1 HOUR")
+                .at(0),
+            "1");
+}
+
+}  // namespace
+}  // namespace kovra
