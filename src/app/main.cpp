@@ -10,6 +10,7 @@
 #include "app/UiSetup.h"
 #include "app/huge_pages.h"
 #include "config/configuration.h"
+#include "config/process_secrets.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
                  "graphical session.\n");
     return 1;
   }
+  kovra::KeepSecretsFromOthers();
   QApplication app(argc, argv);
   kovra::SetupApplication(app);
   QTimer heapRelease;
