@@ -60,6 +60,12 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
   mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1251");
   unsigned timeout = 10;
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  // Only the plugins that never send the password itself: a server that asks
+  // for it in the clear (mysql_clear_password, dialog) gets nothing.
+  if (mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, "mysql_native_password,client_ed25519") != 0)
+    return Fail(m, "The client library cannot restrict the authentication plugins");
+  my_bool off = 0;
+  mysql_options(m, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &off);
   if (!SetTlsOptions(m, params.tls)) {
     handle.failedOnTls_ = true;
     return Fail(m, "The client library refused the TLS options");
