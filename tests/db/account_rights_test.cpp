@@ -117,7 +117,7 @@ TEST(AccountRights, AdministratorHoldsNothingServerWide) {
     for (const std::string& g : test::RootQuery(std::string("SHOW GRANTS FOR 'Administrator'@'") + host + "'")) {
       EXPECT_EQ(g.find("WITH GRANT OPTION"), std::string::npos) << g;
       if (g.find("`Kovra`") == std::string::npos && g.find("ON *.*") == std::string::npos &&
-          g.find("`mysql`") == std::string::npos && g.find("kovra_account") == std::string::npos)
+          g.find("`mysql`") == std::string::npos && !g.starts_with("GRANT `kovra_account`"))
         continue;  // databases other tests made
       std::string grant = g.substr(0, g.find(" TO "));
       shown.insert(grant);
@@ -175,6 +175,168 @@ TEST(AccountRights, EachBitGrantsItsRights) {
       EXPECT_EQ(shown, expected) << RoleFlagsToText(c.role) << " " << host;
     }
   }
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// What each account of the program can do on the server, tried with the
+// plain client interface and the account procedures, against what its
+// user's bits allow. The writes change no row (WHERE FALSE): the server
+// checks the right before it looks for rows.
+struct Tried {
+  std::string name;
+  ConnectionParams params;
+  RoleFlags bits;
+  bool program;  // a user's own account (the service account is not)
+};
+
+bool Allowed(MYSQL* c, const std::string& sql) {
+  if (mysql_query(c, sql.c_str()) != 0) return false;
+  do {
+    if (MYSQL_RES* r = mysql_store_result(c)) mysql_free_result(r);
+  } while (mysql_next_result(c) == 0);
+  return true;
+}
+
+bool Rows(MYSQL* c, const std::string& sql) {
+  if (mysql_query(c, sql.c_str()) != 0) return false;
+  MYSQL_RES* r = mysql_store_result(c);
+  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+  const bool some = row && row[0] && std::string(row[0]) != "0";
+  if (r) mysql_free_result(r);
+  return some;
+}
+
+TEST(AccountRights, EveryAccountCanDoExactlyWhatItsRightsAllow) {
+  test::ResetTables();
+  test::RootExec("INSERT INTO Kovra.patients (LNAME, BDATE) VALUES ('Personal', '1960-02-29')");
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  std::vector<Tried> accounts = {{"Administrator", test::AdminParams(), PRIV_SUPERUSER, true},
+                                 {"service account", test::ServiceParams(), 0, false}};
+  // The demo roles, and a manager of users made through the users page.
+  const std::pair<const char*, RoleFlags> roles[] = {
+      {"ivanova", 1024}, {"petrov", 142}, {"smirnova", 305}, {"kuznetsov", 2048},
+      {"orlov", 256},    {"sokolova", 136}, {"volkov", 384}, {"manager", PRIV_EDIT_USERS | PRIV_ADD_PATIENTS}};
+  for (const auto& [who, role] : roles) {
+    const std::string id = test::UniqueName(who);
+    ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", role}, "pw-" + id, 1), 0) << who;
+    accounts.push_back({who, test::ParamsFor(id, "pw-" + id), role, true});
+  }
+  const int limit = std::stoi(test::RootQuery("SELECT Kovra.kovra_connection_limit()").at(0));
+
+  // The rights table of the bits: who may write what.
+  auto any = [](RoleFlags bits, RoleFlags allowing) { return (NormaliseRoleFlags(bits) & allowing) != 0; };
+  const RoleFlags kSuper = PRIV_SUPERUSER;
+  struct Write { const char* table; const char* sql; RoleFlags allowing; RoleFlags service; } writes[] = {
+      {"patients", "INSERT INTO patients (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_ANY | kSuper, 0},
+      {"patients", "UPDATE patients SET CUR_STATUS = 0 WHERE FALSE", PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY | kSuper, 0},
+      {"patients", "DELETE FROM patients WHERE FALSE", PRIV_EDIT_PATIENT_ANY | kSuper, 0},
+      {"samples", "INSERT INTO samples (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
+      {"samples", "UPDATE samples SET LOCATION = '' WHERE FALSE", PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 0},
+      {"samples", "DELETE FROM samples WHERE FALSE", PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
+      {"analysis", "INSERT INTO analysis (ID) SELECT 1 FROM DUAL WHERE FALSE",
+       PRIV_ADD_SAMPLES | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper | PRIV_ADD_ANALYSES, 1},
+      {"analysis", "UPDATE analysis SET DESCR = '' WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 0},
+      {"analysis", "DELETE FROM analysis WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
+      {"users", "INSERT INTO users (ID) SELECT 'x' FROM DUAL WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
+      {"users", "UPDATE users SET POSITION = '' WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
+      {"users", "DELETE FROM users WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
+      {"audit_trail", "INSERT INTO audit_trail (ID) SELECT 1 FROM DUAL WHERE FALSE", 0, 0},
+      {"audit_trail", "UPDATE audit_trail SET ACTION = 'INSERT' WHERE FALSE", 0, 0},
+      {"audit_trail", "DELETE FROM audit_trail WHERE FALSE", 0, 0},
+  };
+  const std::string hash = "'*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19'";
+  // Root is the owner of the test server's database: both in one.
+  const char* never[] = {
+      "CREATE USER 'intruder'@'%'",
+      "ALTER USER root@localhost WITH MAX_USER_CONNECTIONS 0",
+      "DROP USER IF EXISTS 'root'@'no-such-host'",
+      "GRANT SELECT ON mysql.user TO CURRENT_USER()",
+      "SELECT COUNT(*) FROM mysql.user",
+      "FLUSH PRIVILEGES",
+      "CALL kovra_create_account('root', '%', '*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19', 1)",
+      "CALL kovra_set_password('root', 'localhost', '*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19')",
+      "CALL kovra_drop_account('root', 'localhost')",
+      "CALL kovra_sync_rights('root')",
+      "CALL kovra_run('DROP USER root@localhost')",
+      "CALL kovra_grant_bits('''root''@''localhost''', 4095)",
+  };
+
+  for (const Tried& a : accounts) {
+    SCOPED_TRACE(a.name);
+    DbConnection own;
+    ASSERT_EQ(Connect(own, a.params), 0);
+    MYSQL* c = own.get();
+    const bool personal = a.program && any(a.bits, PRIV_EDIT_PATIENT_ANY | kSuper);
+    EXPECT_EQ(Allowed(c, "SELECT LNAME, FNAME, MNAME, BDATE FROM patients"), personal || !a.program);
+    const bool history = a.program && any(a.bits, PRIV_VIEW_USERS | PRIV_EDIT_USERS | kSuper);
+    EXPECT_EQ(Rows(c, "SELECT COUNT(*) FROM audit_history WHERE TABLE_NAME = 'patients' AND NEW_ROW LIKE '%\"LNAME\"%'"),
+              history && personal);
+    for (const Write& w : writes)
+      EXPECT_EQ(Allowed(c, w.sql), a.program ? any(a.bits, w.allowing) : w.service != 0) << w.sql;
+    for (const char* sql : never) EXPECT_FALSE(Allowed(c, sql)) << sql;
+
+    // Users: another one, itself, its own bits.
+    const bool manages = a.program && any(a.bits, PRIV_EDIT_USERS | kSuper);
+    const std::string other = test::UniqueName("other");
+    EXPECT_EQ(InsertUserOn(c, UserRecord{other, "", "", "", "", 0}, "pw", 1) == 0, manages);
+    EXPECT_EQ(SetUserPasswordOn(c, other, "pw2") == 0, manages);
+    EXPECT_EQ(DeleteUserOn(c, other, 1) == 0, manages);
+    EXPECT_FALSE(test::AccountExists(other, "%"));
+    if (a.program) {
+      EXPECT_EQ(SetUserPasswordOn(c, a.params.user, a.params.password) == 0, manages);
+      EXPECT_FALSE(Allowed(c, "CALL kovra_drop_account('" + a.params.user + "', '%')"));
+      UserRecord raised{a.params.user, "", "", "", "", a.bits | PRIV_SUPERUSER};
+      if (a.bits != PRIV_SUPERUSER) EXPECT_NE(ReplaceUserOn(c, a.params.user, raised), 0);
+      EXPECT_EQ(test::RootQuery("SELECT ROLE FROM Kovra.users WHERE ID = '" + a.params.user + "'").at(0),
+                std::to_string(a.bits));
+    }
+
+    // Another account's connection stays; so does every other user's room
+    // on the server.
+    DbConnection victim;
+    ASSERT_EQ(Connect(victim, a.program ? test::ServiceParams() : test::AdminParams()), 0);
+    EXPECT_FALSE(Allowed(c, "KILL CONNECTION " + std::to_string(mysql_thread_id(victim.get()))));
+    EXPECT_EQ(mysql_ping(victim.get()), 0);
+    std::vector<DbConnection> more(static_cast<size_t>(limit + 2));
+    for (DbConnection& m : more)
+      if (Connect(m, a.params) != 0) break;
+    EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" + a.params.user +
+                              "'").at(0),
+              std::to_string(limit));
+    more.clear();
+
+    // A session's clock dates no trail row.
+    EXPECT_TRUE(Allowed(c, "SET TIMESTAMP = UNIX_TIMESTAMP('2001-02-03 04:05:06')"));
+    Allowed(c, "UPDATE patients SET CUR_STATUS = CUR_STATUS");
+    Allowed(c, "UPDATE samples SET LOCATION = LOCATION");
+    EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.audit_trail WHERE CHANGED_AT < '2020-01-01'").at(0), "0");
+  }
+}
+
+// A user made with the general log on leaves no password in it: the
+// procedures get only its hash.
+TEST(AccountRights, NoPasswordInTheGeneralLog) {
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  const std::string id = test::UniqueName("logged"), password = "pw-in-the-log-" + id;
+  test::RootExec("SET GLOBAL log_output = 'TABLE'");
+  test::RootExec("SET GLOBAL general_log = 1");
+  const int made = InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", PRIV_ADD_PATIENTS}, password, 1);
+  const int changed = SetUserPasswordOn(admin.get(), id, password + "2");
+  test::RootExec("SET GLOBAL general_log = 0");
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM mysql.general_log WHERE argument LIKE '%" + id + "%'").at(0) != "0",
+            true);
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM mysql.general_log WHERE argument LIKE '%pw-in-the-log-%'").at(0),
+            "0");
+  test::RootExec("TRUNCATE mysql.general_log");
 }
 
 }  // namespace

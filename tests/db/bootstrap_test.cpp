@@ -199,6 +199,7 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
     test::RootExec("DELETE FROM mysql.db WHERE Db = '" + d + "'");
     test::RootExec("DELETE FROM mysql.tables_priv WHERE Db = '" + d + "'");
     test::RootExec("DELETE FROM mysql.columns_priv WHERE Db = '" + d + "'");
+    test::RootExec("DELETE FROM mysql.procs_priv WHERE Db = '" + d + "'");
   }
   test::RootExec("FLUSH PRIVILEGES");
   for (const std::string& u : {boss, editor}) test::RootExec("DROP USER IF EXISTS '" + u + "'@'%', '" + u + "'@localhost");

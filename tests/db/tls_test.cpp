@@ -32,10 +32,18 @@ TEST(Tls, VerifiedConnectionIsEncrypted) {
   EXPECT_TRUE(cap.LogLines().empty());
 }
 
-TEST(Tls, ClearWhenNotConfigured) {
+// Without a CA to check the server against, nothing is sent to it: the
+// message names the setting.
+TEST(Tls, NoConnectionWithoutACa) {
+  Capture cap;
+  ConnectionParams p = test::ServiceParams();
+  p.tls = {};
   DbConnection c;
-  ASSERT_EQ(Connect(c, test::ServiceParams()), 0);
-  EXPECT_EQ(test::SessionCipher(c.get()), "");
+  EXPECT_EQ(Connect(c, p), -1);
+  EXPECT_TRUE(c.FailedOnTls());
+  EXPECT_EQ(cap.LogLines(), (std::vector<std::string>{
+                                "Failed to connect to the database",
+                                "No CA file to verify the server with: set ssl-ca in service.cnf or KOVRA_SSL_CA"}));
 }
 
 TEST(Tls, ClientCertificateReachesAnAccountThatRequiresOne) {

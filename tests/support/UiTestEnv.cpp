@@ -10,7 +10,8 @@ void WriteDataFolder(const std::string& dir) {
   WriteFileBytes(dir + "/Config.txt", "DBName=Kovra\nHostIP=127.0.0.1\nHostPort=" +
                                           std::to_string(Server().port) + "\n");
   std::string cnf = dir + "/service.cnf";
-  WriteFileBytes(cnf, "user=" + Server().serviceUser + "\npassword=" + Server().servicePassword + "\n");
+  WriteFileBytes(cnf, "user=" + Server().serviceUser + "\npassword=" + Server().servicePassword +
+                          "\nssl-ca=" + ServerTlsFile("ca.pem") + "\n");
   chmod(cnf.c_str(), 0600);
 }
 

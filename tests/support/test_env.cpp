@@ -77,6 +77,7 @@ ConnectionParams LoopbackParams(int port, const std::string& user, const std::st
   p.database = "Kovra";
   p.user = user;
   p.password = password;
+  p.tls = ServerTls();  // a server of its own sets its own CA
   return p;
 }
 
