@@ -77,12 +77,14 @@ ConnectionParams LoopbackParams(int port, const std::string& user, const std::st
   p.database = "Kovra";
   p.user = user;
   p.password = password;
-  p.tls = ServerTls();  // a server of its own sets its own CA
   return p;
 }
 
+// A server of its own sets its own CA.
 ConnectionParams ParamsFor(const std::string& user, const std::string& password) {
-  return LoopbackParams(Server().port, user, password);
+  ConnectionParams p = LoopbackParams(Server().port, user, password);
+  p.tls = ServerTls();
+  return p;
 }
 
 ConnectionParams ServiceParams() { return ParamsFor(Server().serviceUser, Server().servicePassword); }
