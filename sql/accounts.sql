@@ -279,6 +279,13 @@ BEGIN
     END WHILE;
     CALL kovra_run(CONCAT('GRANT SELECT ON audit_history TO ', account));
   END IF;
+  -- Every user reads every row through the read views (names by right).
+  SET i = 0;
+  WHILE i < 4 DO
+    CALL kovra_run(CONCAT('GRANT SELECT ON `', DATABASE(), '_read`.', ELT(i + 1, 'patients', 'samples', 'analysis', 'users'),
+                          ' TO ', account));
+    SET i = i + 1;
+  END WHILE;
   -- Managing users: these procedures, nothing server-wide.
   IF bits & 1536 THEN
     SET i = 0;
@@ -305,13 +312,13 @@ BEGIN
   DECLARE CONTINUE HANDLER FOR 1141, 1147 BEGIN END;
   SELECT GROUP_CONCAT(s SEPARATOR '\n') INTO revokes FROM (
     SELECT CONCAT('REVOKE ALL PRIVILEGES ON `', Db, '`.* FROM ', kovra_account(User, Host)) s
-      FROM mysql.db WHERE Db = DATABASE() AND User = name AND Host = on_host
+      FROM mysql.db WHERE Db IN (DATABASE(), CONCAT(DATABASE(), '_read')) AND User = name AND Host = on_host
     UNION ALL
     SELECT CONCAT('REVOKE GRANT OPTION ON `', Db, '`.* FROM ', kovra_account(User, Host))
       FROM mysql.db WHERE Db = DATABASE() AND User = name AND Host = on_host AND Grant_priv = 'Y'
     UNION ALL
     SELECT CONCAT('REVOKE ALL PRIVILEGES ON `', Db, '`.`', Table_name, '` FROM ', kovra_account(User, Host))
-      FROM mysql.tables_priv WHERE Db = DATABASE() AND User = name AND Host = on_host
+      FROM mysql.tables_priv WHERE Db IN (DATABASE(), CONCAT(DATABASE(), '_read')) AND User = name AND Host = on_host
     UNION ALL
     SELECT CONCAT('REVOKE GRANT OPTION ON `', Db, '`.`', Table_name, '` FROM ', kovra_account(User, Host))
       FROM mysql.tables_priv WHERE Db = DATABASE() AND User = name AND Host = on_host
@@ -385,3 +392,30 @@ CREATE OR REPLACE SQL SECURITY DEFINER VIEW audit_history AS
          IF(TABLE_NAME = 'patients' AND NOT kovra_sees_personal(), kovra_without_personal(NEW_ROW), NEW_ROW) AS NEW_ROW,
          TRX_ID
     FROM audit_trail;
+
+-- The reads of a logged-in user, on the user's own account: a schema named
+-- after this one with "_read", whose definer views are named like the
+-- tables and have their columns, so statements stay as they are. They show
+-- every row, and a patient's names and birth date only to roles that may
+-- see them. Every account of the program may read them; none may write
+-- them.
+DELIMITER //
+CREATE OR REPLACE PROCEDURE kovra_make_read_views() SQL SECURITY DEFINER
+BEGIN
+  DECLARE here VARCHAR(80) DEFAULT CONCAT('`', DATABASE(), '`');
+  DECLARE there VARCHAR(90) DEFAULT CONCAT('`', DATABASE(), '_read`');
+  DECLARE personal VARCHAR(120) DEFAULT CONCAT(here, '.kovra_sees_personal()');
+  CALL kovra_run(CONCAT('CREATE OR REPLACE SQL SECURITY DEFINER VIEW ', there, '.patients AS SELECT ID, ',
+                        'IF(', personal, ', LNAME, '''') AS LNAME, IF(', personal, ', FNAME, '''') AS FNAME, ',
+                        'IF(', personal, ', MNAME, '''') AS MNAME, ',
+                        'IF(', personal, ', BDATE, CAST(''0000-00-00'' AS DATE)) AS BDATE, ',
+                        'SEX, DIAG, DIAG_DESCR, DIAG_DATE, COMMENT, ST_DATE, CUR_STATUS FROM ', here, '.patients'));
+  CALL kovra_run(CONCAT('CREATE OR REPLACE SQL SECURITY DEFINER VIEW ', there, '.samples AS SELECT * FROM ',
+                        here, '.samples'));
+  CALL kovra_run(CONCAT('CREATE OR REPLACE SQL SECURITY DEFINER VIEW ', there, '.analysis AS SELECT * FROM ',
+                        here, '.analysis'));
+  CALL kovra_run(CONCAT('CREATE OR REPLACE SQL SECURITY DEFINER VIEW ', there, '.users AS SELECT * FROM ',
+                        here, '.users'));
+END//
+DELIMITER ;
+CALL kovra_make_read_views();

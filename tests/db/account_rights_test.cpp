@@ -170,6 +170,8 @@ TEST(AccountRights, EachBitGrantsItsRights) {
     for (const char* host : {"%", "localhost"}) {
       std::set<std::string> shown, expected(c.grants.begin(), c.grants.end());
       expected.insert("GRANT `kovra_account`");
+      for (const char* view : {"patients", "samples", "analysis", "users"})  // every user reads
+        expected.insert(std::string("GRANT SELECT ON `Kovra_read`.`") + view + "`");
       for (const std::string& g : test::GrantsOf("'" + id + "'@'" + host + "'"))
         shown.insert(test::SortedColumns(g.substr(0, g.find(" TO "))));
       EXPECT_EQ(shown, expected) << RoleFlagsToText(c.role) << " " << host;
@@ -279,6 +281,15 @@ TEST(AccountRights, EveryAccountCanDoExactlyWhatItsRightsAllow) {
               history && personal);
     for (const Write& w : writes)
       EXPECT_EQ(Allowed(c, w.sql), a.program ? any(a.bits, w.allowing) : w.service != 0) << w.sql;
+    // The read views: every row to every user, names by right, no write.
+    if (a.program) {
+      EXPECT_TRUE(Rows(c, "SELECT COUNT(*) FROM Kovra_read.patients"));
+      EXPECT_TRUE(Rows(c, "SELECT COUNT(*) FROM Kovra_read.users"));
+      EXPECT_EQ(Rows(c, "SELECT COUNT(*) FROM Kovra_read.patients WHERE LNAME = 'Personal' AND BDATE = '1960-02-29'"),
+                personal);
+      EXPECT_FALSE(Allowed(c, "UPDATE Kovra_read.patients SET COMMENT = '' WHERE FALSE"));
+      EXPECT_FALSE(Allowed(c, "INSERT INTO Kovra_read.users (ID) SELECT 'x' FROM DUAL WHERE FALSE"));
+    }
     for (const char* sql : never) EXPECT_FALSE(Allowed(c, sql)) << sql;
 
     // Users: another one, itself, its own bits.

@@ -193,8 +193,9 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
             0);
   EXPECT_NE(said.find("nothing to upgrade"), std::string::npos) << said;
 
-  for (const std::string& d : {db, empty}) {
-    test::RootExec("DROP DATABASE " + d);
+  test::RootExec("DROP DATABASE IF EXISTS " + db + "_read");
+  for (const std::string& d : {db, db + "_read", empty}) {
+    test::RootExec("DROP DATABASE IF EXISTS " + d);
     // Grants outlive their database: the shared accounts keep none of them.
     test::RootExec("DELETE FROM mysql.db WHERE Db = '" + d + "'");
     test::RootExec("DELETE FROM mysql.tables_priv WHERE Db = '" + d + "'");

@@ -28,7 +28,8 @@ class Users : public test::DbTest {
     std::set<std::string> out;
     for (const char* host : {"%", "localhost"}) {
       for (auto& g : GrantsOf("'" + id + "'@'" + host + "'")) {
-        if (g.starts_with("GRANT `kovra_account`")) continue;  // the mark, not a right
+        // The mark and the read views are every user's, not rights of the bits.
+        if (g.starts_with("GRANT `kovra_account`") || g.find("`Kovra_read`.") != std::string::npos) continue;
         out.insert(std::string(host) + ": " + test::SortedColumns(g.substr(0, g.find(" TO "))));
       }
     }
@@ -87,7 +88,7 @@ TEST_F(Users, EveryBitGrantsItsStatements) {
     // No right on the database as a whole: nothing on the audit trail but
     // reading it, nothing that alters, drops or triggers.
     EXPECT_EQ(test::RootQuery("SELECT Db FROM mysql.db WHERE " + who), std::vector<std::string>{});
-    EXPECT_EQ(test::RootQuery("SELECT Table_name, Table_priv, Column_priv FROM mysql.tables_priv WHERE " + who +
+    EXPECT_EQ(test::RootQuery("SELECT Table_name, Table_priv, Column_priv FROM mysql.tables_priv WHERE Db = 'Kovra' AND " + who +
                               " ORDER BY Table_name"),
               (std::vector<std::string>{
                   "analysis\tSelect,Insert,Update,Delete\t",
@@ -95,7 +96,7 @@ TEST_F(Users, EveryBitGrantsItsStatements) {
                   "patients\tSelect,Insert,Update,Delete\tSelect,Update",
                   "samples\tSelect,Insert,Update,Delete\tSelect,Update",
                   "users\tSelect,Insert,Update,Delete\t"}));
-    EXPECT_EQ(test::RootQuery("SELECT Table_name, Column_name, Column_priv FROM mysql.columns_priv WHERE " + who +
+    EXPECT_EQ(test::RootQuery("SELECT Table_name, Column_name, Column_priv FROM mysql.columns_priv WHERE Db = 'Kovra' AND " + who +
                               " ORDER BY Table_name, Column_name"),
               (std::vector<std::string>{
                   "patients\tCOMMENT\tSelect", "patients\tCUR_STATUS\tSelect,Update", "patients\tDIAG\tSelect",

@@ -131,7 +131,9 @@ TEST_F(UsersPage, EditNamesBitsPasswordAndLogin) {
   EXPECT_FALSE(test::AccountExists(id, "localhost"));
   EXPECT_TRUE(test::AccountExists(renamed, "localhost"));
   auto grants = test::GrantsOf("'" + renamed + "'@'%'");
-  std::erase_if(grants, [](const std::string& g) { return g.starts_with("GRANT `kovra_account`"); });  // the mark
+  std::erase_if(grants, [](const std::string& g) {  // the mark and the read views, every user's
+    return g.starts_with("GRANT `kovra_account`") || g.find("`Kovra_read`.") != std::string::npos;
+  });
   ASSERT_EQ(grants.size(), 2u);
   EXPECT_NE(grants[0].find("INSERT ON `Kovra`.`"), std::string::npos);
 }
