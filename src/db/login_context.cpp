@@ -23,6 +23,13 @@ MYSQL* UserConnection() {
   return login.connection.get();
 }
 
-bool OpenServiceConnection(DbConnection& service) { return Connect(service, Login().serviceParams) == 0; }
+std::string ReadSchema(std::string_view database) { return std::string(database) + "_read"; }
+
+const ConnectionParams& ReadParams() {
+  const LoginContext& login = Login();
+  return login.readParams.user.empty() ? login.serviceParams : login.readParams;
+}
+
+bool OpenServiceConnection(DbConnection& service) { return Connect(service, ReadParams()) == 0; }
 
 }  // namespace kovra

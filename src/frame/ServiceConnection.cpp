@@ -12,6 +12,12 @@ bool OpenService(QWidget* parent, DbConnection& service, const char* failure) {
   return false;
 }
 
+bool OpenServiceAccount(QWidget* parent, DbConnection& service, const char* failure) {
+  if (Connect(service, Login().serviceParams) == 0) return true;
+  MessageBox(parent, QString::fromUtf8(failure));
+  return false;
+}
+
 QString FailureText(const char* failure) {
   if (IsRefusal(LastFailedStatementError()))
     return QStringLiteral("Сервер отказал: у пользователя нет прав на это действие.");

@@ -1,7 +1,8 @@
 #pragma once
-// Reads that must see every row run on a short-lived connection of the
-// service account, opened for one operation. Opening it, or telling the user
-// that it could not be opened, is written once here.
+// Reads that must see every row run on a short-lived connection opened for
+// one operation: after login the user's own on the read views
+// (ReadParams). Opening it, or telling the user that it could not be
+// opened, is written once here.
 #include <QString>
 
 #include "db/connection.h"
@@ -12,6 +13,9 @@ namespace kovra {
 
 // False after showing `failure` (UTF-8); the database log has the reason.
 bool OpenService(QWidget* parent, DbConnection& service, const char* failure);
+// The same on the service account itself, for the first save of a new
+// analysis that still writes through it.
+bool OpenServiceAccount(QWidget* parent, DbConnection& service, const char* failure);
 
 // What the user is told of a write that failed: `failure` (UTF-8), unless
 // the server refused the last statement for want of a right, which is said

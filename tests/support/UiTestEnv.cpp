@@ -19,6 +19,8 @@ void LogInAsAdministrator() {
   ASSERT_EQ(Connect(Login().connection, AdminParams()), 0);
   Login().serviceParams = ServiceParams();
   Login().userParams = AdminParams();
+  Login().readParams = AdminParams();
+  Login().readParams.database = ReadSchema("Kovra");
   ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
 }
 
@@ -29,7 +31,9 @@ void LogInWithRole(RoleFlags role) {
   ASSERT_EQ(InsertUser(r, "pw-" + id, 1), 0);
   ASSERT_EQ(Connect(Login().connection, ParamsFor(id, "pw-" + id)), 0);
   Login().userParams = ParamsFor(id, "pw-" + id);
-  ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
+  Login().readParams = Login().userParams;
+  Login().readParams.database = ReadSchema("Kovra");
+  ASSERT_EQ(LoadUserRecord(&Login().readParams, id, Login().currentUser), 0);
 }
 
 void UiTest::SetUp() {
@@ -44,6 +48,7 @@ void UiTest::TearDown() {
   ExpectNoSurprises();
   Login().connection.Close();
   Login().currentUser = {};
+  Login().readParams = {};
   delete capture;
   capture = nullptr;
   seams::Reset();

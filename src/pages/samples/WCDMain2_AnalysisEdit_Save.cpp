@@ -86,7 +86,7 @@ bool WCDMain2_AnalysisEdit::Save() {
     }
     // Users who may only add analyses cannot delete rows: the service account does.
     DbConnection service;
-    if (!OpenService(this, service, msg::kNoPatientData)) return false;
+    if (!OpenServiceAccount(this, service, msg::kNoPatientData)) return false;
     rc = ReplaceAnalysisOn(service.get(), edit_);
   } else {
     if (!MaySaveAnalysis(role)) return false;
