@@ -44,6 +44,11 @@ CREATE TABLE IF NOT EXISTS audit_trail (
 -- transaction runs. Not transaction-precise system versioning: a connection
 -- killed while it commits turns that off for the whole server until it
 -- restarts, and every later write to a versioned table is refused.
+-- The server's clock in UTC: SYSDATE, unlike NOW and UTC_TIMESTAMP, is not
+-- the session's SET TIMESTAMP, so no client dates a row as it likes.
+CREATE OR REPLACE FUNCTION audit_trail_now() RETURNS DATETIME(6) NOT DETERMINISTIC NO SQL
+  RETURN CONVERT_TZ(SYSDATE(6), @@session.time_zone, '+00:00');
+
 CREATE OR REPLACE FUNCTION audit_trail_transaction() RETURNS VARCHAR(64) CHARACTER SET latin1
   NOT DETERMINISTIC READS SQL DATA SQL SECURITY DEFINER
   RETURN IF(@@in_transaction = 0, NULL,
@@ -53,7 +58,7 @@ CREATE OR REPLACE FUNCTION audit_trail_transaction() RETURNS VARCHAR(64) CHARACT
 
 CREATE OR REPLACE TRIGGER patients_audit_insert AFTER INSERT ON patients FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', NEW.ID, 'INSERT',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', NEW.ID, 'INSERT',
     NULL,
     JSON_OBJECT('ID', NEW.ID, 'LNAME', CONVERT(NEW.LNAME USING binary),
       'FNAME', CONVERT(NEW.FNAME USING binary), 'MNAME', CONVERT(NEW.MNAME USING binary),
@@ -64,7 +69,7 @@ CREATE OR REPLACE TRIGGER patients_audit_insert AFTER INSERT ON patients FOR EAC
 
 CREATE OR REPLACE TRIGGER patients_audit_update AFTER UPDATE ON patients FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', NEW.ID, 'UPDATE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', NEW.ID, 'UPDATE',
     JSON_OBJECT('ID', OLD.ID, 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
       'BDATE', OLD.BDATE, 'SEX', OLD.SEX, 'DIAG', OLD.DIAG,
@@ -80,7 +85,7 @@ CREATE OR REPLACE TRIGGER patients_audit_update AFTER UPDATE ON patients FOR EAC
 
 CREATE OR REPLACE TRIGGER patients_audit_delete AFTER DELETE ON patients FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', OLD.ID, 'DELETE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'patients', OLD.ID, 'DELETE',
     JSON_OBJECT('ID', OLD.ID, 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
       'BDATE', OLD.BDATE, 'SEX', OLD.SEX, 'DIAG', OLD.DIAG,
@@ -91,7 +96,7 @@ CREATE OR REPLACE TRIGGER patients_audit_delete AFTER DELETE ON patients FOR EAC
 
 CREATE OR REPLACE TRIGGER samples_audit_insert AFTER INSERT ON samples FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', NEW.ID, 'INSERT',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', NEW.ID, 'INSERT',
     NULL,
     JSON_OBJECT('ID', NEW.ID, 'TYPE', NEW.TYPE, 'SOURCETYPE', NEW.SOURCETYPE, 'SDATE', NEW.SDATE,
       'RDATE', NEW.RDATE, 'RNAQ', NEW.RNAQ, 'RIN', NEW.RIN, 'LOCATION', NEW.LOCATION,
@@ -100,7 +105,7 @@ CREATE OR REPLACE TRIGGER samples_audit_insert AFTER INSERT ON samples FOR EACH 
 
 CREATE OR REPLACE TRIGGER samples_audit_update AFTER UPDATE ON samples FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', NEW.ID, 'UPDATE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', NEW.ID, 'UPDATE',
     JSON_OBJECT('ID', OLD.ID, 'TYPE', OLD.TYPE, 'SOURCETYPE', OLD.SOURCETYPE, 'SDATE', OLD.SDATE,
       'RDATE', OLD.RDATE, 'RNAQ', OLD.RNAQ, 'RIN', OLD.RIN, 'LOCATION', OLD.LOCATION,
       'LOCDESCR', CONVERT(OLD.LOCDESCR USING binary), 'DESCR', CONVERT(OLD.DESCR USING binary),
@@ -112,7 +117,7 @@ CREATE OR REPLACE TRIGGER samples_audit_update AFTER UPDATE ON samples FOR EACH 
 
 CREATE OR REPLACE TRIGGER samples_audit_delete AFTER DELETE ON samples FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', OLD.ID, 'DELETE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'samples', OLD.ID, 'DELETE',
     JSON_OBJECT('ID', OLD.ID, 'TYPE', OLD.TYPE, 'SOURCETYPE', OLD.SOURCETYPE, 'SDATE', OLD.SDATE,
       'RDATE', OLD.RDATE, 'RNAQ', OLD.RNAQ, 'RIN', OLD.RIN, 'LOCATION', OLD.LOCATION,
       'LOCDESCR', CONVERT(OLD.LOCDESCR USING binary), 'DESCR', CONVERT(OLD.DESCR USING binary),
@@ -121,7 +126,7 @@ CREATE OR REPLACE TRIGGER samples_audit_delete AFTER DELETE ON samples FOR EACH 
 
 CREATE OR REPLACE TRIGGER analysis_audit_insert AFTER INSERT ON analysis FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', NEW.ID, 'INSERT',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', NEW.ID, 'INSERT',
     NULL,
     COALESCE(CONCAT(_binary'{"ID": ', NEW.ID, _binary', "SID": ', NEW.SID,
       _binary', "TYPE": ', NEW.TYPE, _binary', ',
@@ -285,7 +290,7 @@ CREATE OR REPLACE TRIGGER analysis_audit_insert AFTER INSERT ON analysis FOR EAC
 
 CREATE OR REPLACE TRIGGER analysis_audit_update AFTER UPDATE ON analysis FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', NEW.ID, 'UPDATE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', NEW.ID, 'UPDATE',
     COALESCE(CONCAT(_binary'{"ID": ', OLD.ID, _binary', "SID": ', OLD.SID,
       _binary', "TYPE": ', OLD.TYPE, _binary', ',
       TRIM(LEADING _binary'{' FROM TRIM(TRAILING _binary'}' FROM
@@ -607,7 +612,7 @@ CREATE OR REPLACE TRIGGER analysis_audit_update AFTER UPDATE ON analysis FOR EAC
 
 CREATE OR REPLACE TRIGGER analysis_audit_delete AFTER DELETE ON analysis FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', OLD.ID, 'DELETE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'analysis', OLD.ID, 'DELETE',
     COALESCE(CONCAT(_binary'{"ID": ', OLD.ID, _binary', "SID": ', OLD.SID,
       _binary', "TYPE": ', OLD.TYPE, _binary', ',
       TRIM(LEADING _binary'{' FROM TRIM(TRAILING _binary'}' FROM
@@ -771,7 +776,7 @@ CREATE OR REPLACE TRIGGER analysis_audit_delete AFTER DELETE ON analysis FOR EAC
 
 CREATE OR REPLACE TRIGGER users_audit_insert AFTER INSERT ON users FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', NEW.ID, 'INSERT',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', NEW.ID, 'INSERT',
     NULL,
     JSON_OBJECT('ID', CONVERT(NEW.ID USING binary), 'LNAME', CONVERT(NEW.LNAME USING binary),
       'FNAME', CONVERT(NEW.FNAME USING binary), 'MNAME', CONVERT(NEW.MNAME USING binary),
@@ -779,7 +784,7 @@ CREATE OR REPLACE TRIGGER users_audit_insert AFTER INSERT ON users FOR EACH ROW
 
 CREATE OR REPLACE TRIGGER users_audit_update AFTER UPDATE ON users FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', NEW.ID, 'UPDATE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', NEW.ID, 'UPDATE',
     JSON_OBJECT('ID', CONVERT(OLD.ID USING binary), 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
       'POSITION', CONVERT(OLD.POSITION USING binary), 'ROLE', OLD.ROLE),
@@ -789,7 +794,7 @@ CREATE OR REPLACE TRIGGER users_audit_update AFTER UPDATE ON users FOR EACH ROW
 
 CREATE OR REPLACE TRIGGER users_audit_delete AFTER DELETE ON users FOR EACH ROW
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', OLD.ID, 'DELETE',
+  VALUES (audit_trail_now(), USER(), CONVERT(LEFT(@kovra_user, 128) USING cp1251), 'users', OLD.ID, 'DELETE',
     JSON_OBJECT('ID', CONVERT(OLD.ID USING binary), 'LNAME', CONVERT(OLD.LNAME USING binary),
       'FNAME', CONVERT(OLD.FNAME USING binary), 'MNAME', CONVERT(OLD.MNAME USING binary),
       'POSITION', CONVERT(OLD.POSITION USING binary), 'ROLE', OLD.ROLE),
@@ -805,13 +810,13 @@ CREATE OR REPLACE PROCEDURE archive_audit_trail(IN before_utc DATETIME(6))
   SQL SECURITY DEFINER
 BEGIN
   DECLARE archived BIGINT UNSIGNED;
-  IF before_utc IS NULL OR before_utc > UTC_TIMESTAMP(6) - INTERVAL 1 YEAR THEN
+  IF before_utc IS NULL OR before_utc > audit_trail_now() - INTERVAL 1 YEAR THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only rows of the audit trail older than a year may be archived';
   END IF;
   DELETE FROM audit_trail WHERE CHANGED_AT < before_utc;
   SET archived = ROW_COUNT();
   INSERT INTO audit_trail (CHANGED_AT, SERVER_USER, CLAIMED_USER, TABLE_NAME, ROW_ID, ACTION, OLD_ROW, NEW_ROW, TRX_ID)
-  VALUES (UTC_TIMESTAMP(6), USER(), NULL, 'audit_trail', DATE_FORMAT(before_utc, '%Y-%m-%d %H:%i:%s.%f'), 'DELETE',
+  VALUES (audit_trail_now(), USER(), NULL, 'audit_trail', DATE_FORMAT(before_utc, '%Y-%m-%d %H:%i:%s.%f'), 'DELETE',
           JSON_OBJECT('archived_rows', archived, 'before', DATE_FORMAT(before_utc, '%Y-%m-%d %H:%i:%s.%f')), NULL,
           audit_trail_transaction());
 END//

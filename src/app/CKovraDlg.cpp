@@ -136,8 +136,11 @@ void CKovraDlg::OnLogin() {
     // Every service connection of the session tells the audit trail whom
     // it acts for.
     lc.serviceParams.applicationUser = name;
+    // Reads after login are the user's own, through the read views.
+    lc.readParams = lc.userParams;
+    lc.readParams.database = ReadSchema(cfg.DBName);
     ClearUserRecord(lc.currentUser);
-    LoadUserRecord(&lc.serviceParams, lc.loginName, lc.currentUser);
+    LoadUserRecord(&lc.readParams, lc.loginName, lc.currentUser);
     {
       WCDMain main(this, this);
       RunModal(main);
@@ -147,6 +150,7 @@ void CKovraDlg::OnLogin() {
     ClearUserRecord(lc.currentUser);
   }
   lc.userParams.password.clear();
+  lc.readParams = {};
   lc.serviceParams.applicationUser.clear();
   RefillList(true);
 }

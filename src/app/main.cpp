@@ -8,6 +8,7 @@
 #include "app/CKovraApp.h"
 #include "app/UiSetup.h"
 #include "config/configuration.h"
+#include "config/process_secrets.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
                  "graphical session.\n");
     return 1;
   }
+  kovra::KeepSecretsFromOthers();
   QApplication app(argc, argv);
   kovra::SetupApplication(app);
   std::string folder = kovra::ResolveDataFolder(dataDir);

@@ -76,10 +76,9 @@ void FromEnvironment(const char* name, std::string& value) {
 // Settings the connection would fail on are said at start, in words; the
 // connection itself still requires TLS, so nothing falls back to the clear.
 std::string TlsProblem(const TlsOptions& tls) {
-  if (!tls.required()) return {};
   if (tls.ca.empty())
     return "Не задан файл центра сертификации (ssl-ca), по которому проверяется сертификат "
-           "сервера базы данных.";
+           "сервера базы данных. Без него программа к серверу не подключается.";
   if (tls.cert.empty() != tls.key.empty())
     return "Сертификат клиента (ssl-cert) и его ключ (ssl-key) задаются вместе.";
   const std::pair<const char*, const std::string*> files[] = {

@@ -40,7 +40,6 @@ int Fail(MYSQL* m, const char* error) {
 // server without TLS fails the connection instead of falling back to the
 // clear.
 bool SetTlsOptions(MYSQL* m, const TlsOptions& tls) {
-  if (!tls.required()) return true;
   auto file = [](const std::string& path) { return path.empty() ? nullptr : path.c_str(); };
   my_bool on = 1;
   return mysql_options(m, MYSQL_OPT_SSL_CA, file(tls.ca)) == 0 &&
@@ -65,6 +64,18 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
   mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &io);
   mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &io);
+  // Only the plugins that never send the password itself: a server that asks
+  // for it in the clear (mysql_clear_password, dialog) gets nothing.
+  if (mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, "mysql_native_password,client_ed25519") != 0)
+    return Fail(m, "The client library cannot restrict the authentication plugins");
+  my_bool off = 0;
+  mysql_options(m, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &off);
+  // Every connection is encrypted and checks the server against a CA: no
+  // password ever goes to a server that is not the lab's.
+  if (params.tls.ca.empty()) {
+    handle.failedOnTls_ = true;
+    return Fail(m, "No CA file to verify the server with: set ssl-ca in service.cnf or KOVRA_SSL_CA");
+  }
   if (!SetTlsOptions(m, params.tls)) {
     handle.failedOnTls_ = true;
     return Fail(m, "The client library refused the TLS options");
@@ -78,7 +89,7 @@ int Connect(DbConnection& handle, const ConnectionParams& params) {
     NoteConnectFailure(mysql_errno(m));
     return Fail(m, nullptr);
   }
-  if (params.tls.required() && !mysql_get_ssl_cipher(m)) {
+  if (!mysql_get_ssl_cipher(m)) {
     handle.failedOnTls_ = true;
     return Fail(m, "TLS was required but the connection is not encrypted");
   }

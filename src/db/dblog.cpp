@@ -1,6 +1,10 @@
 #include "db/dblog.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
 
 namespace kovra {
 namespace {
@@ -14,13 +18,22 @@ void DbLog::SetPath(const std::string& dataFolder) { LogPath() = dataFolder + "/
 
 const std::string& DbLog::Path() { return LogPath(); }
 
+// The log holds the login names typed: its owner's only, a log an older
+// version left readable included.
 void LogLine(std::string_view text) {
   if (LogPath().empty()) return;
-  std::FILE* f = std::fopen(LogPath().c_str(), "a");
-  if (!f) return;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fputc('\n', f);
-  std::fclose(f);
+  const int fd = ::open(LogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && (st.st_mode & 077) != 0) fchmod(fd, 0600);
+  std::string line(text);
+  line += '\n';
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
 }
 
 }  // namespace kovra

@@ -159,7 +159,7 @@ std::vector<HistoryEntry> MergeTrail(const std::vector<TrailRecord>& rows) {
 std::string SelectTrailSql(std::string_view table, std::string_view rowId, const Escape& esc) {
   return SqlFormat(
       "SELECT ID, CHANGED_AT, SERVER_USER, IFNULL(CLAIMED_USER, ''), ACTION, TRX_ID, OLD_ROW, NEW_ROW "
-      "FROM audit_trail WHERE TABLE_NAME = '%s' AND ROW_ID = '%s' ORDER BY CHANGED_AT, ID;",
+      "FROM audit_history WHERE TABLE_NAME = '%s' AND ROW_ID = '%s' ORDER BY CHANGED_AT, ID;",
       {esc(table), esc(rowId)});
 }
 

@@ -36,9 +36,16 @@ MYSQL* UserConnection(Restored restored, bool* reopened) {
   return login.connection.get();
 }
 
+std::string ReadSchema(std::string_view database) { return std::string(database) + "_read"; }
+
+const ConnectionParams& ReadParams() {
+  const LoginContext& login = Login();
+  return login.readParams.user.empty() ? login.serviceParams : login.readParams;
+}
+
 bool OpenServiceConnection(DbConnection& service) {
   BeginAction();
-  return Connect(service, Login().serviceParams) == 0;
+  return Connect(service, ReadParams()) == 0;
 }
 
 }  // namespace kovra

@@ -2,6 +2,7 @@
 // The process-wide state of the logged-in user: the one user connection, the
 // parameters of user and service connections, and the user's record.
 #include <string>
+#include <string_view>
 
 #include "db/connection.h"
 #include "db/users.h"
@@ -12,6 +13,9 @@ struct LoginContext {
   DbConnection connection;  // open from a successful login until the main window closes
   ConnectionParams userParams;
   ConnectionParams serviceParams;
+  // After login: the user's own account on the read views (ReadSchema), for
+  // the reads that see every row. Empty before.
+  ConnectionParams readParams;
   std::string loginName;    // cp1251
   UserRecord currentUser;   // privileges normalised
 };
@@ -35,8 +39,17 @@ MYSQL* UserConnection(Restored restored = Restored::Say, bool* reopened = nullpt
 inline constexpr const char* kConnectionRestoredText =
     "Соединение с сервером базы данных было потеряно и восстановлено.";
 
-// Opens a short-lived connection of the service account; false after the
-// log line of the failure.
+// The schema of definer views a database's users read every row through
+// (sql/accounts.sql): the tables' names and columns, names by right.
+std::string ReadSchema(std::string_view database);
+
+// The parameters of the reads that see every row: the user's own on the
+// read views once logged in, the service account's before (the login
+// window's list and the login itself).
+const ConnectionParams& ReadParams();
+
+// Opens a short-lived connection for one such read (ReadParams); false
+// after the log line of the failure.
 bool OpenServiceConnection(DbConnection& service);
 
 }  // namespace kovra

@@ -145,7 +145,7 @@ PatientLookup LookUpPatient(uint64_t ID, PatientRecord& record, int* count) {
   int n = 0;
   if (count) *count = 0;
   DbConnection service;
-  if (Connect(service, Login().serviceParams) != 0) {
+  if (Connect(service, ReadParams()) != 0) {
     ShowMessage("Не удается получить данные по пациенту");
     return PatientLookup::NoConnection;
   }

@@ -1,165 +1,20 @@
 #include "db/users.h"
 
-#include <algorithm>
-#include <array>
-#include <set>
-#include <tuple>
 
 #include "config/message_sink.h"
 #include "config/numbers.h"
 #include "db/dblog.h"
 #include "db/login_context.h"
+#include "db/password_hash.h"
 
 namespace kovra {
 namespace {
 
-struct BitInfo {
-  char letter;
-  std::vector<const char*> grants;  // the statement up to "to "
-};
+// The letters of the bits, bit 0 first (their server rights are granted by
+// the account procedures, sql/accounts.sql).
+constexpr char kBitLetters[kRoleBits + 1] = "pslredocuvAR";
 
-const std::array<BitInfo, kRoleBits>& Bits() {
-  static const std::array<BitInfo, kRoleBits> bits = {{
-      {'p', {"GRANT INSERT ON patients to "}},
-      {'s', {"GRANT INSERT ON samples to ", "GRANT INSERT ON analysis to "}},
-      {'l',
-       {"GRANT SELECT (ID, LOCATION, LOCDESCR, SFORM, LOCTYPE, STORDATE), UPDATE (LOCATION, "
-        "LOCDESCR, SFORM, LOCTYPE, STORDATE) ON samples to "}},
-      {'r', {"GRANT SELECT, UPDATE, INSERT, DELETE ON analysis to "}},
-      {'e',
-       {"GRANT SELECT (ID, ST_DATE, CUR_STATUS), UPDATE (ST_DATE, CUR_STATUS) ON patients to "}},
-      {'d', {"GRANT SELECT, UPDATE, DELETE, INSERT ON patients to "}},
-      {'o',
-       {"GRANT SELECT, UPDATE, DELETE, INSERT ON samples to ",
-        "GRANT SELECT, UPDATE, DELETE, INSERT ON analysis to "}},
-      {'c',
-       {"GRANT SELECT (ID, SEX, DIAG, DIAG_DESCR, DIAG_DATE, COMMENT, ST_DATE, CUR_STATUS) ON "
-        "patients to ",
-        "GRANT SELECT ON samples to ", "GRANT SELECT ON analysis to "}},
-      // Reading the audit trail goes with reading the users (an auditor's
-      // right) and with the superuser's; nobody of the program may change it,
-      // so no bit grants more than the four tables' rows.
-      {'u', {"GRANT SELECT ON users to ", "GRANT SELECT ON audit_trail to "}},
-      {'v', {"GRANT SELECT, INSERT, UPDATE, DELETE ON users to ", "GRANT SELECT ON audit_trail to "}},
-      {'A',
-       {"GRANT SELECT, INSERT, UPDATE, DELETE ON patients to ", "GRANT SELECT, INSERT, UPDATE, DELETE ON samples to ",
-        "GRANT SELECT, INSERT, UPDATE, DELETE ON analysis to ", "GRANT SELECT, INSERT, UPDATE, DELETE ON users to ",
-        "GRANT SELECT ON audit_trail to "}},
-      {'R', {"GRANT INSERT ON analysis to "}},
-  }};
-  return bits;
-}
-
-constexpr std::array<int, kRoleBits> kGrantOrder = {0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-
-// One server privilege a bit grants: object, privilege, column ("" for the
-// whole table). Revoking works on these so that a privilege another
-// remaining bit also grants is kept.
-using Atom = std::tuple<std::string, std::string, std::string>;
-
-std::set<Atom> Atoms(RoleFlags role) {
-  static const char* kTable[] = {"SELECT", "INSERT", "UPDATE", "DELETE"};
-  std::set<Atom> a;
-  auto table = [&](const char* obj, std::initializer_list<const char*> privs) {
-    for (auto* p : privs) a.emplace(obj, p, "");
-  };
-  auto columns = [&](const char* obj, const char* priv, std::initializer_list<const char*> cols) {
-    for (auto* c : cols) a.emplace(obj, priv, c);
-  };
-  if (role & PRIV_ADD_PATIENTS) table("patients", {"INSERT"});
-  if (role & PRIV_ADD_SAMPLES) table("samples", {"INSERT"}), table("analysis", {"INSERT"});
-  if (role & PRIV_EDIT_SAMPLE_LOCATION) {
-    columns("samples", "SELECT", {"ID", "LOCATION", "LOCDESCR", "SFORM", "LOCTYPE", "STORDATE"});
-    columns("samples", "UPDATE", {"LOCATION", "LOCDESCR", "SFORM", "LOCTYPE", "STORDATE"});
-  }
-  if (role & PRIV_EDIT_ANALYSIS_RESULTS)
-    for (auto* p : kTable) a.emplace("analysis", p, "");
-  if (role & PRIV_EDIT_PATIENT_STATUS) {
-    columns("patients", "SELECT", {"ID", "ST_DATE", "CUR_STATUS"});
-    columns("patients", "UPDATE", {"ST_DATE", "CUR_STATUS"});
-  }
-  if (role & PRIV_EDIT_PATIENT_ANY)
-    for (auto* p : kTable) a.emplace("patients", p, "");
-  if (role & PRIV_EDIT_SAMPLE_ANALYSIS_ANY)
-    for (auto* p : kTable) a.emplace("samples", p, ""), a.emplace("analysis", p, "");
-  if (role & PRIV_VIEW_ALL_NONPERSONAL) {
-    columns("patients", "SELECT",
-            {"ID", "SEX", "DIAG", "DIAG_DESCR", "DIAG_DATE", "COMMENT", "ST_DATE", "CUR_STATUS"});
-    table("samples", {"SELECT"});
-    table("analysis", {"SELECT"});
-  }
-  if (role & PRIV_VIEW_USERS) table("users", {"SELECT"}), table("audit_trail", {"SELECT"});
-  if (role & PRIV_EDIT_USERS) {
-    for (auto* p : kTable) a.emplace("users", p, "");
-    table("audit_trail", {"SELECT"});
-  }
-  if (role & PRIV_SUPERUSER) {
-    for (const char* t : {"patients", "samples", "analysis", "users"})
-      for (auto* p : kTable) a.emplace(t, p, "");
-    table("audit_trail", {"SELECT"});
-  }
-  if (role & PRIV_ADD_ANALYSES) table("analysis", {"INSERT"});
-  return a;
-}
-
-// REVOKE statements for the atoms: table privileges of one object together,
-// each column privilege alone (a column revoke fails whole when one of its
-// columns was not granted).
-std::vector<std::string> RevokeStatements(const std::set<Atom>& atoms, std::string_view account) {
-  std::vector<std::string> out;
-  std::string lastObj, privs;
-  auto flush = [&] {
-    if (!privs.empty()) out.push_back("REVOKE " + privs + " ON " + lastObj + " FROM " + std::string(account) + ";");
-    privs.clear();
-  };
-  for (const auto& [obj, priv, col] : atoms) {
-    if (!col.empty()) continue;
-    if (obj != lastObj) flush(), lastObj = obj;
-    privs += (privs.empty() ? "" : ", ") + priv;
-  }
-  flush();
-  for (const auto& [obj, priv, col] : atoms)
-    if (!col.empty())
-      out.push_back("REVOKE " + priv + " (" + col + ") ON " + obj + " FROM " + std::string(account) + ";");
-  return out;
-}
-
-std::string Accounts(std::string_view escapedId, bool local) {
-  return "'" + std::string(escapedId) + (local ? "'@localhost" : "'");
-}
-
-// A revoke of a privilege that is not there is no failure here.
-int ExecuteRevoke(MYSQL* c, const std::string& sql) {
-  if (Send(c, sql) == 0) return 0;
-  unsigned err = mysql_errno(c);
-  if (err == 1141 || err == 1147) return 0;  // no such grant
-  LogLine("Error in granting privileges");
-  LogLine(mysql_error(c));
-  return -1;
-}
-
-int RevokeAtoms(MYSQL* c, const std::set<Atom>& atoms, std::string_view escapedId) {
-  int result = 0;
-  for (bool local : {false, true})
-    for (const auto& sql : RevokeStatements(atoms, Accounts(escapedId, local)))
-      if (int rc = ExecuteRevoke(c, sql); rc != 0 && result == 0) result = rc;
-  return result;
-}
-
-std::set<Atom> Minus(const std::set<Atom>& a, const std::set<Atom>& b) {
-  std::set<Atom> out;
-  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(out, out.end()));
-  return out;
-}
-
-// Grants of the set bits; bit 2's failures are logged and passed over.
-int GrantBits(MYSQL* c, RoleFlags role, std::string_view escapedId) {
-  for (const auto& g : GrantSql(role, escapedId)) {
-    int rc = Execute(c, g.sql, "Error in granting privileges");
-    if (rc != 0 && g.bit != 2) return rc;
-  }
-  return 0;
-}
+std::string Host(bool local) { return local ? "localhost" : "%"; }
 
 std::string DeleteRowSql(std::string_view escapedId) {
   return SqlFormat("DELETE FROM users WHERE ID=\"%s\";", {escapedId});
@@ -190,12 +45,15 @@ int RewriteRow(MYSQL* c, std::string_view deleteId, const UserRecord* row, uint3
   });
 }
 
-// Whether the account exists, asked with an ALTER USER that changes
-// nothing (CREATE USER suffices for it): 1 yes, 0 no, -1 the server did not
+// Whether the program's account exists: 1 yes, 0 no, -1 the server did not
 // say.
 int AccountPresent(MYSQL* c, std::string_view escapedId, bool local) {
-  if (Send(c, "ALTER USER " + Accounts(escapedId, local) + ";") == 0) return 1;
-  return mysql_errno(c) == 1396 ? 0 : -1;  // no such account
+  Result res;
+  if (Select(c, SqlFormat("SELECT kovra_account_present('%s', '%s');", {escapedId, Host(local)}),
+             "Failed to select users", 1, res) != 0)
+    return -1;
+  MYSQL_ROW row = res.Fetch();
+  return row && row[0] ? (row[0][0] == '1' ? 1 : 0) : -1;
 }
 
 // Taking up an interrupted change: a step the last attempt made already
@@ -216,26 +74,9 @@ int ExecuteStep(MYSQL* c, const std::string& sql, std::string_view failMessage, 
   return rc ? rc : -1;
 }
 
-// A table-wide REVOKE of a privilege takes that privilege from every column
-// of the table too: kept column rights must then be granted again.
-bool SweepsColumns(const std::set<Atom>& revoked, const std::set<Atom>& kept) {
-  for (const auto& [obj, priv, col] : revoked)
-    if (col.empty())
-      for (const auto& [kobj, kpriv, kcol] : kept)
-        if (!kcol.empty() && kobj == obj && kpriv == priv) return true;
-  return false;
+int SyncRights(MYSQL* c, std::string_view escapedId) {
+  return Execute(c, SyncRightsSql(escapedId), "Error in granting privileges");
 }
-
-// Revokes atoms, then grants the bits of role again when a table-wide revoke
-// took column rights that role keeps.
-int RevokeKeeping(MYSQL* c, const std::set<Atom>& revoked, RoleFlags role, std::string_view escapedId) {
-  int rc = RevokeAtoms(c, revoked, escapedId);
-  if (rc == 0 && SweepsColumns(revoked, Atoms(role))) rc = GrantBits(c, role, escapedId);
-  return rc;
-}
-
-// Every atom that no bit of role grants.
-std::set<Atom> AtomsOutside(RoleFlags role) { return Minus(Atoms(0xFFF), Atoms(role)); }
 
 }  // namespace
 
@@ -275,7 +116,7 @@ RoleFlags NormaliseRoleFlags(RoleFlags f) {
 std::string RoleFlagsToText(RoleFlags f) {
   std::string s(kRoleBits, '-');
   for (int i = 0; i < kRoleBits; ++i)
-    if (f & (1u << i)) s[static_cast<size_t>(i)] = Bits()[static_cast<size_t>(i)].letter;
+    if (f & (1u << i)) s[static_cast<size_t>(i)] = kBitLetters[i];
   return s;
 }
 
@@ -312,27 +153,25 @@ std::string InsertUserRowSql(const UserRecord& r, const Escape& esc) {
                    {esc(r.ID), esc(r.LNAME), esc(r.FNAME), esc(r.MNAME), esc(r.POSITION), r.ROLE});
 }
 
-std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId) {
-  std::vector<GrantStatement> out;
-  for (int bit : kGrantOrder) {
-    if (!(role & (1u << bit))) continue;
-    for (const char* g : Bits()[static_cast<size_t>(bit)].grants) {
-      out.push_back({bit, std::string(g) + Accounts(escapedId, false) + ";"});
-      out.push_back({bit, std::string(g) + Accounts(escapedId, true) + ";"});
-    }
-  }
-  return out;
+std::string CreateAccountSql(std::string_view escapedId, bool local, std::string_view hash, bool takeOver) {
+  return SqlFormat("CALL kovra_create_account('%s', '%s', '%s', %s);",
+                   {escapedId, Host(local), hash, takeOver ? "1" : "0"});
 }
 
-std::vector<std::string> RevokeSql(RoleFlags role, std::string_view account) {
-  return RevokeStatements(Atoms(role), account);
+std::string SetPasswordSql(std::string_view escapedId, bool local, std::string_view hash) {
+  return SqlFormat("CALL kovra_set_password('%s', '%s', '%s');", {escapedId, Host(local), hash});
 }
 
-// ALTER USER needs only CREATE USER, on MariaDB and MySQL alike; SET
-// PASSWORD for another account needs UPDATE on the mysql database, with
-// which an account can give itself any right.
-std::string AlterPasswordSql(std::string_view account, std::string_view escapedPassword) {
-  return SqlFormat("ALTER USER %s IDENTIFIED BY '%s';", {account, escapedPassword});
+std::string DropAccountSql(std::string_view escapedId, bool local) {
+  return SqlFormat("CALL kovra_drop_account('%s', '%s');", {escapedId, Host(local)});
+}
+
+std::string RenameAccountsSql(std::string_view escapedOld, std::string_view escapedNew) {
+  return SqlFormat("CALL kovra_rename_account('%s', '%s');", {escapedOld, escapedNew});
+}
+
+std::string SyncRightsSql(std::string_view escapedId) {
+  return SqlFormat("CALL kovra_sync_rights('%s');", {escapedId});
 }
 
 int DecodeUserRow(MYSQL_ROW row, UserRecord& r) {
@@ -400,6 +239,7 @@ int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, U
 // The row comes first, marked as an unfinished addition, and loses its mark
 // last. A marked row of the same ID is an addition cut short: its accounts,
 // if any, are this user's, so they are taken over and given the password.
+// The rights follow the row: the account procedures grant its bits.
 int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int createAccounts) {
   Escape esc = EscapeOn(c);
   std::string id = esc(r.ID);
@@ -415,40 +255,36 @@ int InsertUserOn(MYSQL* c, const UserRecord& r, std::string_view password, int c
 
   bool created[2] = {false, false};
   // Back to no user at all; the row goes last, and stays (marked) when an
-  // account cannot be dropped.
+  // account cannot be dropped. Accounts that were there before lose the
+  // rights with the row.
   auto undo = [&] {
     bool dropped = true;
     for (bool local : {false, true})
       if (created[local])
-        dropped = Execute(c, "DROP USER " + Accounts(id, local) + ";", "Error in user deletion") == 0 && dropped;
-    if (createAccounts != 1) RevokeAtoms(c, Atoms(r.ROLE), id);
-    if (dropped) Execute(c, DeleteRowSql(id), "Error in user deletion");
+        dropped = Execute(c, DropAccountSql(id, local), "Error in user deletion") == 0 && dropped;
+    if (dropped && Execute(c, DeleteRowSql(id), "Error in user deletion") == 0 && createAccounts != 1)
+      SyncRights(c, id);
   };
   if (createAccounts == 1) {
-    std::string pw = esc(password);
+    std::string hash = NativePasswordHash(password);
     for (bool local : {false, true}) {
-      std::string account = Accounts(id, local);
-      if (resuming) {
-        rc = Execute(c, SqlFormat("CREATE USER IF NOT EXISTS %s IDENTIFIED BY '%s';", {account, pw}),
-                     "Error in user creation");
-        if (rc == 0) rc = Execute(c, AlterPasswordSql(account, pw), "Error in user creation");
-      } else {
-        rc = Execute(c, SqlFormat("CREATE USER %s IDENTIFIED BY '%s';", {account, pw}), "Error in user creation");
-      }
-      if (rc != 0) return undo(), rc;
+      rc = Execute(c, CreateAccountSql(id, local, hash, resuming), "Error in user creation");
+      if (rc != 0) return WipeSecret(hash), undo(), rc;
       created[local] = true;
     }
+    WipeSecret(hash);
   }
-  rc = GrantBits(c, r.ROLE, id);
-  // Rights an earlier attempt with other bits may have granted.
-  if (rc == 0 && resuming) rc = RevokeKeeping(c, AtomsOutside(r.ROLE), r.ROLE, id);
+  // A row alone without bits has no rights to give (its ID may be no
+  // account name at all).
+  if (createAccounts == 1 || r.ROLE != 0 || resuming) rc = SyncRights(c, id);
   if (rc != 0) return undo(), rc;
   return RewriteRow(c, r.ID, &r, r.ROLE, "Error in user insertion");
 }
 
 // The row is marked first and goes last, after both accounts: a deletion cut
 // short leaves a row that says so, never a user that looks whole. Taking it
-// up again, an account already dropped counts as dropped.
+// up again, an account already dropped counts as dropped. Keeping the
+// accounts, they lose every right (the marked row grants none).
 int DeleteUserOn(MYSQL* c, std::string_view idText, int dropAccounts) {
   std::string id = EscapeOn(c)(idText);
   UserRecord stored;
@@ -459,13 +295,14 @@ int DeleteUserOn(MYSQL* c, std::string_view idText, int dropAccounts) {
                             "Error in user deletion"))
       return rc;
   }
-  const char* accountsFmt[2] = {"REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s';",
-                                "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '%s'@localhost;"};
-  if (dropAccounts == 1) accountsFmt[0] = "DROP USER '%s';", accountsFmt[1] = "DROP USER '%s'@localhost;";
+  std::vector<std::string> steps;
+  if (dropAccounts == 1)
+    steps = {DropAccountSql(id, false), DropAccountSql(id, true)};
+  else
+    steps = {SyncRightsSql(id)};
   int result = 0;
-  for (const char* fmt : accountsFmt)
-    if (int rc = ExecuteStep(c, SqlFormat(fmt, {id}), "Error in user deletion", resuming); rc != 0 && result == 0)
-      result = rc;
+  for (const std::string& sql : steps)
+    if (int rc = ExecuteStep(c, sql, "Error in user deletion", resuming); rc != 0 && result == 0) result = rc;
   if (result != 0 && had == 1) return result;  // the marked row shows what is left
   if (int rc = Execute(c, DeleteRowSql(id), "Error in user deletion"); rc != 0 && result == 0) result = rc;
   return result;
@@ -473,18 +310,13 @@ int DeleteUserOn(MYSQL* c, std::string_view idText, int dropAccounts) {
 
 int RenameUserOn(MYSQL* c, std::string_view oldId, std::string_view newId) {
   Escape esc = EscapeOn(c);
-  std::string o = esc(oldId), n = esc(newId);
-  return Execute(c, SqlFormat("RENAME USER '%s' TO '%s', '%s'@localhost TO '%s'@localhost;", {o, n, o, n}),
-                 "Failed to modify the username");
+  return Execute(c, RenameAccountsSql(esc(oldId), esc(newId)), "Failed to modify the username");
 }
 
-// Steps in an order that never lowers the operator's own rights midway
-// (grant the new bits before revoking the old ones), each undone when a
-// later one fails. Rights that no bit grants are left alone. The row is
-// marked as changing first and loses its mark last; undoing, it is restored
-// last, so a failure while undoing leaves it marked. A row marked already is
-// a change cut short: a rename found done is taken as done, and every right
-// outside the new bits goes (what the cut-short attempt left is unknown).
+// The row is marked as changing first and loses its mark last; undoing, it
+// is restored last, so a failure while undoing leaves it marked. A row marked
+// already is a change cut short: a rename found done is taken as done. The
+// rights are those of the row's bits whatever the last attempt left.
 int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
   Escape esc = EscapeOn(c);
   UserRecord old;
@@ -492,7 +324,6 @@ int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
   if (had < 0) return -1;
   const bool resuming = had == 1 && old.unfinished != UnfinishedChange::None;
   const uint32_t oldStored = MarkedRole(old.ROLE, old.unfinished);
-  RoleFlags oldRole = had ? old.ROLE : 0;
   bool renamed = r.ID != oldId;
   std::string oldEsc = esc(oldId), id = esc(r.ID);
   if (had) {
@@ -522,29 +353,21 @@ int ReplaceUserOn(MYSQL* c, std::string_view oldId, const UserRecord& r) {
     if (renameBack() == 0) unmark();
     return rc;
   }
-
-  std::set<Atom> oldAtoms = Atoms(oldRole), newAtoms = Atoms(r.ROLE);
-  rc = GrantBits(c, r.ROLE, id);
-  if (rc == 0) {
-    rc = RevokeKeeping(c, resuming ? AtomsOutside(r.ROLE) : Minus(oldAtoms, newAtoms), r.ROLE, id);
-    if (rc != 0) GrantBits(c, oldRole, id);
-  }
+  rc = SyncRights(c, id);
   if (rc == 0) return writeRow(r.ID, &r, r.ROLE);
-  // Undo: rights (a revoke the operator may not make is only logged), name,
-  // then the row as it was, its mark included; a name that cannot go back
-  // leaves the row marked.
-  RevokeKeeping(c, Minus(newAtoms, oldAtoms), oldRole, id);
-  if (renameBack() == 0) writeRow(r.ID, had ? &old : nullptr, oldStored);
+  // Undo: name, then the row as it was, its mark included, and its rights; a
+  // name that cannot go back leaves the row marked.
+  if (renameBack() == 0 && writeRow(r.ID, had ? &old : nullptr, oldStored) == 0) SyncRights(c, oldEsc);
   return rc;
 }
 
 int SetUserPasswordOn(MYSQL* c, std::string_view idText, std::string_view password) {
-  Escape esc = EscapeOn(c);
-  std::string id = esc(idText), pw = esc(password);
+  std::string id = EscapeOn(c)(idText), hash = NativePasswordHash(password);
+  int rc = 0;
   for (bool local : {false, true})
-    if (int rc = Execute(c, AlterPasswordSql(Accounts(id, local), pw), "Error in password modification"); rc != 0)
-      return rc;
-  return 0;
+    if (rc = Execute(c, SetPasswordSql(id, local, hash), "Error in password modification"); rc != 0) break;
+  WipeSecret(hash);
+  return rc;
 }
 
 int InsertUser(const UserRecord& r, std::string_view password, int createAccounts) {

@@ -78,18 +78,16 @@ void InitUserFilter(UserFilter& f);
 // Statement texts.
 std::string SelectUsersSql(const UserFilter& f, const Escape& esc);
 std::string InsertUserRowSql(const UserRecord& r, const Escape& esc);
-// The grant statements of the set bits, in the granting order (bit 0, 11,
-// 1 … 10), each for 'id' and then 'id'@localhost; `bit` tells whose it is.
-struct GrantStatement {
-  int bit;
-  std::string sql;
-};
-std::vector<GrantStatement> GrantSql(RoleFlags role, std::string_view escapedId);
-// The REVOKE statements that take a role's server rights from one account
-// ("'id'" or "'id'@localhost").
-std::vector<std::string> RevokeSql(RoleFlags role, std::string_view account);
-// Sets another account's password (ALTER USER, which CREATE USER allows).
-std::string AlterPasswordSql(std::string_view account, std::string_view escapedPassword);
+// The account procedures' calls (sql/accounts.sql), with the password's
+// hash (NativePasswordHash) and 'id' escaped. An account is 'id' or, local,
+// 'id'@localhost; takeOver gives the password to the program's account that
+// is there already.
+std::string CreateAccountSql(std::string_view escapedId, bool local, std::string_view hash, bool takeOver);
+std::string SetPasswordSql(std::string_view escapedId, bool local, std::string_view hash);
+std::string DropAccountSql(std::string_view escapedId, bool local);
+std::string RenameAccountsSql(std::string_view escapedOld, std::string_view escapedNew);
+// Gives both accounts exactly the rights of the row's bits.
+std::string SyncRightsSql(std::string_view escapedId);
 
 // 0 on success; `list` receives the matching rows (empty on failure).
 int SelectUsers(MYSQL* connection, const UserFilter& f, std::vector<UserRecord>& list);

@@ -21,8 +21,10 @@ ReadOutcome ReadOnService(QWidget* parent, const QString& doing, const char* fai
   for (int64_t step = 0; result.wait_for(50ms) != std::future_status::ready; ++step) {
     if (progress.Step(step)) continue;
     // Ended on the server, its statement stops there; a server that cannot
-    // be reached for it, or is slow to, is cut off on this side.
-    const bool ended = EndConnection(Login().serviceParams, mysql_thread_id(c)) == 0;
+    // be reached for it, or is slow to, is cut off on this side. The read
+    // is the user's own connection: the user's account ends it, and can end
+    // no other's.
+    const bool ended = EndConnection(ReadParams(), mysql_thread_id(c)) == 0;
     if (!ended || result.wait_for(2s) != std::future_status::ready) mariadb_cancel(c);
     result.wait();
     LogLine("A read was cancelled by the user; its connection was ended");

@@ -1,7 +1,8 @@
 #pragma once
-// Reads that must see every row run on a short-lived connection of the
-// service account, opened for one operation. Opening it, or telling the user
-// that it could not be opened, is written once here.
+// Reads that must see every row run on a short-lived connection opened for
+// one operation: after login the user's own on the read views
+// (ReadParams). Opening it, or telling the user that it could not be
+// opened, is written once here.
 #include <QString>
 
 #include "db/connection.h"
@@ -14,8 +15,8 @@ namespace kovra {
 bool OpenService(QWidget* parent, DbConnection& service, const char* failure);
 
 // What the user is told of a write that failed: `failure` (UTF-8), unless
-// the server refused the last statement for want of a right, which is said
-// as a refusal.
+// the server refused the action's statement for want of a right, which is
+// said as a refusal; a connection gone or never had adds that cause.
 QString FailureText(const char* failure);
 
 }  // namespace kovra

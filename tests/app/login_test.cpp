@@ -122,7 +122,8 @@ TEST_F(LoginWindow, NoServerAndAnEmptyDataFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(folder + "/pars"));
   auto texts = MessageTexts();
   ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.back(), "Не удается получить список пользователей из базы данных");
+  // Nor is a CA set: the TLS words follow.
+  EXPECT_TRUE(texts.back().startsWith("Не удается получить список пользователей из базы данных")) << texts.back().toStdString();
   auto log = test::ReadFileBytes(folder + "/dblog");
   EXPECT_EQ(log.rfind("Failed to connect to the database\n", 0), 0u) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
@@ -136,7 +137,7 @@ TEST_F(LoginWindow, ServiceFileReadableByOthersIsRefusedWithAClearMessage) {
   auto texts = MessageTexts();
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(texts[0].contains("chmod 600"));
-  EXPECT_EQ(texts[1], "Не удается получить список пользователей из базы данных");
+  EXPECT_TRUE(texts[1].startsWith("Не удается получить список пользователей из базы данных")) << texts[1].toStdString();
 }
 
 // TLS settings beside the service account encrypt every connection: the

@@ -58,12 +58,14 @@ TEST(ClusterBootstrap, OnOneNodeTheSchemaAccountsAndGrantsAreOnEveryNode) {
       "AND c.TABLE_NAME = t.TABLE_NAME AND c.CONSTRAINT_TYPE = 'PRIMARY KEY' WHERE t.TABLE_SCHEMA = '" + db +
       "' ORDER BY 1");
   EXPECT_EQ(tables, (std::vector<std::string>{"analysis\tInnoDB\tcp1251_general_ci\tPRIMARY KEY",
+                                              "audit_history\tNULL\tNULL\tNULL",  // the trail's view
                                               "audit_trail\tInnoDB\tcp1251_general_ci\tPRIMARY KEY",
                                               "patients\tInnoDB\tcp1251_general_ci\tPRIMARY KEY",
+                                              "program_accounts\tInnoDB\tcp1251_general_ci\tPRIMARY KEY",
                                               "samples\tInnoDB\tcp1251_general_ci\tPRIMARY KEY",
                                               "users\tInnoDB\tcp1251_general_ci\tPRIMARY KEY"}));
   EXPECT_EQ(OnEveryNode("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + db + "'"),
-            std::vector<std::string>{"12"});
+            std::vector<std::string>{"15"});  // the trail's and the users' rights checks
   OnEveryNode("SELECT TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, COLUMN_DEFAULT FROM "
               "information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + db + "' ORDER BY 1, 3");
   EXPECT_EQ(OnEveryNode("SELECT HEX(ID), HEX(LNAME), ROLE FROM " + db + ".users"),

@@ -137,7 +137,8 @@ TEST(ServiceAccount, FromEnvironmentOrOwnerOnlyFile) {
   ServiceAccount a;
   unsetenv("KOVRA_SERVICE_USER");
   EXPECT_NE(LoadServiceAccount(dir.path(), a), "");  // nothing configured
-  WriteFileBytes(dir.file("service.cnf"), "[client]\r\nuser=svc\r\npassword=s3cr'et\r\n");
+  WriteFileBytes(dir.file("ca.pem"), "x");
+  WriteFileBytes(dir.file("service.cnf"), "[client]\r\nuser=svc\r\npassword=s3cr'et\r\nssl-ca=ca.pem\r\n");
   chmod(dir.file("service.cnf").c_str(), 0644);
   std::string msg = LoadServiceAccount(dir.path(), a);
   EXPECT_NE(msg.find("chmod 600"), std::string::npos);
@@ -171,7 +172,7 @@ TEST(ServiceAccount, TlsSettingsBesideTheAccountOrInTheEnvironment) {
     std::string ca, cert, key;
     std::string problem;   // part of the message, empty for none
   } cases[] = {
-      {"", nullptr, nullptr, "", "", "", ""},
+      {"", nullptr, nullptr, "", "", "", "(ssl-ca)"},  // no connection without it
       {"ssl-ca=ca.pem\n", nullptr, nullptr, d + "ca.pem", "", "", ""},
       {"ssl_ca = ca.pem \n", nullptr, nullptr, d + "ca.pem", "", "", ""},
       {"ssl-ca=ca.pem\nssl-cert=client-cert.pem\nssl-key=client-key.pem\n", nullptr, nullptr,

@@ -2,7 +2,7 @@
 // (Administrator and the service account by scripts/bootstrap, the users
 // the users page makes, superusers included) may change, delete or forge
 // the audit trail's rows or drop, replace or bypass its triggers; reading
-// it is the right of the roles that may.
+// it, through its view, is the right of the roles that may.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -78,9 +78,12 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
         EXPECT_TRUE(AccessDenied(mysql_errno(c.get()))) << a.name << ": " << sql << ": " << mysql_error(c.get());
       }
     }
-    const int read = mysql_query(c.get(), "SELECT COUNT(*) FROM audit_trail");
-    if (read == 0) mysql_free_result(mysql_store_result(c.get()));
-    EXPECT_EQ(read == 0, a.readsTrail) << a.name << ": " << mysql_error(c.get());
+    // The trail itself is nobody's to read; its view is the readers'.
+    for (const char* from : {"audit_trail", "audit_history"}) {
+      const int read = mysql_query(c.get(), (std::string("SELECT COUNT(*) FROM ") + from).c_str());
+      if (read == 0) mysql_free_result(mysql_store_result(c.get()));
+      EXPECT_EQ(read == 0, a.readsTrail && from == std::string("audit_history")) << a.name << ": " << from;
+    }
   }
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*), MAX(ID) FROM Kovra.audit_trail").at(0), before);
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = 'Kovra' "
@@ -89,60 +92,262 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
             "12");
 }
 
-// Administrator manages users and nothing more: it creates, renames and
-// drops accounts and sets their passwords (CREATE USER), passes on the
-// rights of the privilege bits (rows of the four tables, with the grant
-// option), and reads the trail. No right on the database as a whole, none
-// on the mysql database, no RELOAD. (Editing Administrator on the users
-// page may add the column rights of more bits: rows' rights still.)
-TEST(AccountRights, AdministratorHoldsWhatUserManagementNeeds) {
-  const std::set<std::string> required = {
-      "GRANT CREATE USER ON *.*",
+// Administrator manages users through the account procedures and holds
+// nothing server-wide: no CREATE USER, no GRANT OPTION, nothing on the mysql
+// database or on the database as a whole, no RELOAD; its rows' rights are
+// those of the superuser bit.
+TEST(AccountRights, AdministratorHoldsNothingServerWide) {
+  const std::set<std::string> expected = {
+      "GRANT `kovra_account`",
+      "GRANT USAGE ON *.*",
+      "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`patients`",
+      "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`samples`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`analysis`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`users`",
-      "GRANT SELECT ON `Kovra`.`audit_trail`",
+      "GRANT SELECT ON `Kovra`.`audit_history`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_create_account`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_set_password`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_drop_account`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_rename_account`",
+      "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_sync_rights`",
+      "GRANT EXECUTE ON FUNCTION `Kovra`.`kovra_account_present`",
   };
   for (const char* host : {"%", "localhost"}) {
     std::set<std::string> shown;
     for (const std::string& g : test::RootQuery(std::string("SHOW GRANTS FOR 'Administrator'@'") + host + "'")) {
+      EXPECT_EQ(g.find("WITH GRANT OPTION"), std::string::npos) << g;
       if (g.find("`Kovra`") == std::string::npos && g.find("ON *.*") == std::string::npos &&
-          g.find("`mysql`") == std::string::npos)
+          g.find("`mysql`") == std::string::npos && !g.starts_with("GRANT `kovra_account`"))
         continue;  // databases other tests made
-      const std::string grant = g.substr(0, g.find(" TO "));
+      std::string grant = g.substr(0, g.find(" TO "));
       shown.insert(grant);
-      if (grant.find("ON *.*") != std::string::npos) {
-        EXPECT_EQ(grant, "GRANT CREATE USER ON *.*") << host;
-        continue;
-      }
-      EXPECT_TRUE(g.ends_with("WITH GRANT OPTION")) << g;
-      EXPECT_EQ(grant.find("`mysql`"), std::string::npos) << g;
-      EXPECT_EQ(grant.find("`Kovra`.*"), std::string::npos) << g;  // nothing database-wide
-      if (grant.find("audit_trail") != std::string::npos) EXPECT_EQ(grant, "GRANT SELECT ON `Kovra`.`audit_trail`");
-      for (const char* never : {"ALTER", "DROP", "TRIGGER", "CREATE", "INDEX", "REFERENCES", "ALL", "HISTORY"})
-        EXPECT_EQ(grant.find(never), std::string::npos) << g;
     }
-    for (const std::string& r : required) EXPECT_TRUE(shown.count(r)) << host << ": " << r;
-    for (const char* table : {"patients", "samples"}) {
-      bool rows = false;
-      for (const std::string& g : shown)
-        rows = rows || (g.starts_with("GRANT SELECT, ") && g.find("INSERT, UPDATE") != std::string::npos &&
-                        g.ends_with(std::string("`Kovra`.`") + table + "`"));
-      EXPECT_TRUE(rows) << host << ": " << table;
+    EXPECT_EQ(shown, expected) << host;
+  }
+}
+
+// The rights of each bit, as the account procedures grant them to an
+// account made through the users page (columns sorted).
+TEST(AccountRights, EachBitGrantsItsRights) {
+  const std::string kExec = "GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_";
+  const std::vector<std::string> manage = {
+      kExec + "create_account`", kExec + "set_password`", kExec + "drop_account`", kExec + "rename_account`",
+      kExec + "sync_rights`", "GRANT EXECUTE ON FUNCTION `Kovra`.`kovra_account_present`"};
+  auto plus = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::string all = "GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.";
+  struct Case { RoleFlags role; std::vector<std::string> grants; } cases[] = {
+      {PRIV_ADD_PATIENTS, {"GRANT INSERT ON `Kovra`.`patients`"}},
+      {PRIV_ADD_SAMPLES, {"GRANT INSERT ON `Kovra`.`samples`", "GRANT INSERT ON `Kovra`.`analysis`"}},
+      {PRIV_EDIT_SAMPLE_LOCATION,
+       {"GRANT SELECT (`ID`, `LOCATION`, `LOCDESCR`, `LOCTYPE`, `SFORM`, `STORDATE`), UPDATE (`LOCATION`, "
+        "`LOCDESCR`, `LOCTYPE`, `SFORM`, `STORDATE`) ON `Kovra`.`samples`"}},
+      {PRIV_EDIT_ANALYSIS_RESULTS, {all + "`analysis`"}},
+      {PRIV_EDIT_PATIENT_STATUS,
+       {"GRANT SELECT (`CUR_STATUS`, `ID`, `ST_DATE`), UPDATE (`CUR_STATUS`, `ST_DATE`) ON `Kovra`.`patients`"}},
+      {PRIV_EDIT_PATIENT_ANY, {all + "`patients`"}},
+      {PRIV_EDIT_SAMPLE_ANALYSIS_ANY, {all + "`samples`", all + "`analysis`"}},
+      {PRIV_VIEW_ALL_NONPERSONAL,
+       {"GRANT SELECT (`COMMENT`, `CUR_STATUS`, `DIAG_DATE`, `DIAG_DESCR`, `DIAG`, `ID`, `SEX`, `ST_DATE`) ON "
+        "`Kovra`.`patients`",
+        "GRANT SELECT ON `Kovra`.`samples`", "GRANT SELECT ON `Kovra`.`analysis`"}},
+      {PRIV_VIEW_USERS, {"GRANT SELECT ON `Kovra`.`users`", "GRANT SELECT ON `Kovra`.`audit_history`"}},
+      {PRIV_EDIT_USERS, plus({all + "`users`", "GRANT SELECT ON `Kovra`.`audit_history`"}, manage)},
+      {PRIV_SUPERUSER, plus({all + "`patients`", all + "`samples`", all + "`analysis`", all + "`users`",
+                             "GRANT SELECT ON `Kovra`.`audit_history`"},
+                            manage)},
+      {PRIV_ADD_ANALYSES, {"GRANT INSERT ON `Kovra`.`analysis`"}},
+  };
+  test::ResetTables();
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  for (const Case& c : cases) {
+    const std::string id = test::UniqueName("bit");
+    ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", c.role}, "pw-" + id, 1), 0)
+        << RoleFlagsToText(c.role);
+    for (const char* host : {"%", "localhost"}) {
+      std::set<std::string> shown, expected(c.grants.begin(), c.grants.end());
+      expected.insert("GRANT `kovra_account`");
+      for (const char* view : {"patients", "samples", "analysis", "users"})  // every user reads
+        expected.insert(std::string("GRANT SELECT ON `Kovra_read`.`") + view + "`");
+      for (const std::string& g : test::GrantsOf("'" + id + "'@'" + host + "'"))
+        shown.insert(test::SortedColumns(g.substr(0, g.find(" TO "))));
+      EXPECT_EQ(shown, expected) << RoleFlagsToText(c.role) << " " << host;
     }
   }
 }
 
-// What scripts/role-grants gives an account (for the demo users and
-// bootstrap --upgrade) is what the program grants.
-TEST(AccountRights, TheScriptsGrantWhatTheProgramGrants) {
-  std::vector<RoleFlags> roles = {0, 0xFFF, 0x804};
-  for (int bit = 0; bit < kRoleBits; ++bit) roles.push_back(1u << bit);
-  for (RoleFlags role : roles) {
-    std::string expected, said;
-    for (const GrantStatement& g : GrantSql(role, "o\\'neil")) expected += g.sql + "\n";
-    ASSERT_EQ(test::RunScript("role-grants", {std::to_string(role), "o\\'neil"}, &said), 0) << said;
-    EXPECT_EQ(said, expected) << RoleFlagsToText(role);
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// What each account of the program can do on the server, tried with the
+// plain client interface and the account procedures, against what its
+// user's bits allow. The writes change no row (WHERE FALSE): the server
+// checks the right before it looks for rows.
+struct Tried {
+  std::string name;
+  ConnectionParams params;
+  RoleFlags bits;
+  bool program;  // a user's own account (the service account is not)
+};
+
+bool Allowed(MYSQL* c, const std::string& sql) {
+  if (mysql_query(c, sql.c_str()) != 0) return false;
+  do {
+    if (MYSQL_RES* r = mysql_store_result(c)) mysql_free_result(r);
+  } while (mysql_next_result(c) == 0);
+  return true;
+}
+
+bool Rows(MYSQL* c, const std::string& sql) {
+  if (mysql_query(c, sql.c_str()) != 0) return false;
+  MYSQL_RES* r = mysql_store_result(c);
+  MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+  const bool some = row && row[0] && std::string(row[0]) != "0";
+  if (r) mysql_free_result(r);
+  return some;
+}
+
+TEST(AccountRights, EveryAccountCanDoExactlyWhatItsRightsAllow) {
+  test::ResetTables();
+  test::RootExec("INSERT INTO Kovra.patients (LNAME, BDATE) VALUES ('Personal', '1960-02-29')");
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  std::vector<Tried> accounts = {{"Administrator", test::AdminParams(), PRIV_SUPERUSER, true},
+                                 {"service account", test::ServiceParams(), 0, false}};
+  // The demo roles, and a manager of users made through the users page.
+  const std::pair<const char*, RoleFlags> roles[] = {
+      {"ivanova", 1024}, {"petrov", 142}, {"smirnova", 305}, {"kuznetsov", 2048},
+      {"orlov", 256},    {"sokolova", 136}, {"volkov", 384}, {"manager", PRIV_EDIT_USERS | PRIV_ADD_PATIENTS}};
+  for (const auto& [who, role] : roles) {
+    const std::string id = test::UniqueName(who);
+    ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", role}, "pw-" + id, 1), 0) << who;
+    accounts.push_back({who, test::ParamsFor(id, "pw-" + id), role, true});
   }
+  const int limit = std::stoi(test::RootQuery("SELECT Kovra.kovra_connection_limit()").at(0));
+
+  // The rights table of the bits: who may write what.
+  auto any = [](RoleFlags bits, RoleFlags allowing) { return (NormaliseRoleFlags(bits) & allowing) != 0; };
+  const RoleFlags kSuper = PRIV_SUPERUSER;
+  struct Write { const char* table; const char* sql; RoleFlags allowing; RoleFlags service; } writes[] = {
+      {"patients", "INSERT INTO patients (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_ANY | kSuper, 0},
+      {"patients", "UPDATE patients SET CUR_STATUS = 0 WHERE FALSE", PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY | kSuper, 0},
+      {"patients", "DELETE FROM patients WHERE FALSE", PRIV_EDIT_PATIENT_ANY | kSuper, 0},
+      {"samples", "INSERT INTO samples (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
+      {"samples", "UPDATE samples SET LOCATION = '' WHERE FALSE", PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 0},
+      {"samples", "DELETE FROM samples WHERE FALSE", PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
+      {"analysis", "INSERT INTO analysis (ID) SELECT 1 FROM DUAL WHERE FALSE",
+       PRIV_ADD_SAMPLES | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper | PRIV_ADD_ANALYSES, 1},
+      {"analysis", "UPDATE analysis SET DESCR = '' WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 0},
+      {"analysis", "DELETE FROM analysis WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
+      {"users", "INSERT INTO users (ID) SELECT 'x' FROM DUAL WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
+      {"users", "UPDATE users SET POSITION = '' WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
+      {"users", "DELETE FROM users WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
+      {"audit_trail", "INSERT INTO audit_trail (ID) SELECT 1 FROM DUAL WHERE FALSE", 0, 0},
+      {"audit_trail", "UPDATE audit_trail SET ACTION = 'INSERT' WHERE FALSE", 0, 0},
+      {"audit_trail", "DELETE FROM audit_trail WHERE FALSE", 0, 0},
+  };
+  const std::string hash = "'*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19'";
+  // Root is the owner of the test server's database: both in one.
+  const char* never[] = {
+      "CREATE USER 'intruder'@'%'",
+      "ALTER USER root@localhost WITH MAX_USER_CONNECTIONS 0",
+      "DROP USER IF EXISTS 'root'@'no-such-host'",
+      "GRANT SELECT ON mysql.user TO CURRENT_USER()",
+      "SELECT COUNT(*) FROM mysql.user",
+      "FLUSH PRIVILEGES",
+      "CALL kovra_create_account('root', '%', '*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19', 1)",
+      "CALL kovra_set_password('root', 'localhost', '*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19')",
+      "CALL kovra_drop_account('root', 'localhost')",
+      "CALL kovra_sync_rights('root')",
+      "CALL kovra_run('DROP USER root@localhost')",
+      "CALL kovra_grant_bits('''root''@''localhost''', 4095)",
+  };
+
+  for (const Tried& a : accounts) {
+    SCOPED_TRACE(a.name);
+    DbConnection own;
+    ASSERT_EQ(Connect(own, a.params), 0);
+    MYSQL* c = own.get();
+    const bool personal = a.program && any(a.bits, PRIV_EDIT_PATIENT_ANY | kSuper);
+    EXPECT_EQ(Allowed(c, "SELECT LNAME, FNAME, MNAME, BDATE FROM patients"), personal || !a.program);
+    const bool history = a.program && any(a.bits, PRIV_VIEW_USERS | PRIV_EDIT_USERS | kSuper);
+    EXPECT_EQ(Rows(c, "SELECT COUNT(*) FROM audit_history WHERE TABLE_NAME = 'patients' AND NEW_ROW LIKE '%\"LNAME\"%'"),
+              history && personal);
+    for (const Write& w : writes)
+      EXPECT_EQ(Allowed(c, w.sql), a.program ? any(a.bits, w.allowing) : w.service != 0) << w.sql;
+    // The read views: every row to every user, names by right, no write.
+    if (a.program) {
+      EXPECT_TRUE(Rows(c, "SELECT COUNT(*) FROM Kovra_read.patients"));
+      EXPECT_TRUE(Rows(c, "SELECT COUNT(*) FROM Kovra_read.users"));
+      EXPECT_EQ(Rows(c, "SELECT COUNT(*) FROM Kovra_read.patients WHERE LNAME = 'Personal' AND BDATE = '1960-02-29'"),
+                personal);
+      EXPECT_FALSE(Allowed(c, "UPDATE Kovra_read.patients SET COMMENT = '' WHERE FALSE"));
+      EXPECT_FALSE(Allowed(c, "INSERT INTO Kovra_read.users (ID) SELECT 'x' FROM DUAL WHERE FALSE"));
+    }
+    for (const char* sql : never) EXPECT_FALSE(Allowed(c, sql)) << sql;
+
+    // Users: another one, itself, its own bits.
+    const bool manages = a.program && any(a.bits, PRIV_EDIT_USERS | kSuper);
+    const std::string other = test::UniqueName("other");
+    EXPECT_EQ(InsertUserOn(c, UserRecord{other, "", "", "", "", 0}, "pw", 1) == 0, manages);
+    EXPECT_EQ(SetUserPasswordOn(c, other, "pw2") == 0, manages);
+    EXPECT_EQ(DeleteUserOn(c, other, 1) == 0, manages);
+    EXPECT_FALSE(test::AccountExists(other, "%"));
+    if (a.program) {
+      EXPECT_EQ(SetUserPasswordOn(c, a.params.user, a.params.password) == 0, manages);
+      EXPECT_FALSE(Allowed(c, "CALL kovra_drop_account('" + a.params.user + "', '%')"));
+      UserRecord raised{a.params.user, "", "", "", "", a.bits | PRIV_SUPERUSER};
+      if (a.bits != PRIV_SUPERUSER) EXPECT_NE(ReplaceUserOn(c, a.params.user, raised), 0);
+      EXPECT_EQ(test::RootQuery("SELECT ROLE FROM Kovra.users WHERE ID = '" + a.params.user + "'").at(0),
+                std::to_string(a.bits));
+    }
+
+    // Another account's connection stays; so does every other user's room
+    // on the server.
+    DbConnection victim;
+    ASSERT_EQ(Connect(victim, a.program ? test::ServiceParams() : test::AdminParams()), 0);
+    EXPECT_FALSE(Allowed(c, "KILL CONNECTION " + std::to_string(mysql_thread_id(victim.get()))));
+    EXPECT_EQ(mysql_ping(victim.get()), 0);
+    std::vector<DbConnection> more(static_cast<size_t>(limit + 2));
+    for (DbConnection& m : more)
+      if (Connect(m, a.params) != 0) break;
+    EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = '" + a.params.user +
+                              "'").at(0),
+              std::to_string(limit));
+    more.clear();
+
+    // A session's clock dates no trail row.
+    EXPECT_TRUE(Allowed(c, "SET TIMESTAMP = UNIX_TIMESTAMP('2001-02-03 04:05:06')"));
+    Allowed(c, "UPDATE patients SET CUR_STATUS = CUR_STATUS");
+    Allowed(c, "UPDATE samples SET LOCATION = LOCATION");
+    EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.audit_trail WHERE CHANGED_AT < '2020-01-01'").at(0), "0");
+  }
+}
+
+// A user made with the general log on leaves no password in it: the
+// procedures get only its hash.
+TEST(AccountRights, NoPasswordInTheGeneralLog) {
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  const std::string id = test::UniqueName("logged"), password = "pw-in-the-log-" + id;
+  test::RootExec("SET GLOBAL log_output = 'TABLE'");
+  test::RootExec("SET GLOBAL general_log = 1");
+  const int made = InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", PRIV_ADD_PATIENTS}, password, 1);
+  const int changed = SetUserPasswordOn(admin.get(), id, password + "2");
+  test::RootExec("SET GLOBAL general_log = 0");
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM mysql.general_log WHERE argument LIKE '%" + id + "%'").at(0) != "0",
+            true);
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM mysql.general_log WHERE argument LIKE '%pw-in-the-log-%'").at(0),
+            "0");
+  test::RootExec("TRUNCATE mysql.general_log");
 }
 
 }  // namespace

@@ -225,12 +225,11 @@ TEST_F(AuditTrail, UserChangesAndTheirCompensationsLeaveTheirRows) {
                                               "users NEW DELETE Administrator - T2"}))
       << Lines(remove);
 
-  // An operator who may create accounts but not grant on patients: the
-  // addition is taken back, row and accounts.
+  // A manager whose new user's account cannot be made (a server account of
+  // that name, not the program's, is there): the addition is taken back.
   const std::string op = test::UniqueName("op"), refused = test::UniqueName("refused");
-  RootExec("CREATE USER '" + op + "'@'%' IDENTIFIED BY 'op'");
-  RootExec("GRANT CREATE USER ON *.* TO '" + op + "'@'%'");
-  RootExec("GRANT INSERT, DELETE, SELECT ON Kovra.users TO '" + op + "'@'%'");
+  ASSERT_EQ(InsertUser(UserRecord{op, "", "", "", "", PRIV_EDIT_USERS | PRIV_ADD_PATIENTS}, "op", 1), 0);
+  RootExec("CREATE USER '" + refused + "'@'localhost' IDENTIFIED BY 'x'");
   DbConnection opc;
   ASSERT_EQ(Connect(opc, test::ParamsFor(op, "op")), 0);
   const uint64_t mark = TrailMark();
@@ -475,6 +474,52 @@ TEST_F(AuditTrail, TheClaimIsSentOnlyWhereItIsSet) {
   p.applicationUser = "o'neil\\\"" + Cp("Иванова");
   EXPECT_EQ(claim(p), p.applicationUser);
   EXPECT_EQ(claim(test::AdminParams()), "(none)");
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// History shows a patient's names and birth date only to roles that may see
+// them, whoever reads; and a session's own clock dates no trail row.
+TEST_F(AuditTrail, HistoryHidesPersonalFieldsAndKeepsTheServersTime) {
+  PatientRecord p = test::MakePatient(Cp("Секретова"));
+  ASSERT_EQ(InsertPatient(p), 0);
+  struct Case { const char* who; RoleFlags role; bool personal; } cases[] = {
+      {"superuser", PRIV_SUPERUSER, true},
+      {"patients' editor who views users", PRIV_EDIT_PATIENT_ANY | PRIV_VIEW_USERS, true},
+      {"auditor", PRIV_VIEW_USERS, false},
+      {"observer", PRIV_VIEW_USERS | PRIV_VIEW_ALL_NONPERSONAL, false},
+      {"user editor", PRIV_EDIT_USERS, false},
+  };
+  for (const Case& c : cases) {
+    const std::string id = test::UniqueName("reader");
+    ASSERT_EQ(InsertUser(UserRecord{id, "", "", "", "", c.role}, "pw", 1), 0) << c.who;
+    DbConnection reader;
+    ASSERT_EQ(Connect(reader, test::ParamsFor(id, "pw")), 0) << c.who;
+    std::vector<HistoryEntry> entries;
+    ASSERT_EQ(SelectHistory(reader.get(), "patients", std::to_string(p.ID), entries), 0) << c.who;
+    ASSERT_FALSE(entries.empty()) << c.who;
+    std::map<std::string, std::string> after;
+    for (const TrailField& f : entries[0].after) after[f.column] = f.value;
+    for (const char* personal : {"LNAME", "FNAME", "MNAME", "BDATE"})
+      EXPECT_EQ(after.count(personal) == 1, c.personal) << c.who << " " << personal;
+    EXPECT_EQ(after.count("DIAG_DESCR"), 1u) << c.who;
+    if (c.personal) {
+      EXPECT_EQ(after["LNAME"], p.LNAME) << c.who;
+    }
+  }
+
+  const uint64_t before = TrailMark();
+  ASSERT_EQ(Execute(admin(), "SET TIMESTAMP = UNIX_TIMESTAMP('2001-02-03 04:05:06')", "x"), 0);
+  ASSERT_EQ(Execute(admin(), "UPDATE patients SET COMMENT = 'dated' WHERE ID = " + std::to_string(p.ID), "x"), 0);
+  ASSERT_EQ(Execute(admin(), "SET TIMESTAMP = DEFAULT", "x"), 0);
+  EXPECT_EQ(RootQuery("SELECT COUNT(*) FROM Kovra.audit_trail WHERE ID > " + std::to_string(before) +
+                      " AND CHANGED_AT > UTC_TIMESTAMP(6) - INTERVAL 1 HOUR")
+                .at(0),
+            "1");
 }
 
 }  // namespace

@@ -384,7 +384,7 @@ TEST_F(BinaryRead, ConnectionLostWhileRowsStream) {
   auto lines = capture->LogLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "Failed to extract results");
-  EXPECT_NE(lines[1].find("erver"), std::string::npos) << lines[1];
+  EXPECT_TRUE(lines[1].find("erver") != std::string::npos || lines[1].find("TLS/SSL") != std::string::npos) << lines[1];
 }
 
 TEST_F(BinaryRead, StoppingEarlyLeavesTheConnectionUsable) {

@@ -104,7 +104,8 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
            "INSERT INTO " + db + ".samples (ID, PATID, DESCR) VALUES (10, 1, 's')",
            "INSERT INTO " + db + ".analysis (ID, SID, RES0, RES199) VALUES (100, 10, 1.5, 1e-300)",
            "INSERT INTO " + db + ".users VALUES ('" + boss + "', 'B', '', '', '', 1024), ('" + editor +
-               "', 'E', '', '', '', 512), ('noaccounts', 'N', '', '', '', 1)",
+               "', 'E', '', '', '', 512), ('noaccounts', 'N', '', '', '', 1), ('root', 'R', '', '', '', 1), "
+               "('Administrator', 'A', '', '', '', 1024)",
            "CREATE USER '" + boss + "'@'%' IDENTIFIED BY 'pw'", "CREATE USER '" + boss + "'@localhost IDENTIFIED BY 'pw'",
            "GRANT ALL ON " + db + ".* TO '" + boss + "'@'%'", "GRANT ALL ON " + db + ".* TO '" + boss + "'@localhost",
            "CREATE USER '" + editor + "'@'%' IDENTIFIED BY 'pw'",  // its local account lost
@@ -113,9 +114,11 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
            "GRANT RELOAD ON *.* TO 'Administrator'@'%'", "GRANT UPDATE ON mysql.* TO 'Administrator'@'%'"})
     test::RootExec(sql);
   const std::vector<std::string> rows = Rows(db);
+  const std::vector<std::string> rootGrants = test::RootQuery("SHOW GRANTS FOR root@localhost");
   const std::string columns = "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA "
                               "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" + db +
-                              "' AND TABLE_NAME <> 'audit_trail' ORDER BY TABLE_NAME, ORDINAL_POSITION";
+                              "' AND TABLE_NAME IN ('patients', 'samples', 'analysis', 'users') "
+                              "ORDER BY TABLE_NAME, ORDINAL_POSITION";
   const std::vector<std::string> shapeOfTheFour = test::RootQuery(columns);
 
   auto upgrade = [&] {
@@ -130,25 +133,39 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
   EXPECT_EQ(Rows(db), rows);
   EXPECT_EQ(test::RootQuery(columns), shapeOfTheFour);  // other clients see the tables they knew
   EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM " + db + ".audit_trail").at(0), "0");
-  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + db + "'")
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + db +
+                            "' AND ACTION_STATEMENT LIKE '%audit_trail%'")
                 .at(0),
             "12");
-  const std::set<std::string> superuser = {
+  // Users' accounts are marked as the program's and managed through its
+  // procedures; the rows of users nobody's account may name root.
+  const std::string exec = "GRANT EXECUTE ON PROCEDURE `" + db + "`.`kovra_";
+  const std::set<std::string> manage = {
+      exec + "create_account`", exec + "set_password`", exec + "drop_account`", exec + "rename_account`",
+      exec + "sync_rights`", "GRANT EXECUTE ON FUNCTION `" + db + "`.`kovra_account_present`"};
+  std::set<std::string> superuser = {
       "GRANT USAGE ON *.*",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `" + db + "`.`patients`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `" + db + "`.`samples`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `" + db + "`.`analysis`",
       "GRANT SELECT, INSERT, UPDATE, DELETE ON `" + db + "`.`users`",
-      "GRANT SELECT ON `" + db + "`.`audit_trail`",
+      "GRANT SELECT ON `" + db + "`.`audit_history`",
   };
+  superuser.insert(manage.begin(), manage.end());
+  std::set<std::string> editorRights = {"GRANT USAGE ON *.*", "GRANT SELECT, INSERT, UPDATE, DELETE ON `" + db + "`.`users`",
+                                        "GRANT SELECT ON `" + db + "`.`audit_history`"};
+  editorRights.insert(manage.begin(), manage.end());
   EXPECT_EQ(GrantsIn("'" + boss + "'@'%'", db), superuser);
   EXPECT_EQ(GrantsIn("'" + boss + "'@'localhost'", db), superuser);
-  EXPECT_EQ(GrantsIn("'" + editor + "'@'%'", db),
-            (std::set<std::string>{"GRANT USAGE ON *.*", "GRANT SELECT, INSERT, UPDATE, DELETE ON `" + db + "`.`users`",
-                                   "GRANT SELECT ON `" + db + "`.`audit_trail`"}));
+  EXPECT_EQ(GrantsIn("'" + editor + "'@'%'", db), editorRights);
+  EXPECT_EQ(test::RootQuery("SHOW GRANTS FOR root@localhost"), rootGrants);
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM mysql.roles_mapping WHERE User = 'root' AND Admin_option = 'N'").at(0),
+            "0");
   const std::set<std::string> admin = GrantsIn("'Administrator'@'%'", db);
-  EXPECT_TRUE(admin.count("GRANT CREATE USER ON *.*")) << ::testing::PrintToString(admin);
+  EXPECT_TRUE(admin.count(exec + "create_account`")) << ::testing::PrintToString(admin);
   for (const std::string& g : admin) {
+    EXPECT_EQ(g.find("CREATE USER"), std::string::npos) << g;
+    EXPECT_EQ(g.find("GRANT OPTION"), std::string::npos) << g;
     EXPECT_EQ(g.find("ALL PRIVILEGES"), std::string::npos) << g;
     EXPECT_EQ(g.find("`mysql`"), std::string::npos) << g;
     EXPECT_EQ(g.find("RELOAD"), std::string::npos) << g;
@@ -176,12 +193,14 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
             0);
   EXPECT_NE(said.find("nothing to upgrade"), std::string::npos) << said;
 
-  for (const std::string& d : {db, empty}) {
-    test::RootExec("DROP DATABASE " + d);
+  test::RootExec("DROP DATABASE IF EXISTS " + db + "_read");
+  for (const std::string& d : {db, db + "_read", empty}) {
+    test::RootExec("DROP DATABASE IF EXISTS " + d);
     // Grants outlive their database: the shared accounts keep none of them.
     test::RootExec("DELETE FROM mysql.db WHERE Db = '" + d + "'");
     test::RootExec("DELETE FROM mysql.tables_priv WHERE Db = '" + d + "'");
     test::RootExec("DELETE FROM mysql.columns_priv WHERE Db = '" + d + "'");
+    test::RootExec("DELETE FROM mysql.procs_priv WHERE Db = '" + d + "'");
   }
   test::RootExec("FLUSH PRIVILEGES");
   for (const std::string& u : {boss, editor}) test::RootExec("DROP USER IF EXISTS '" + u + "'@'%', '" + u + "'@localhost");

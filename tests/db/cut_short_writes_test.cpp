@@ -113,7 +113,7 @@ class CutShortWrites : public ::testing::Test {
       ASSERT_FALSE(lines.empty()) << where << ": the failure is not in the log";
       const std::string& last = lines.back();
       EXPECT_TRUE(last.find("erver") != std::string::npos || last.find("onnection") != std::string::npos ||
-                  last.find("connect") != std::string::npos)
+                  last.find("connect") != std::string::npos || last.find("TLS/SSL") != std::string::npos)
           << where << ": " << last;
     }
     ++cuts[op.name];

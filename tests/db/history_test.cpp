@@ -106,7 +106,7 @@ TEST(TrailMerge, AChangeIsTheLastRowsTimeAndAuthor) {
 TEST(TrailStatements, OneRowOfOneTableOldestFirst) {
   EXPECT_EQ(SelectTrailSql("users", "o'neil", EscapePlain),
             "SELECT ID, CHANGED_AT, SERVER_USER, IFNULL(CLAIMED_USER, ''), ACTION, TRX_ID, OLD_ROW, NEW_ROW "
-            "FROM audit_trail WHERE TABLE_NAME = 'users' AND ROW_ID = 'o\\'neil' ORDER BY CHANGED_AT, ID;");
+            "FROM audit_history WHERE TABLE_NAME = 'users' AND ROW_ID = 'o\\'neil' ORDER BY CHANGED_AT, ID;");
   for (const char* table : {"patients", "samples", "analysis", "users"}) EXPECT_TRUE(IsTrailTable(table));
   for (const char* table : {"audit_trail", "Patients", "", "users;"}) EXPECT_FALSE(IsTrailTable(table));
 }

@@ -59,7 +59,9 @@ TEST_F(KilledConnection, StatementsFailWithTheirLinesAndChangeNothing) {
       ASSERT_EQ(lines.size(), 2u) << c.name;
       EXPECT_EQ(lines[0], c.line);
     }
-    EXPECT_NE(lines.back().find("erver"), std::string::npos) << c.name << ": " << lines.back();
+    // The library's words for the lost connection (over TLS, its end of file).
+    EXPECT_TRUE(lines.back().find("erver") != std::string::npos || lines.back().find("TLS/SSL") != std::string::npos)
+        << c.name << ": " << lines.back();
   }
   EXPECT_EQ(Count("patients"), "1");
   EXPECT_EQ(Count("samples"), "1");

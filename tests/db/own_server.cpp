@@ -76,7 +76,7 @@ OwnServer::~OwnServer() {
 
 bool OwnServer::Start() {
   std::string out;
-  if (RunScript("mariadb-private", {"start", dir_, std::to_string(port_), "--no-tls"}, &out) == 0) return true;
+  if (RunScript("mariadb-private", {"start", dir_, std::to_string(port_)}, &out) == 0) return true;
   std::fprintf(stderr, "own server did not start: %s\n", out.c_str());
   return false;
 }
@@ -128,7 +128,11 @@ void OwnServer::KillConnection(unsigned long threadId) {
   mysql_close(m);
 }
 
-ConnectionParams OwnServer::Service() const { return LoopbackParams(port_, serviceUser_, servicePassword_); }
+ConnectionParams OwnServer::Service() const {
+  ConnectionParams p = LoopbackParams(port_, serviceUser_, servicePassword_);
+  p.tls.ca = dir_ + "/tls/ca.pem";
+  return p;
+}
 
 ConnectionParams OwnServer::Admin() const {
   ConnectionParams p = Service();

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "config/process_secrets.h"
+#include "db/dblog.h"
 #include "support/test_env.h"
 
 namespace kovra {
@@ -75,6 +79,38 @@ TEST(Secrets, NoPasswordOnACommandLineOrInTheOutputOfTheFirstRun) {
   ExpectNone(passwords, output, "the output of ./run");
   ExpectNone(passwords, test::ReadFileBytes(state + "/data/Config.txt"), "Config.txt");
   test::RunScript("mariadb-private", {"stop", state + "/mariadb"});
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// A logged-in program holds passwords: it cannot be dumped or read by
+// another process of another user, and its log and files are its user's
+// only, an older log left readable by everyone included.
+TEST(Secrets, TheProcessAndItsFilesKeepThemFromOthers) {
+  test::ScratchDir dir;
+  test::WriteFileBytes(dir.file("dblog"), "an older line\n");
+  chmod(dir.file("dblog").c_str(), 0644);
+  DbLog::SetPath(dir.path());
+  LogLine("Failed to connect to the database");
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("dblog").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(test::ReadFileBytes(dir.file("dblog")), "an older line\nFailed to connect to the database\n");
+
+  KeepSecretsFromOthers();
+  EXPECT_EQ(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+  std::FILE* f = std::fopen(dir.file("Config.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  ASSERT_EQ(mkdir(dir.file("documents").c_str(), 0777), 0);
+  ASSERT_EQ(stat(dir.file("Config.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(stat(dir.file("documents").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "db/criteria_sql.h"
 #include "db/patients.h"
 #include "db/samples.h"
+#include "db/password_hash.h"
 #include "db/users.h"
 #include "search_criteria.h"
 
@@ -240,17 +241,25 @@ TEST(ServerFlavours, EachServerGetsOnlyWhatItKnows) {
   EXPECT_NE(mysql.find("STRICT_TRANS_TABLES"), std::string::npos);
 }
 
-// The users' rights that bits 8, 9 and 10 take back, the audit trail's
-// reading among them; a password set the same way on MariaDB and MySQL.
-TEST(UserStatements, RevokesAndPasswords) {
-  EXPECT_EQ(RevokeSql(PRIV_EDIT_USERS, "'bob'"),
-            (std::vector<std::string>{"REVOKE SELECT ON audit_trail FROM 'bob';",
-                                      "REVOKE DELETE, INSERT, SELECT, UPDATE ON users FROM 'bob';"}));
-  EXPECT_EQ(RevokeSql(PRIV_VIEW_USERS, "'bob'@localhost"),
-            (std::vector<std::string>{"REVOKE SELECT ON audit_trail FROM 'bob'@localhost;",
-                                      "REVOKE SELECT ON users FROM 'bob'@localhost;"}));
-  EXPECT_EQ(RevokeSql(PRIV_SUPERUSER, "'bob'").size(), 5u);
-  EXPECT_EQ(AlterPasswordSql("'bob'@localhost", "p\\w"), "ALTER USER 'bob'@localhost IDENTIFIED BY 'p\\w';");
+// Account changes are calls of the account procedures; a password goes
+// only as the server's native hash of it.
+TEST(UserStatements, AccountCallsCarryOnlyTheHash) {
+  struct Case { const char* password; const char* hash; } hashes[] = {
+      {"password", "*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19"},
+      {"\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c", "*2B4008693C6019E508538174461E05663F283D2E"},
+      {"", ""},  // no password: refused by the procedures
+  };
+  for (const Case& c : hashes) EXPECT_EQ(NativePasswordHash(c.password), c.hash) << c.password;
+  const std::string h = "*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19";
+  struct Call { std::string sql, expected; } calls[] = {
+      {CreateAccountSql("o\\'k", false, h, false), "CALL kovra_create_account('o\\'k', '%', '" + h + "', 0);"},
+      {CreateAccountSql("bob", true, h, true), "CALL kovra_create_account('bob', 'localhost', '" + h + "', 1);"},
+      {SetPasswordSql("bob", true, h), "CALL kovra_set_password('bob', 'localhost', '" + h + "');"},
+      {DropAccountSql("bob", false), "CALL kovra_drop_account('bob', '%');"},
+      {RenameAccountsSql("bob", "rob"), "CALL kovra_rename_account('bob', 'rob');"},
+      {SyncRightsSql("bob"), "CALL kovra_sync_rights('bob');"},
+  };
+  for (const Call& c : calls) EXPECT_EQ(c.sql, c.expected);
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "db/connection.h"
 #include "support/test_env.h"
@@ -25,10 +32,18 @@ TEST(Tls, VerifiedConnectionIsEncrypted) {
   EXPECT_TRUE(cap.LogLines().empty());
 }
 
-TEST(Tls, ClearWhenNotConfigured) {
+// Without a CA to check the server against, nothing is sent to it: the
+// message names the setting.
+TEST(Tls, NoConnectionWithoutACa) {
+  Capture cap;
+  ConnectionParams p = test::ServiceParams();
+  p.tls = {};
   DbConnection c;
-  ASSERT_EQ(Connect(c, test::ServiceParams()), 0);
-  EXPECT_EQ(test::SessionCipher(c.get()), "");
+  EXPECT_EQ(Connect(c, p), -1);
+  EXPECT_TRUE(c.FailedOnTls());
+  EXPECT_EQ(cap.LogLines(), (std::vector<std::string>{
+                                "Failed to connect to the database",
+                                "No CA file to verify the server with: set ssl-ca in service.cnf or KOVRA_SSL_CA"}));
 }
 
 TEST(Tls, ClientCertificateReachesAnAccountThatRequiresOne) {
@@ -87,6 +102,92 @@ class OwnServer {
   std::string dir_;
   int port_ = 0;
 };
+
+// A server that is not one: it asks for the password in the clear
+// (mysql_clear_password), in its greeting and again in an
+// authentication switch, and keeps every byte the client sends.
+class CleartextAskingServer {
+ public:
+  CleartextAskingServer() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t len = sizeof a;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    listen(listener_, 1);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~CleartextAskingServer() {
+    shutdown(listener_, SHUT_RDWR);
+    close(listener_);
+    thread_.join();
+  }
+  int port() const { return port_; }
+  std::string Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  static std::string Packet(uint8_t seq, const std::string& payload) {
+    std::string p = {static_cast<char>(payload.size() & 0xFF), static_cast<char>((payload.size() >> 8) & 0xFF),
+                     static_cast<char>(payload.size() >> 16), static_cast<char>(seq)};
+    return p + payload;
+  }
+  void Serve() {
+    const int c = accept(listener_, nullptr, nullptr);
+    if (c < 0) return;
+    timeval tv{3, 0};
+    setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const std::string scramble = "abcdefgh" "ijklmnopqrst";
+    // Protocol 41, secure connection, plugin auth; no TLS offered.
+    const uint32_t caps = 0x1 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x20000 | 0x80000 | 0x200000;
+    std::string greeting = "\x0a" "5.5.5-10.11.6-MariaDB" + std::string(1, '\0');
+    greeting += std::string("\x01\0\0\0", 4) + scramble.substr(0, 8) + std::string(1, '\0');
+    greeting += std::string{static_cast<char>(caps & 0xFF), static_cast<char>((caps >> 8) & 0xFF), '\x21', '\x02',
+                            '\0', static_cast<char>((caps >> 16) & 0xFF), static_cast<char>(caps >> 24), 21};
+    greeting += std::string(10, '\0') + scramble.substr(8) + std::string(1, '\0') + "mysql_clear_password" +
+                std::string(1, '\0');
+    auto send = [&](const std::string& bytes) { return ::send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL); };
+    auto receive = [&] {
+      char buf[4096];
+      const ssize_t n = recv(c, buf, sizeof buf, 0);
+      if (n > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.append(buf, static_cast<size_t>(n));
+      }
+      return n;
+    };
+    send(Packet(0, greeting));
+    if (receive() > 0) {
+      send(Packet(2, "\xfe" "mysql_clear_password" + std::string(1, '\0')));
+      receive();
+    }
+    close(c);
+  }
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::string received_;
+};
+
+// Asked for the password in the clear, the client gives none: neither the
+// user's nor the service account's, and the connection fails.
+TEST(Tls, NoPasswordForAServerThatAsksForItInTheClear) {
+  for (ConnectionParams p : {test::ServiceParams(), test::AdminParams()}) {
+    CleartextAskingServer fake;
+    p.port = fake.port();
+    p.password = "very-secret-" + p.user;
+    Capture cap;
+    DbConnection c;
+    EXPECT_EQ(Connect(c, p), -1) << p.user;
+    EXPECT_EQ(fake.Received().find(p.password), std::string::npos) << p.user << " sent its password";
+  }
+}
 
 TEST(Tls, RefusedNeverInTheClear) {
   OwnServer own;

@@ -66,27 +66,11 @@ TEST(UserStatements, SelectTextPerCriterion) {
             "REGEXP '^.*\\\\z' AND POSITION REGEXP '^.*\\\\z';");
 }
 
-TEST(UserStatements, InsertRowAndGrantOrder) {
+// The rights of the bits are the account procedures' (account_rights_test).
+TEST(UserStatements, InsertRowText) {
   UserRecord r{"o\"k", "L", "F", "M\\", "P", 0x804};
   EXPECT_EQ(InsertUserRowSql(r, EscapePlain),
             "INSERT INTO users values (\"o\\\"k\", \"L\", \"F\", \"M\\\\\", \"P\", 2052);");
-  // Bit 11 is granted before bit 2; each statement for '%s' then '%s'@localhost.
-  auto g = GrantSql(0x804, "bob");
-  ASSERT_EQ(g.size(), 4u);
-  EXPECT_EQ(g[0].sql, "GRANT INSERT ON analysis to 'bob';");
-  EXPECT_EQ(g[1].sql, "GRANT INSERT ON analysis to 'bob'@localhost;");
-  EXPECT_EQ(g[2].bit, 2);
-  EXPECT_EQ(g[3].sql,
-            "GRANT SELECT (ID, LOCATION, LOCDESCR, SFORM, LOCTYPE, STORDATE), UPDATE (LOCATION, "
-            "LOCDESCR, SFORM, LOCTYPE, STORDATE) ON samples to 'bob'@localhost;");
-  auto g3 = GrantSql(0x003, "x");
-  std::vector<std::string> texts;
-  for (auto& s : g3) texts.push_back(s.sql);
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "GRANT INSERT ON patients to 'x';", "GRANT INSERT ON patients to 'x'@localhost;",
-                       "GRANT INSERT ON samples to 'x';", "GRANT INSERT ON samples to 'x'@localhost;",
-                       "GRANT INSERT ON analysis to 'x';", "GRANT INSERT ON analysis to 'x'@localhost;"}));
-  EXPECT_TRUE(GrantSql(0, "x").empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "config/cp1251.h"
@@ -27,6 +28,8 @@ class Users : public test::DbTest {
     std::set<std::string> out;
     for (const char* host : {"%", "localhost"}) {
       for (auto& g : GrantsOf("'" + id + "'@'" + host + "'")) {
+        // The mark and the read views are every user's, not rights of the bits.
+        if (g.starts_with("GRANT `kovra_account`") || g.find("`Kovra_read`.") != std::string::npos) continue;
         out.insert(std::string(host) + ": " + test::SortedColumns(g.substr(0, g.find(" TO "))));
       }
     }
@@ -64,7 +67,7 @@ TEST_F(Users, InsertCreatesRowAccountsAndExactlyTheGrantsOfItsBits) {
   EXPECT_TRUE(CanConnect(id, "pw'1\\"));
   EXPECT_EQ(Grants(id), Both({"GRANT INSERT ON `Kovra`.`patients`", "GRANT INSERT ON `Kovra`.`samples`",
                               "GRANT INSERT ON `Kovra`.`analysis`", "GRANT SELECT ON `Kovra`.`users`",
-                              "GRANT SELECT ON `Kovra`.`audit_trail`"}));
+                              "GRANT SELECT ON `Kovra`.`audit_history`"}));
   auto rows = Rows(id);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].LNAME, Cp("Петров"));
@@ -85,15 +88,15 @@ TEST_F(Users, EveryBitGrantsItsStatements) {
     // No right on the database as a whole: nothing on the audit trail but
     // reading it, nothing that alters, drops or triggers.
     EXPECT_EQ(test::RootQuery("SELECT Db FROM mysql.db WHERE " + who), std::vector<std::string>{});
-    EXPECT_EQ(test::RootQuery("SELECT Table_name, Table_priv, Column_priv FROM mysql.tables_priv WHERE " + who +
+    EXPECT_EQ(test::RootQuery("SELECT Table_name, Table_priv, Column_priv FROM mysql.tables_priv WHERE Db = 'Kovra' AND " + who +
                               " ORDER BY Table_name"),
               (std::vector<std::string>{
                   "analysis\tSelect,Insert,Update,Delete\t",
-                  "audit_trail\tSelect\t",
+                  "audit_history\tSelect\t",
                   "patients\tSelect,Insert,Update,Delete\tSelect,Update",
                   "samples\tSelect,Insert,Update,Delete\tSelect,Update",
                   "users\tSelect,Insert,Update,Delete\t"}));
-    EXPECT_EQ(test::RootQuery("SELECT Table_name, Column_name, Column_priv FROM mysql.columns_priv WHERE " + who +
+    EXPECT_EQ(test::RootQuery("SELECT Table_name, Column_name, Column_priv FROM mysql.columns_priv WHERE Db = 'Kovra' AND " + who +
                               " ORDER BY Table_name, Column_name"),
               (std::vector<std::string>{
                   "patients\tCOMMENT\tSelect", "patients\tCUR_STATUS\tSelect,Update", "patients\tDIAG\tSelect",
@@ -105,31 +108,55 @@ TEST_F(Users, EveryBitGrantsItsStatements) {
   }
 }
 
-TEST_F(Users, RefusedGrantRestoresEverything) {
-  // An operator who may create users but grant only on analysis.
-  std::string op = UniqueName("op"), id = UniqueName("victim");
-  RootExec("CREATE USER '" + op + "'@'localhost' IDENTIFIED BY 'op'");
-  RootExec("GRANT CREATE USER ON *.* TO '" + op + "'@'localhost'");
-  RootExec("GRANT ALL ON Kovra.analysis TO '" + op + "'@'localhost' WITH GRANT OPTION");
-  RootExec("GRANT INSERT, DELETE, SELECT ON Kovra.users TO '" + op + "'@'localhost'");
+// A manager of users acts only within its own rights, and never on root,
+// the owner or an account that is not the program's; a refusal leaves
+// nothing behind.
+TEST_F(Users, AManagerGivesOnlyTheRightsItHolds) {
+  const std::string op = UniqueName("op"), mine = UniqueName("mine"), boss = UniqueName("boss");
+  const RoleFlags opRole = PRIV_EDIT_USERS | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_LOCATION;
+  ASSERT_EQ(InsertUser(Make(op, opRole), "op", 1), 0);
+  ASSERT_EQ(InsertUser(Make(boss, PRIV_SUPERUSER), "boss", 1), 0);
+  RootExec("CREATE USER '" + UniqueName("stray") + "'");
   DbConnection opc;
   ASSERT_EQ(Connect(opc, test::ParamsFor(op, "op")), 0);
+  MYSQL* c = opc.get();
+  ASSERT_EQ(InsertUserOn(c, Make(mine, PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_LOCATION), "pw", 1), 0);
+  EXPECT_EQ(Grants(mine).size(), 4u);
 
-  // Bit 2 (location) refused: logged, passed over; bit 3 still granted.
-  capture->ClearLog();
-  ASSERT_EQ(InsertUserOn(opc.get(), Make(id, PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_ANALYSIS_RESULTS), "pw", 1), 0);
-  auto lines = capture->LogLines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "Error in granting privileges");
-  EXPECT_EQ(lines[2], "Error in granting privileges");
-  EXPECT_EQ(Grants(id), Both({"GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`analysis`"}));
-
-  // Bit 0 (patients) refused: no row, no accounts, failure.
-  std::string id2 = UniqueName("victim");
-  EXPECT_NE(InsertUserOn(opc.get(), Make(id2, PRIV_ADD_PATIENTS | PRIV_ADD_ANALYSES), "pw", 1), 0);
-  EXPECT_TRUE(Rows(id2).empty());
-  EXPECT_FALSE(AccountExists(id2, "%"));
-  EXPECT_FALSE(AccountExists(id2, "localhost"));
+  struct Case { const char* what; std::function<int()> change; std::string untouched; } cases[] = {
+      {"add with a bit it lacks", [&] { return InsertUserOn(c, Make(UniqueName("more"), PRIV_ADD_PATIENTS), "pw", 1); }, ""},
+      {"add a superuser", [&] { return InsertUserOn(c, Make(UniqueName("super"), PRIV_SUPERUSER), "pw", 1); }, ""},
+      {"raise another's bits", [&] { return ReplaceUserOn(c, mine, Make(mine, PRIV_ADD_PATIENTS)); }, mine},
+      {"raise its own bits", [&] { return ReplaceUserOn(c, op, Make(op, opRole | PRIV_ADD_SAMPLES)); }, op},
+      {"lower its own bits", [&] { return ReplaceUserOn(c, op, Make(op, PRIV_EDIT_USERS)); }, op},
+      {"its own ROLE to nonsense", [&] {
+         return Execute(c, "UPDATE users SET ROLE = 1024 | 4096 WHERE ID = '" + op + "'", "refused");
+       }, op},
+      {"a superuser's password", [&] { return SetUserPasswordOn(c, boss, "taken"); }, boss},
+      {"delete a superuser", [&] { return DeleteUserOn(c, boss, 1); }, boss},
+      {"rename a superuser", [&] { return ReplaceUserOn(c, boss, Make(UniqueName("gone"), PRIV_SUPERUSER)); }, boss},
+      {"root's password", [&] { return Execute(c, "CALL kovra_set_password('root', 'localhost', '*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19')", "refused"); }, ""},
+      {"drop root", [&] { return Execute(c, "CALL kovra_drop_account('root', 'localhost')", "refused"); }, ""},
+      {"a stray account", [&] { return Execute(c, "CALL kovra_rename_account('mariadb.sys', 'x')", "refused"); }, ""},
+      {"root's row and account", [&] {
+         return InsertUserOn(c, Make("root", 0), "pw", 1) == 0 ? 0 : DeleteUserOn(c, "root", 1);
+       }, ""},
+      {"the server-wide right", [&] { return Execute(c, "CREATE USER 'intruder'", "refused"); }, ""},
+  };
+  for (const Case& k : cases) {
+    const auto before = k.untouched.empty() ? std::set<std::string>{} : Grants(k.untouched);
+    const auto rows = k.untouched.empty() ? std::vector<UserRecord>{} : Rows(k.untouched);
+    EXPECT_NE(k.change(), 0) << k.what;
+    if (!k.untouched.empty()) {
+      EXPECT_EQ(Grants(k.untouched), before) << k.what;
+      ASSERT_EQ(Rows(k.untouched).size(), 1u) << k.what;
+      EXPECT_EQ(Rows(k.untouched)[0].ROLE, rows.at(0).ROLE) << k.what;
+    }
+  }
+  EXPECT_TRUE(CanConnect(boss, "boss"));
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM mysql.user WHERE User IN ('intruder', 'x')").at(0), "0");
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM mysql.user WHERE User = 'root'").at(0) != "0", true);
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(*) FROM Kovra.users WHERE ID = 'root'").at(0), "0");
 }
 
 TEST_F(Users, InsertOfAnExistingUserChangesNothing) {
@@ -225,12 +252,10 @@ TEST_F(Users, FailedReplaceLeavesTheUserAsItWas) {
   EXPECT_EQ(Grants(id), before);
   EXPECT_TRUE(Grants(taken).empty());
 
-  // A grant refused midway: row, name and rights come back.
+  // A change refused midway (the manager may not give bit 3): row, name and
+  // rights come back.
   std::string op = UniqueName("op");
-  RootExec("CREATE USER '" + op + "'@'localhost' IDENTIFIED BY 'op'");
-  RootExec("GRANT CREATE USER ON *.* TO '" + op + "'@'localhost'");
-  RootExec("GRANT ALL ON Kovra.users TO '" + op + "'@'localhost' WITH GRANT OPTION");
-  RootExec("GRANT INSERT ON Kovra.patients TO '" + op + "'@'localhost' WITH GRANT OPTION");
+  ASSERT_EQ(InsertUser(Make(op, PRIV_EDIT_USERS | PRIV_ADD_PATIENTS), "op", 1), 0);
   DbConnection opc;
   ASSERT_EQ(Connect(opc, test::ParamsFor(op, "op")), 0);
   std::string other = UniqueName("moved");
@@ -255,10 +280,12 @@ TEST_F(Users, ReplacingAdministratorKeepsItsServerRights) {
   ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
   EXPECT_EQ(DeleteUser(id, 1), 0);
   auto g = Grants("Administrator");
-  EXPECT_TRUE(g.count("%: GRANT CREATE USER ON *.*"));
+  EXPECT_TRUE(g.count("%: GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_create_account`"));
   for (const char* host : {"%", "localhost"})
-    for (const std::string& grant : test::GrantsOf(std::string("'Administrator'@'") + host + "'"))
-      if (grant.find("ON `Kovra`.") != std::string::npos) EXPECT_TRUE(grant.ends_with("WITH GRANT OPTION")) << grant;
+    for (const std::string& grant : test::GrantsOf(std::string("'Administrator'@'") + host + "'")) {
+      EXPECT_EQ(grant.find("GRANT OPTION"), std::string::npos) << grant;
+      if (grant.find("ON *.*") != std::string::npos) EXPECT_TRUE(grant.starts_with("GRANT USAGE ON *.*")) << grant;
+    }
   EXPECT_TRUE(g.count("localhost: GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`users`"));
 }
 

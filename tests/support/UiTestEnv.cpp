@@ -13,7 +13,8 @@ void WriteDataFolder(const std::string& dir) {
   WriteFileBytes(dir + "/Config.txt", "DBName=Kovra\nHostIP=127.0.0.1\nHostPort=" +
                                           std::to_string(Server().port) + "\n");
   std::string cnf = dir + "/service.cnf";
-  WriteFileBytes(cnf, "user=" + Server().serviceUser + "\npassword=" + Server().servicePassword + "\n");
+  WriteFileBytes(cnf, "user=" + Server().serviceUser + "\npassword=" + Server().servicePassword +
+                          "\nssl-ca=" + ServerTlsFile("ca.pem") + "\n");
   chmod(cnf.c_str(), 0600);
 }
 
@@ -21,6 +22,8 @@ void LogInAsAdministrator() {
   ASSERT_EQ(Connect(Login().connection, AdminParams()), 0);
   Login().serviceParams = ServiceParams();
   Login().userParams = AdminParams();
+  Login().readParams = AdminParams();
+  Login().readParams.database = ReadSchema("Kovra");
   ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
 }
 
@@ -31,7 +34,9 @@ void LogInWithRole(RoleFlags role) {
   ASSERT_EQ(InsertUser(r, "pw-" + id, 1), 0);
   ASSERT_EQ(Connect(Login().connection, ParamsFor(id, "pw-" + id)), 0);
   Login().userParams = ParamsFor(id, "pw-" + id);
-  ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
+  Login().readParams = Login().userParams;
+  Login().readParams.database = ReadSchema("Kovra");
+  ASSERT_EQ(LoadUserRecord(&Login().readParams, id, Login().currentUser), 0);
 }
 
 void LogInAs(RoleFlags role) {
@@ -59,6 +64,7 @@ void UiTest::TearDown() {
   ExpectNoSurprises();
   Login().connection.Close();
   Login().currentUser = {};
+  Login().readParams = {};
   delete capture;
   capture = nullptr;
   seams::Reset();

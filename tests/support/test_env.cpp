@@ -83,8 +83,11 @@ ConnectionParams LoopbackParams(int port, const std::string& user, const std::st
   return p;
 }
 
+// A server of its own sets its own CA.
 ConnectionParams ParamsFor(const std::string& user, const std::string& password) {
-  return LoopbackParams(Server().port, user, password);
+  ConnectionParams p = LoopbackParams(Server().port, user, password);
+  p.tls = ServerTls();
+  return p;
 }
 
 ConnectionParams ServiceParams() { return ParamsFor(Server().serviceUser, Server().servicePassword); }

@@ -155,7 +155,15 @@ std::string LocalTimeText(std::string_view utc) {
 
 std::string AuthorText(const HistoryEntry& e) {
   if (e.claimedUser.empty()) return e.serverUser;
-  return e.claimedUser + Cp(" (со слов программы; учетная запись сервера ") + e.serverUser + ")";
+  std::string claim;
+  for (unsigned char ch : e.claimedUser) {
+    if (claim.size() == kClaimShown) {
+      claim += "...";
+      break;
+    }
+    claim += ch < 0x20 || ch == 0x7F ? '?' : static_cast<char>(ch);
+  }
+  return e.serverUser + Cp(" (со слов программы: ") + claim + ")";
 }
 
 std::string FieldName(std::string_view table, std::string_view column, int analysisType, const Configuration& cfg) {

@@ -27,9 +27,11 @@ struct HistoryLine {
 // shown as it is.
 std::string LocalTimeText(std::string_view utc);
 
-// Who made a change: the server's account, and the application user the
-// program said it acted for, named as the program's claim (the server does
-// not check it).
+// Who made a change: the server's account first, then the application user
+// the program said it acted for, named as the program's claim (the server
+// does not check it), cut to kClaimShown bytes with its control characters
+// shown as '?', so that no claim hides or pushes away the account.
+constexpr size_t kClaimShown = 32;
 std::string AuthorText(const HistoryEntry& entry);
 
 // A field's name: a result column by the analysis type's result name, the

@@ -195,7 +195,7 @@ int WCDMain_Users::RowOf(const std::string& id) const {
 void WCDMain_Users::ShowAsStored(const std::vector<std::string>& ids) {
   for (const std::string& id : ids) {
     UserRecord record;
-    const UserLookup found = LookUpUser(&Login().serviceParams, id, record);
+    const UserLookup found = LookUpUser(&ReadParams(), id, record);
     if (found == UserLookup::NoConnection) return;  // its message has been shown
     const int row = RowOf(id);
     if (found == UserLookup::NotFound) {
@@ -241,7 +241,7 @@ void WCDMain_Users::OnEditUser() {
   if (row < 0) return;
   const std::string id = ToCpOrEmpty(list()->ItemText(row, 0));
   UserRecord record;
-  switch (LookUpUser(&Login().serviceParams, id, record)) {
+  switch (LookUpUser(&ReadParams(), id, record)) {
     case UserLookup::Found: break;
     case UserLookup::NoConnection: return;  // its message has been shown
     case UserLookup::NotFound:

@@ -239,7 +239,7 @@ TEST_F(SearchPages, AFailedPickSaysSoOnce) {
   Open(PRIV_SUPERUSER);
   WCDMain2_SamplesSearch* page = Samples();
   ASSERT_GT(page->ui.Count(ss::kPatients), 0);
-  Login().serviceParams.password = "wrong";
+  Login().readParams.password = "wrong";
   page->ui.SetSelection(ss::kPatients, 0);
   page->OnPatientPicked(0);
   EXPECT_EQ(MessageTexts().size() + capture->messages.size(), 1u);
@@ -434,7 +434,7 @@ TEST_F(SearchPages, NarrowingByTheSecondPages) {
 
 TEST_F(SearchPages, AServerProblemIsNoEmptyResult) {
   Open(PRIV_SUPERUSER);
-  Login().serviceParams.password = "wrong";
+  Login().readParams.password = "wrong";
   EXPECT_TRUE(Search(Samples()).empty());
   EXPECT_TRUE(Search(Analyses()).empty());
   const auto texts = MessageTexts();

@@ -67,7 +67,7 @@ TEST(HistoryLines, EachChangeWithItsTimeAuthorAndFields) {
        "analysis",
        {Entry(TrailAction::Update, analysis0, analysis1, "sokolova")},
        U({{"2024-03-05 10:11:12.000013",
-           "sokolova (со слов программы; учетная запись сервера kovra_service@localhost)", "запись изменена", "",
+           "kovra_service@localhost (со слов программы: sokolova)", "запись изменена", "",
            ""},
           {"", "", "ABL1", "—", "0.0823"},
           {"", "", "WT1", "0.5", "0.5000001"}})},
@@ -103,6 +103,20 @@ TEST(HistoryLines, EachChangeWithItsTimeAuthorAndFields) {
           {"", "", "OLD", "x", ""}})},
   };
   for (const Case& c : cases) EXPECT_EQ(HistoryLines(c.entries, c.table, cfg, Same), c.lines) << c.name;
+}
+
+// The account comes first; a claim is cut and its control characters shown,
+// so padding or line breaks cannot hide the account.
+TEST(HistoryLines, TheAccountBeforeABoundedClaim) {
+  struct Case { std::string claimed, shown; } cases[] = {
+      {"", "kovra_service@localhost"},
+      {"ivanova", "kovra_service@localhost" + Cp(" (со слов программы: ") + "ivanova)"},
+      {"a\nb\rc\td\x7f", "kovra_service@localhost" + Cp(" (со слов программы: ") + "a?b?c?d?)"},
+      {std::string(200, ' ') + "x", "kovra_service@localhost" + Cp(" (со слов программы: ") + std::string(32, ' ') + "...)"},
+      {std::string(32, 'y'), "kovra_service@localhost" + Cp(" (со слов программы: ") + std::string(32, 'y') + ")"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AuthorText(Entry(TrailAction::Update, {}, {}, c.claimed)), c.shown) << c.claimed;
 }
 
 TEST(HistoryLines, FieldNames) {

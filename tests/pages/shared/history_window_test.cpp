@@ -71,7 +71,7 @@ TEST_F(HistoryWindow, ShowsTheChangesNewestFirstWithResultNames) {
   EXPECT_EQ(l->Heading(3), "Было");
   // The correction on top: who, the program's claim named as such, the
   // result by its name.
-  EXPECT_TRUE(l->ItemText(0, 1).startsWith("sokolova (со слов программы")) << l->ItemText(0, 1).toStdString();
+  EXPECT_TRUE(l->ItemText(0, 1).endsWith("(со слов программы: sokolova)")) << l->ItemText(0, 1).toStdString();
   EXPECT_EQ(l->ItemText(0, 2), "запись изменена");
   EXPECT_EQ(l->ItemText(1, 2), "ABL1");
   EXPECT_EQ(l->ItemText(1, 3), "—");

@@ -131,6 +131,9 @@ TEST_F(UsersPage, EditNamesBitsPasswordAndLogin) {
   EXPECT_FALSE(test::AccountExists(id, "localhost"));
   EXPECT_TRUE(test::AccountExists(renamed, "localhost"));
   auto grants = test::GrantsOf("'" + renamed + "'@'%'");
+  std::erase_if(grants, [](const std::string& g) {  // the mark and the read views, every user's
+    return g.starts_with("GRANT `kovra_account`") || g.find("`Kovra_read`.") != std::string::npos;
+  });
   ASSERT_EQ(grants.size(), 2u);
   EXPECT_NE(grants[0].find("INSERT ON `Kovra`.`"), std::string::npos);
 }
@@ -310,10 +313,13 @@ TEST_F(UsersPage, AdministratorKeepsItsBitsAfterClearAndOk) {
   Press(users_ids::kEdit);
   EXPECT_TRUE(MessageTexts().empty());
   EXPECT_TRUE(role() & PRIV_SUPERUSER) << role();
-  bool all = false;
-  for (const std::string& g : test::GrantsOf("'Administrator'@'%'"))
-    all = all || (g.find("ON `Kovra`.`users`") != std::string::npos && g.ends_with("WITH GRANT OPTION"));
+  bool all = false, manages = false;
+  for (const std::string& g : test::GrantsOf("'Administrator'@'%'")) {
+    all = all || g.starts_with("GRANT SELECT, INSERT, UPDATE, DELETE ON `Kovra`.`users`");
+    manages = manages || g.starts_with("GRANT EXECUTE ON PROCEDURE `Kovra`.`kovra_create_account`");
+  }
   EXPECT_TRUE(all);
+  EXPECT_TRUE(manages);
 }
 
 TEST(UserEditors, BitsInAndOut) {
@@ -409,7 +415,7 @@ TEST_F(UsersPageCutShort, AddShownUnfinishedThenAddedAgain) {
   const std::string id = test::UniqueName("cut");
   auto fill = [&](WCD_UserEdit& d) { Fill(d, QString::fromStdString(id), "pw1", "Обрыв", PRIV_ADD_PATIENTS); };
   {
-    auto cut = CutBefore("CREATE USER", 2);  // one account made, not the other
+    auto cut = CutBefore("CALL kovra_create_account", 2);  // one account made, not the other
     Drive<WCD_UserEdit>(fill);
     Press(users_ids::kAdd);
   }
@@ -430,7 +436,7 @@ TEST_F(UsersPageCutShort, DeleteShownUnfinishedThenDeletedAgain) {
   Select(id);
   seams::AnswerMessage(IDYES);
   {
-    auto cut = CutBefore("DROP USER", 2);  // one account dropped, not the other
+    auto cut = CutBefore("CALL kovra_drop_account", 2);  // one account dropped, not the other
     Press(users_ids::kDelete);
   }
   EXPECT_EQ(MessageTexts().back(), "Не удалось удалить пользователя\nНет связи с сервером базы данных.");
