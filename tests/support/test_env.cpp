@@ -183,12 +183,15 @@ void KillAndWait(MYSQL* connection) {
 }
 
 void CutOnClientSide(MYSQL* connection) {
-  // An unconnected socket takes the connection's descriptor: the answer
-  // waiting in the old one is thrown away with it, and reads fail.
+  // A socket whose other end is closed takes the connection's descriptor:
+  // the answer waiting in the old one is thrown away with it, and the next
+  // read finds the end of the stream at once.
   const int fd = static_cast<int>(mysql_get_socket(connection));
-  const int dead = socket(AF_INET, SOCK_STREAM, 0);
-  dup2(dead, fd);
-  close(dead);
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return;
+  close(ends[1]);
+  dup2(ends[0], fd);
+  close(ends[0]);
 }
 
 std::vector<std::string> RootQuery(const std::string& sql) { return RootQueryOn(RootHandle(), sql); }
