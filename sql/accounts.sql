@@ -416,6 +416,10 @@ BEGIN
                         here, '.analysis'));
   CALL kovra_run(CONCAT('CREATE OR REPLACE SQL SECURITY DEFINER VIEW ', there, '.users AS SELECT * FROM ',
                         here, '.users'));
+  -- The login window's list: the logins and names, nothing else, for the
+  -- one account whose password stays on the workstations.
+  CALL kovra_run(CONCAT('CREATE OR REPLACE SQL SECURITY DEFINER VIEW `', DATABASE(), '_login`.users AS ',
+                        'SELECT ID, LNAME, FNAME, MNAME, '''' AS POSITION, 0 AS ROLE FROM ', here, '.users'));
 END//
 DELIMITER ;
 CALL kovra_make_read_views();

@@ -79,7 +79,7 @@ void CKovraDlg::FillServiceParams() {
   ConnectionParams& p = Login().serviceParams;
   p.host = cfg.HostIP;
   p.port = cfg.HostPort;
-  p.database = cfg.DBName;
+  p.database = LoginSchema(cfg.DBName);  // the login list's one view
   p.user = service_.user;
   p.password = service_.password;
   p.tls = service_.tls;
@@ -133,9 +133,6 @@ void CKovraDlg::OnLogin() {
     MessageBox(this, lc.connection.FailedOnTls() ? QString::fromUtf8(kTlsFailureText)
                                                  : QStringLiteral("Некорректное имя пользователя или пароль"));
   } else {
-    // Every service connection of the session tells the audit trail whom
-    // it acts for.
-    lc.serviceParams.applicationUser = name;
     // Reads after login are the user's own, through the read views.
     lc.readParams = lc.userParams;
     lc.readParams.database = ReadSchema(cfg.DBName);
@@ -151,7 +148,6 @@ void CKovraDlg::OnLogin() {
   }
   lc.userParams.password.clear();
   lc.readParams = {};
-  lc.serviceParams.applicationUser.clear();
   RefillList(true);
 }
 

@@ -37,6 +37,7 @@ MYSQL* UserConnection(Restored restored, bool* reopened) {
 }
 
 std::string ReadSchema(std::string_view database) { return std::string(database) + "_read"; }
+std::string LoginSchema(std::string_view database) { return std::string(database) + "_login"; }
 
 const ConnectionParams& ReadParams() {
   const LoginContext& login = Login();

@@ -47,6 +47,8 @@ std::string ReadSchema(std::string_view database);
 // read views once logged in, the service account's before (the login
 // window's list and the login itself).
 const ConnectionParams& ReadParams();
+// The schema of the login window's list (the logins and names of users).
+std::string LoginSchema(std::string_view database);
 
 // Opens a short-lived connection for one such read (ReadParams); false
 // after the log line of the failure.

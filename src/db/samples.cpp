@@ -43,16 +43,6 @@ int DeleteSampleWith(MYSQL* c, uint64_t id, int withAnalyses, bool strict) {
   return Execute(c, DeleteSampleRowSql(id), "Error in sample deletion");
 }
 
-// Runs fn as one transaction on a service connection opened for it.
-int OnServiceConnection(const std::function<int(MYSQL*)>& fn) {
-  DbConnection service;
-  if (Connect(service, Login().serviceParams) != 0) {
-    ShowMessage("Не удается получить данные по пациенту");
-    return -1;
-  }
-  return InTransaction(service.get(), [&] { return fn(service.get()); });
-}
-
 void LogRowGone(const char* message, uint64_t id) {
   LogLine(message);
   LogLine("No row with ID " + std::to_string(id) + ": another client deleted it");
@@ -228,10 +218,6 @@ uint64_t GetSamplePatientId(uint64_t ID) {
 
 // A row that another client deleted meanwhile stays deleted: writing it
 // again would bring back a sample or analysis whose owner may be gone.
-int ReplaceSample(SampleRecord& sample) {
-  return OnServiceConnection([&](MYSQL* c) { return ReplaceSampleOn(c, sample) == 0 ? 0 : -1; });
-}
-
 int ReplaceSampleOn(MYSQL* c, SampleRecord& sample) {
   return InTransaction(c, [&] {
     if (int rc = DeleteSample(c, sample.ID, 0); rc != 0) return rc;
@@ -252,10 +238,6 @@ int ReplaceAnalysisOn(MYSQL* c, AnalysisRecord& analysis) {
     }
     return InsertAnalysis(c, analysis);
   });
-}
-
-int ReplaceAnalysis(AnalysisRecord& analysis) {
-  return OnServiceConnection([&](MYSQL* c) { return ReplaceAnalysisOn(c, analysis) == 0 ? 0 : -1; });
 }
 
 int DeleteSampleWithAnalyses(MYSQL* c, uint64_t ID, std::vector<uint64_t>& analysisIds) {

@@ -50,13 +50,10 @@ int SelectSamples(const SampleFilter& f, MYSQL* connection, std::vector<SampleRe
 // on any failure.
 uint64_t GetSamplePatientId(uint64_t ID);
 
-// Delete and insert again under the same ID, as one transaction on a service
-// connection of their own: a refused insert leaves the stored row as it was,
-// and a row another client deleted meanwhile is not written again (-1).
-int ReplaceSample(SampleRecord& sample);
-int ReplaceAnalysis(AnalysisRecord& analysis);
-// The same on a given connection, in its transaction if one is open: 0,
-// kRowGone when another client deleted the row (nothing changes), or -1.
+// Delete and insert again under the same ID, as one transaction on the
+// connection (in its transaction if one is open): a refused insert leaves
+// the stored row as it was, and a row another client deleted meanwhile is
+// not written again. 0, kRowGone (nothing changes), kCommitUnknown, or -1.
 int ReplaceSampleOn(MYSQL* connection, SampleRecord& sample);
 int ReplaceAnalysisOn(MYSQL* connection, AnalysisRecord& analysis);
 

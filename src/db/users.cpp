@@ -214,15 +214,17 @@ int ListUsers(MYSQL* c, const UserFilter& f, std::vector<UserRecord>& list) {
   return static_cast<int>(list.size());
 }
 
-UserLookup LookUpUser(const ConnectionParams* params, std::string_view loginName, UserRecord& record) {
+UserLookup LookUpUser(const ConnectionParams* params, std::string_view loginName, UserRecord& record, Quiet quiet) {
   DbConnection service;
-  MYSQL* c = UserConnection();
+  MYSQL* c = nullptr;
   if (params) {
     if (Connect(service, *params) != 0) {
-      ShowMessage("Не удается получить данные по пользователю");
+      if (quiet == Quiet::No) ShowMessage("Не удается получить данные по пользователю");
       return UserLookup::NoConnection;
     }
     c = service.get();
+  } else {
+    c = UserConnection();
   }
   if (!c) return UserLookup::NoConnection;
   UserRecord found;

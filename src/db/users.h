@@ -101,9 +101,12 @@ int DecodeUserRow(MYSQL_ROW row, UserRecord& r);
 // null. 0 for one row, -1 otherwise; record untouched unless 0.
 int LoadUserRecord(const ConnectionParams* params, std::string_view loginName, UserRecord& record);
 // The same, telling a missing row from a connection that failed (whose
-// message has been shown).
+// message has been shown, unless quiet: the look-up after a failure that
+// has been told already says nothing more).
 enum class UserLookup { Found, NotFound, NoConnection };
-UserLookup LookUpUser(const ConnectionParams* params, std::string_view loginName, UserRecord& record);
+enum class Quiet { No, Yes };
+UserLookup LookUpUser(const ConnectionParams* params, std::string_view loginName, UserRecord& record,
+                      Quiet quiet = Quiet::No);
 
 // One unit each: on failure what was there before is restored. When the
 // connection is lost midway the row keeps its mark (see UnfinishedChange);

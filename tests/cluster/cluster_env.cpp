@@ -77,7 +77,11 @@ ConnectionParams ViaProxy(const std::string& user, const std::string& password) 
 ConnectionParams ToNode(int node, const std::string& user, const std::string& password) {
   return ToNodePort(Cluster().nodePort[node], user, password);
 }
-ConnectionParams ServiceViaProxy() { return ViaProxy(Cluster().serviceUser, Cluster().servicePassword); }
+ConnectionParams ServiceViaProxy() {
+  ConnectionParams p = ViaProxy(Cluster().serviceUser, Cluster().servicePassword);
+  p.database = LoginSchema(p.database);  // the login list's one view
+  return p;
+}
 ConnectionParams AdminViaProxy() { return ViaProxy("Administrator", Cluster().adminPassword); }
 
 DbConnection NodeRoot(int node) {
@@ -157,13 +161,18 @@ void ClusterTest::SetUp() {
   Login().connection.Close();
   Login().userParams = AdminViaProxy();
   Login().serviceParams = ServiceViaProxy();
+  // The session's reads: the user's own account on the read views, as the
+  // login window sets them.
+  Login().readParams = AdminViaProxy();
+  Login().readParams.database = ReadSchema(Login().readParams.database);
   ASSERT_EQ(Connect(Login().connection, Login().userParams), 0) << "Administrator cannot log in through the proxy";
-  ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
+  ASSERT_EQ(LoadUserRecord(&Login().readParams, "Administrator", Login().currentUser), 0);
 }
 
 void ClusterTest::TearDown() {
   Login().connection.Close();
   Login().currentUser = {};
+  Login().readParams = {};
   capture.reset();
 }
 

@@ -82,7 +82,7 @@ TEST(ClusterBootstrap, OnOneNodeTheSchemaAccountsAndGrantsAreOnEveryNode) {
   for (int n = 1; n <= kNodes; ++n) {
     DbConnection c;
     ConnectionParams p = test::ToNode(n, Cluster().serviceUser, Cluster().servicePassword);
-    p.database = db;
+    p.database = LoginSchema(db);  // the login list's one view
     EXPECT_EQ(Connect(c, p), 0) << "the service account on node " << n;
   }
 
@@ -221,7 +221,9 @@ TEST_F(ThroughTheProxy, ConnectionsAreVerifiedAgainstTheCa) {
   EXPECT_FALSE(test::SessionCipher(service.get()).empty());
   for (int n = 1; n <= kNodes; ++n) {
     DbConnection c;
-    ASSERT_EQ(Connect(c, test::ToNode(n, Cluster().serviceUser, Cluster().servicePassword)), 0) << n;
+    ConnectionParams p = test::ToNode(n, Cluster().serviceUser, Cluster().servicePassword);
+    p.database = LoginSchema(p.database);
+    ASSERT_EQ(Connect(c, p), 0) << n;
     EXPECT_FALSE(test::SessionCipher(c.get()).empty()) << n;
   }
 

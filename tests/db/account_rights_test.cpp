@@ -21,11 +21,11 @@ struct Account {
   bool readsTrail;
 };
 
-// Administrator, the service account and a user of each privilege bit, of
-// every bit, and a superuser, made as the users page makes them.
+// Administrator, the login window's account and a user of each privilege
+// bit, of every bit, and a superuser, made as the users page makes them.
 std::vector<Account> ProgramAccounts(MYSQL* admin) {
   std::vector<Account> out = {{"Administrator", test::AdminParams(), true},
-                              {"service account", test::ServiceParams(), false}};
+                              {"login account", test::LoginListParams(), false}};
   std::vector<RoleFlags> roles;
   for (int bit = 0; bit < kRoleBits; ++bit) roles.push_back(1u << bit);
   roles.push_back(0xFFF);
@@ -74,7 +74,9 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
     for (const char* sql : statements) {
       const int rc = mysql_query(c.get(), sql);
       EXPECT_NE(rc, 0) << a.name << " was allowed: " << sql;
-      if (rc != 0) {
+      // The login account's statements land in its own schema, where none
+      // of these names exist: refused all the same, for another reason.
+      if (rc != 0 && a.name != "login account") {
         EXPECT_TRUE(AccessDenied(mysql_errno(c.get()))) << a.name << ": " << sql << ": " << mysql_error(c.get());
       }
     }
@@ -193,7 +195,7 @@ struct Tried {
   std::string name;
   ConnectionParams params;
   RoleFlags bits;
-  bool program;  // a user's own account (the service account is not)
+  bool program;  // a user's own account (the login window's is not)
 };
 
 bool Allowed(MYSQL* c, const std::string& sql) {
@@ -219,7 +221,7 @@ TEST(AccountRights, EveryAccountCanDoExactlyWhatItsRightsAllow) {
   DbConnection admin;
   ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
   std::vector<Tried> accounts = {{"Administrator", test::AdminParams(), PRIV_SUPERUSER, true},
-                                 {"service account", test::ServiceParams(), 0, false}};
+                                 {"login account", test::LoginListParams(), 0, false}};
   // The demo roles, and a manager of users made through the users page.
   const std::pair<const char*, RoleFlags> roles[] = {
       {"ivanova", 1024}, {"petrov", 142}, {"smirnova", 305}, {"kuznetsov", 2048},
@@ -234,23 +236,23 @@ TEST(AccountRights, EveryAccountCanDoExactlyWhatItsRightsAllow) {
   // The rights table of the bits: who may write what.
   auto any = [](RoleFlags bits, RoleFlags allowing) { return (NormaliseRoleFlags(bits) & allowing) != 0; };
   const RoleFlags kSuper = PRIV_SUPERUSER;
-  struct Write { const char* table; const char* sql; RoleFlags allowing; RoleFlags service; } writes[] = {
-      {"patients", "INSERT INTO patients (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_ANY | kSuper, 0},
-      {"patients", "UPDATE patients SET CUR_STATUS = 0 WHERE FALSE", PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY | kSuper, 0},
-      {"patients", "DELETE FROM patients WHERE FALSE", PRIV_EDIT_PATIENT_ANY | kSuper, 0},
-      {"samples", "INSERT INTO samples (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
-      {"samples", "UPDATE samples SET LOCATION = '' WHERE FALSE", PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 0},
-      {"samples", "DELETE FROM samples WHERE FALSE", PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
+  struct Write { const char* table; const char* sql; RoleFlags allowing; } writes[] = {
+      {"patients", "INSERT INTO patients (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_PATIENTS | PRIV_EDIT_PATIENT_ANY | kSuper},
+      {"patients", "UPDATE patients SET CUR_STATUS = 0 WHERE FALSE", PRIV_EDIT_PATIENT_STATUS | PRIV_EDIT_PATIENT_ANY | kSuper},
+      {"patients", "DELETE FROM patients WHERE FALSE", PRIV_EDIT_PATIENT_ANY | kSuper},
+      {"samples", "INSERT INTO samples (ID) SELECT 1 FROM DUAL WHERE FALSE", PRIV_ADD_SAMPLES | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper},
+      {"samples", "UPDATE samples SET LOCATION = '' WHERE FALSE", PRIV_EDIT_SAMPLE_LOCATION | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper},
+      {"samples", "DELETE FROM samples WHERE FALSE", PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper},
       {"analysis", "INSERT INTO analysis (ID) SELECT 1 FROM DUAL WHERE FALSE",
-       PRIV_ADD_SAMPLES | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper | PRIV_ADD_ANALYSES, 1},
-      {"analysis", "UPDATE analysis SET DESCR = '' WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 0},
-      {"analysis", "DELETE FROM analysis WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper, 1},
-      {"users", "INSERT INTO users (ID) SELECT 'x' FROM DUAL WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
-      {"users", "UPDATE users SET POSITION = '' WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
-      {"users", "DELETE FROM users WHERE FALSE", PRIV_EDIT_USERS | kSuper, 0},
-      {"audit_trail", "INSERT INTO audit_trail (ID) SELECT 1 FROM DUAL WHERE FALSE", 0, 0},
-      {"audit_trail", "UPDATE audit_trail SET ACTION = 'INSERT' WHERE FALSE", 0, 0},
-      {"audit_trail", "DELETE FROM audit_trail WHERE FALSE", 0, 0},
+       PRIV_ADD_SAMPLES | PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper | PRIV_ADD_ANALYSES},
+      {"analysis", "UPDATE analysis SET DESCR = '' WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper},
+      {"analysis", "DELETE FROM analysis WHERE FALSE", PRIV_EDIT_ANALYSIS_RESULTS | PRIV_EDIT_SAMPLE_ANALYSIS_ANY | kSuper},
+      {"users", "INSERT INTO users (ID) SELECT 'x' FROM DUAL WHERE FALSE", PRIV_EDIT_USERS | kSuper},
+      {"users", "UPDATE users SET POSITION = '' WHERE FALSE", PRIV_EDIT_USERS | kSuper},
+      {"users", "DELETE FROM users WHERE FALSE", PRIV_EDIT_USERS | kSuper},
+      {"audit_trail", "INSERT INTO audit_trail (ID) SELECT 1 FROM DUAL WHERE FALSE", 0},
+      {"audit_trail", "UPDATE audit_trail SET ACTION = 'INSERT' WHERE FALSE", 0},
+      {"audit_trail", "DELETE FROM audit_trail WHERE FALSE", 0},
   };
   const std::string hash = "'*2470C0C06DEE42FD1618BB99005ADCA2EC9D1E19'";
   // Root is the owner of the test server's database: both in one.
@@ -275,12 +277,22 @@ TEST(AccountRights, EveryAccountCanDoExactlyWhatItsRightsAllow) {
     ASSERT_EQ(Connect(own, a.params), 0);
     MYSQL* c = own.get();
     const bool personal = a.program && any(a.bits, PRIV_EDIT_PATIENT_ANY | kSuper);
-    EXPECT_EQ(Allowed(c, "SELECT LNAME, FNAME, MNAME, BDATE FROM patients"), personal || !a.program);
+    EXPECT_EQ(Allowed(c, "SELECT LNAME, FNAME, MNAME, BDATE FROM Kovra.patients"), personal);
     const bool history = a.program && any(a.bits, PRIV_VIEW_USERS | PRIV_EDIT_USERS | kSuper);
     EXPECT_EQ(Rows(c, "SELECT COUNT(*) FROM audit_history WHERE TABLE_NAME = 'patients' AND NEW_ROW LIKE '%\"LNAME\"%'"),
               history && personal);
     for (const Write& w : writes)
-      EXPECT_EQ(Allowed(c, w.sql), a.program ? any(a.bits, w.allowing) : w.service != 0) << w.sql;
+      EXPECT_EQ(Allowed(c, w.sql), a.program && any(a.bits, w.allowing)) << w.sql;
+    // The login window's account: its list of logins and names, no table.
+    if (!a.program) {
+      EXPECT_TRUE(Rows(c, "SELECT COUNT(*) FROM Kovra_login.users"));
+      EXPECT_FALSE(Rows(c, "SELECT COUNT(*) FROM Kovra_login.users WHERE ROLE <> 0 OR POSITION <> ''"));
+      for (const char* table : {"patients", "samples", "analysis", "users", "audit_trail"}) {
+        EXPECT_FALSE(Allowed(c, std::string("SELECT COUNT(*) FROM Kovra.") + table)) << table;
+        EXPECT_FALSE(Allowed(c, std::string("DELETE FROM Kovra.") + table + " WHERE FALSE")) << table;
+      }
+      EXPECT_FALSE(Allowed(c, "SELECT COUNT(*) FROM Kovra_read.patients"));
+    }
     // The read views: every row to every user, names by right, no write.
     if (a.program) {
       EXPECT_TRUE(Rows(c, "SELECT COUNT(*) FROM Kovra_read.patients"));
@@ -311,7 +323,7 @@ TEST(AccountRights, EveryAccountCanDoExactlyWhatItsRightsAllow) {
     // Another account's connection stays; so does every other user's room
     // on the server.
     DbConnection victim;
-    ASSERT_EQ(Connect(victim, a.program ? test::ServiceParams() : test::AdminParams()), 0);
+    ASSERT_EQ(Connect(victim, a.program ? test::LoginListParams() : test::AdminParams()), 0);
     EXPECT_FALSE(Allowed(c, "KILL CONNECTION " + std::to_string(mysql_thread_id(victim.get()))));
     EXPECT_EQ(mysql_ping(victim.get()), 0);
     std::vector<DbConnection> more(static_cast<size_t>(limit + 2));

@@ -58,7 +58,7 @@ class AuditTrail : public test::DataTest {
   void SetUp() override {
     DataTest::SetUp();
     test::SeedRows(admin());
-    service_ = test::ServiceParams();
+    service_ = test::ReadEverythingParams();
     service_.applicationUser = "ivanova";
     Login().serviceParams = service_;
   }
@@ -112,13 +112,15 @@ TEST_F(AuditTrail, EveryWriteOfTheProgramLeavesExactlyItsRows) {
          return InsertSample(s, user(), 1);
        },
        {"samples 13 INSERT Administrator - T1"}},
-      {"save a new sample (service account)",
+      {"save a new sample (its first save, with its fields)",
        [&] {
-         SampleRecord s = stored(kSeedSample);
+         SampleRecord s;
+         ResetSampleRecord(s);
+         s.PATID = kSeedPatient;
          s.DESCR = "new";
-         return ReplaceSample(s);
+         return InsertSample(s, user(), 1);
        },
-       {"samples 10 DELETE %S ivanova T1", "samples 10 INSERT %S ivanova T1"}},
+       {"samples 13 INSERT Administrator - T1"}},
       {"edit a sample: place, then the row",
        [&] {
          SampleRecord s = stored(kSeedSample);
@@ -133,28 +135,22 @@ TEST_F(AuditTrail, EveryWriteOfTheProgramLeavesExactlyItsRows) {
        [&] { return InTransaction(user(), [&] { return DeleteSampleStrict(user(), kSeedSample); }); },
        {"analysis 100 DELETE Administrator - T1", "analysis 101 DELETE Administrator - T1",
         "samples 10 DELETE Administrator - T1"}},
-      {"add an analysis, then save it (service account)",
+      {"save a new analysis (its first save)",
        [&] {
          AnalysisRecord a;
          a.SID = kSeedSample;
-         int rc = InsertAnalysis(user(), a);
          a.RES[0] = 1.5;
-         return rc != 0 ? rc : ReplaceAnalysis(a);
+         return InTransaction(user(), [&] { return InsertAnalysis(user(), a); });
        },
-       {"analysis 103 INSERT Administrator - T1", "analysis 103 DELETE %S ivanova T2",
-        "analysis 103 INSERT %S ivanova T2"}},
-      {"import values into a new analysis (added, then saved by the service account)",
+       {"analysis 103 INSERT Administrator - T1"}},
+      {"import values into a new analysis, then its first save",
        [&] {
          AnalysisRecord a;
          a.SID = kSeedSample;
-         int rc = InsertAnalysis(user(), a);
          for (int i = 0; i < kResultCount; ++i) a.RES[static_cast<size_t>(i)] = i * 0.5;
-         DbConnection service;
-         if (rc == 0) rc = Connect(service, Login().serviceParams);
-         return rc != 0 ? rc : ReplaceAnalysisOn(service.get(), a);
+         return InTransaction(user(), [&] { return InsertAnalysis(user(), a); });
        },
-       {"analysis 103 INSERT Administrator - T1", "analysis 103 DELETE %S ivanova T2",
-        "analysis 103 INSERT %S ivanova T2"}},
+       {"analysis 103 INSERT Administrator - T1"}},
       {"edit an analysis",
        [&] {
          AnalysisRecord a = stored(kSeedSample).analyses.at(0);
@@ -317,7 +313,7 @@ TEST_F(AuditTrail, AReplaceInOneTransactionReadsAsOneChange) {
   const std::string id = std::to_string(a.ID);
   a.RES[7] = 7.125;
   a.DESCR = "corrected";
-  ASSERT_EQ(ReplaceAnalysis(a), 0);
+  ASSERT_EQ(ReplaceAnalysisOn(admin(), a), 0);
 
   // Earlier tests' rows of the same ID (IDs start again in every test) lie
   // below the seed's insertion.
@@ -328,8 +324,8 @@ TEST_F(AuditTrail, AReplaceInOneTransactionReadsAsOneChange) {
   EXPECT_EQ(entries[1].action, TrailAction::Insert);
   const HistoryEntry& change = entries[0];
   EXPECT_EQ(change.action, TrailAction::Update);
-  EXPECT_EQ(change.claimedUser, "ivanova");
-  EXPECT_EQ(change.serverUser.substr(0, change.serverUser.find('@')), Service());
+  EXPECT_EQ(change.claimedUser, "");  // the user's own account claims nobody
+  EXPECT_EQ(change.serverUser.substr(0, change.serverUser.find('@')), "Administrator");
   std::vector<std::string> changed;
   for (size_t i = 0; i < change.after.size(); ++i)
     if (change.before.at(i) != change.after[i]) changed.push_back(change.after[i].column);
@@ -469,7 +465,7 @@ TEST_F(AuditTrail, TheClaimIsSentOnlyWhereItIsSet) {
     }
     return value;
   };
-  ConnectionParams p = test::ServiceParams();
+  ConnectionParams p = test::ReadEverythingParams();
   EXPECT_EQ(claim(p), "(none)");
   p.applicationUser = "o'neil\\\"" + Cp("Иванова");
   EXPECT_EQ(claim(p), p.applicationUser);

@@ -64,10 +64,10 @@ PatientRecord EditedPatient(const char* lname) {
 }
 
 std::vector<Pair> Pairs() {
-  Write replaceSample1 = [](MYSQL*) { SampleRecord s = EditedSample("первый"); return ReplaceSample(s); };
-  Write replaceSample2 = [](MYSQL*) { SampleRecord s = EditedSample("второй"); return ReplaceSample(s); };
-  Write replaceAnalysis1 = [](MYSQL*) { AnalysisRecord a = EditedAnalysis(1.5); return ReplaceAnalysis(a); };
-  Write replaceAnalysis2 = [](MYSQL*) { AnalysisRecord a = EditedAnalysis(2.5); return ReplaceAnalysis(a); };
+  Write replaceSample1 = [](MYSQL* own) { SampleRecord s = EditedSample("первый"); return ReplaceSampleOn(own, s); };
+  Write replaceSample2 = [](MYSQL* own) { SampleRecord s = EditedSample("второй"); return ReplaceSampleOn(own, s); };
+  Write replaceAnalysis1 = [](MYSQL* own) { AnalysisRecord a = EditedAnalysis(1.5); return ReplaceAnalysisOn(own, a); };
+  Write replaceAnalysis2 = [](MYSQL* own) { AnalysisRecord a = EditedAnalysis(2.5); return ReplaceAnalysisOn(own, a); };
   Write replacePatient1 = [](MYSQL* own) { return ReplacePatientOn(own, EditedPatient("Первова")); };
   Write replacePatient2 = [](MYSQL* own) { return ReplacePatientOn(own, EditedPatient("Вторая")); };
   const char* sample = "samples WHERE ID = 10";

@@ -15,7 +15,7 @@ using test::Capture;
 TEST(Connect, FailureAppendsExactlyTwoLines) {
   Capture cap;
   DbConnection c;
-  ConnectionParams p = test::ServiceParams();
+  ConnectionParams p = test::ReadEverythingParams();
   p.port = 1;  // nobody listens there
   EXPECT_EQ(Connect(c, p), -1);
   EXPECT_FALSE(c.IsOpen());
@@ -25,7 +25,7 @@ TEST(Connect, FailureAppendsExactlyTwoLines) {
   EXPECT_NE(lines[1].find("Can't connect"), std::string::npos) << lines[1];
   // A wrong password: the same two lines, and never the password itself.
   cap.ClearLog();
-  p = test::ServiceParams();
+  p = test::ReadEverythingParams();
   p.password = "wrong-secret-42";
   EXPECT_EQ(Connect(c, p), -1);
   lines = cap.LogLines();
@@ -36,7 +36,7 @@ TEST(Connect, FailureAppendsExactlyTwoLines) {
 TEST(Connect, OverlongParametersAreRefusedNotCut) {
   Capture cap;
   DbConnection c;
-  ConnectionParams p = test::ServiceParams();
+  ConnectionParams p = test::ReadEverythingParams();
   p.password = std::string(256, 'x');
   EXPECT_EQ(Connect(c, p), -1);
   EXPECT_EQ(cap.LogLines().size(), 2u);
@@ -45,7 +45,7 @@ TEST(Connect, OverlongParametersAreRefusedNotCut) {
 TEST(Connect, SessionIsCp1251StrictAndDotMatchesLineEnds) {
   Capture cap;
   DbConnection c;
-  ASSERT_EQ(Connect(c, test::ServiceParams()), 0);
+  ASSERT_EQ(Connect(c, test::ReadEverythingParams()), 0);
   Result r;
   ASSERT_EQ(Select(c.get(),
                    "SELECT @@character_set_client, @@sql_mode, 'a\\nb' REGEXP '^a.b$', "
@@ -65,7 +65,7 @@ TEST(Connect, SessionIsCp1251StrictAndDotMatchesLineEnds) {
 TEST(Connect, ARefusedSessionSettingNeverFailsTheConnection) {
   Capture cap;
   DbConnection c;
-  ASSERT_EQ(Connect(c, test::ServiceParams()), 0);
+  ASSERT_EQ(Connect(c, test::ReadEverythingParams()), 0);
   EXPECT_EQ(FlavourOf(c.get()), ServerFlavour::MariaDB);
   EXPECT_TRUE(cap.LogLines().empty());
   const std::vector<std::string> setup = {"SET SESSION no_such_variable_here=1",
@@ -89,7 +89,7 @@ TEST(DbLog, MissingFolderLosesTheLineSilently) {
 TEST(Executor, RefusalAndFieldChecksLogTheirLines) {
   Capture cap;
   DbConnection c;
-  ASSERT_EQ(Connect(c, test::ServiceParams()), 0);
+  ASSERT_EQ(Connect(c, test::ReadEverythingParams()), 0);
   Result r;
   EXPECT_NE(Select(c.get(), "SELECT * FROM nosuchtable;", "Failed to select users", 6, r), 0);
   EXPECT_EQ(Select(c.get(), "SELECT 1, 2;", "Failed to select users", 6, r), -1);

@@ -1,3 +1,4 @@
+#include "db/login_context.h"
 #include "own_server.h"
 
 #include <gtest/gtest.h>
@@ -129,15 +130,16 @@ void OwnServer::KillConnection(unsigned long threadId) {
 }
 
 ConnectionParams OwnServer::Service() const {
-  ConnectionParams p = LoopbackParams(port_, serviceUser_, servicePassword_);
-  p.tls.ca = dir_ + "/tls/ca.pem";
+  ConnectionParams p = Admin();
+  p.user = serviceUser_;
+  p.password = servicePassword_;
+  p.database = LoginSchema(p.database);  // the login list's one view
   return p;
 }
 
 ConnectionParams OwnServer::Admin() const {
-  ConnectionParams p = Service();
-  p.user = "Administrator";
-  p.password = adminPassword_;
+  ConnectionParams p = LoopbackParams(port_, "Administrator", adminPassword_);
+  p.tls.ca = dir_ + "/tls/ca.pem";
   return p;
 }
 

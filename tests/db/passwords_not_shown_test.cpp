@@ -36,7 +36,7 @@ TEST_F(PasswordsNotShown, FailedLoginsAndUserChanges) {
          EXPECT_NE(Connect(c, test::ParamsFor("Administrator", secret)), 0);
        }},
       {"service connection refused", [&] {
-         ConnectionParams p = test::ServiceParams();
+         ConnectionParams p = test::ReadEverythingParams();
          p.password = secret;
          UserRecord r;
          EXPECT_EQ(LookUpUser(&p, "Administrator", r), UserLookup::NoConnection);

@@ -85,7 +85,7 @@ class PlaceMove : public ::testing::Test {
   }
   // A user of this role, logged in on a connection of its own.
   void LogIn(RoleFlags role) {
-    Login().serviceParams = test::ServiceParams();
+    Login().serviceParams = test::ReadEverythingParams();
     account = test::UniqueName("mover");
     UserRecord r{account, "", "", "", "", role};
     ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);

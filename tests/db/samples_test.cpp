@@ -106,14 +106,14 @@ TEST_F(Samples, ReplaceKeepsTheIdAndARefusedInsertKeepsTheRow) {
   SampleRecord edited = s;
   edited.DESCR = "новое 'описание'";
   edited.analyses.clear();
-  ASSERT_EQ(ReplaceSample(edited), 0);
+  ASSERT_EQ(ReplaceSampleOn(admin(), edited), 0);
   SampleRecord expected = edited;
   expected.analyses = s.analyses;  // a replace leaves the analyses alone
   EXPECT_EQ(SamplesOf(s.ID).at(0), expected);
 
   AnalysisRecord a = s.analyses[0];
   a.RES[0] = 123.5;
-  ASSERT_EQ(ReplaceAnalysis(a), 0);
+  ASSERT_EQ(ReplaceAnalysisOn(admin(), a), 0);
   EXPECT_EQ(SamplesOf(s.ID).at(0).analyses[0], a);
 
   struct Case {
@@ -121,9 +121,9 @@ TEST_F(Samples, ReplaceKeepsTheIdAndARefusedInsertKeepsTheRow) {
     std::function<int()> replace;
     const char* message;
   } cases[] = {
-      {"sample", [&] { SampleRecord bad = expected; bad.SDATE = {2012, 4, 31}; return ReplaceSample(bad); },
+      {"sample", [&] { SampleRecord bad = expected; bad.SDATE = {2012, 4, 31}; return ReplaceSampleOn(admin(), bad); },
        "Error in sample insertion"},
-      {"analysis", [&] { AnalysisRecord bad = a; bad.ADATE = {2012, 4, 31}; return ReplaceAnalysis(bad); },
+      {"analysis", [&] { AnalysisRecord bad = a; bad.ADATE = {2012, 4, 31}; return ReplaceAnalysisOn(admin(), bad); },
        "Error in analysis insertion"},
   };
   for (const auto& c : cases) {
@@ -138,19 +138,6 @@ TEST_F(Samples, ReplaceKeepsTheIdAndARefusedInsertKeepsTheRow) {
     EXPECT_EQ(after[0].DESCR, expected.DESCR);
     EXPECT_EQ(after[0].analyses.at(0), a);
   }
-}
-
-TEST_F(Samples, ReplaceWithoutServiceConnectionTellsTheUser) {
-  Login().serviceParams.password = "wrong";
-  SampleRecord s = test::MakeSample(1, 0);
-  AnalysisRecord a = test::MakeAnalysis(1);
-  EXPECT_EQ(ReplaceSample(s), -1);
-  EXPECT_EQ(ReplaceAnalysis(a), -1);
-  EXPECT_EQ(capture->messages, (std::vector<std::string>(2, "Не удается получить данные по пациенту")));
-  auto lines = capture->LogLines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "Failed to connect to the database");
-  EXPECT_EQ(Count("samples"), "0");
 }
 
 TEST_F(Samples, DeleteWithAndWithoutAnalyses) {

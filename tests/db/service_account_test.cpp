@@ -8,24 +8,22 @@
 namespace kovra {
 namespace {
 
-// The service account reads every row for the client, which limits what it
-// shows by the user's privileges; so its grants are what protects personal
-// data on a workstation. It holds SELECT on the four tables and INSERT and
-// DELETE on samples and analysis (the editors' replaces), nothing more: no
-// global right, no database-wide right, no column right, no role.
+// The service account's password stays on the workstations, so it may read
+// no more than the login window shows: SELECT on the view of logins and
+// names, nothing more: no table, no global or database-wide right, no
+// column right, no role.
 std::set<std::string> Shown(const std::vector<std::string>& grants) {
   std::set<std::string> out;
   for (const std::string& g : grants) out.insert(g.substr(0, g.find(" TO ")));  // the password hash goes
   return out;
 }
 
-TEST(ServiceAccount, HoldsSelectOnTheFourTablesAndInsertDeleteOnSamplesAndAnalysisOnly) {
+// The one password that stays on the workstations reads the login window's
+// list of logins and names, and nothing else.
+TEST(ServiceAccount, ReadsTheListOfLoginsOnly) {
   const std::set<std::string> expected = {
       "GRANT USAGE ON *.*",
-      "GRANT SELECT ON `Kovra`.`patients`",
-      "GRANT SELECT ON `Kovra`.`users`",
-      "GRANT SELECT, INSERT, DELETE ON `Kovra`.`samples`",
-      "GRANT SELECT, INSERT, DELETE ON `Kovra`.`analysis`",
+      "GRANT SELECT ON `Kovra_login`.`users`",
   };
   const std::string user = test::Server().serviceUser;
   for (const char* host : {"%", "localhost"}) {
@@ -34,7 +32,7 @@ TEST(ServiceAccount, HoldsSelectOnTheFourTablesAndInsertDeleteOnSamplesAndAnalys
   }
   // As the server sees the account when the program connects with it.
   DbConnection service;
-  ASSERT_EQ(Connect(service, test::ServiceParams()), 0);
+  ASSERT_EQ(Connect(service, test::LoginListParams()), 0);
   ASSERT_EQ(mysql_query(service.get(), "SHOW GRANTS"), 0);
   std::vector<std::string> own;
   if (MYSQL_RES* r = mysql_store_result(service.get())) {

@@ -23,7 +23,7 @@ using test::Capture;
 
 TEST(Tls, VerifiedConnectionIsEncrypted) {
   Capture cap;
-  for (ConnectionParams p : {test::ServiceParams(), test::AdminParams()}) {
+  for (ConnectionParams p : {test::ReadEverythingParams(), test::AdminParams()}) {
     p.tls = test::ServerTls();
     DbConnection c;
     ASSERT_EQ(Connect(c, p), 0) << p.user;
@@ -36,7 +36,7 @@ TEST(Tls, VerifiedConnectionIsEncrypted) {
 // message names the setting.
 TEST(Tls, NoConnectionWithoutACa) {
   Capture cap;
-  ConnectionParams p = test::ServiceParams();
+  ConnectionParams p = test::ReadEverythingParams();
   p.tls = {};
   DbConnection c;
   EXPECT_EQ(Connect(c, p), -1);
@@ -178,7 +178,7 @@ class CleartextAskingServer {
 // Asked for the password in the clear, the client gives none: neither the
 // user's nor the service account's, and the connection fails.
 TEST(Tls, NoPasswordForAServerThatAsksForItInTheClear) {
-  for (ConnectionParams p : {test::ServiceParams(), test::AdminParams()}) {
+  for (ConnectionParams p : {test::ReadEverythingParams(), test::AdminParams()}) {
     CleartextAskingServer fake;
     p.port = fake.port();
     p.password = "very-secret-" + p.user;
@@ -208,7 +208,7 @@ TEST(Tls, RefusedNeverInTheClear) {
   for (const Case& c : cases) {
     const int port = c.prepare();
     cap.ClearLog();
-    ConnectionParams p = test::ServiceParams();
+    ConnectionParams p = test::ReadEverythingParams();
     p.port = port;
     p.tls.ca = c.ca;
     DbConnection handle;
@@ -221,7 +221,7 @@ TEST(Tls, RefusedNeverInTheClear) {
     EXPECT_NE(lines[1].find(c.error), std::string::npos) << c.name << ": " << lines[1];
   }
   // A connection that failed on anything else is not taken for a TLS failure.
-  ConnectionParams p = test::ServiceParams();
+  ConnectionParams p = test::ReadEverythingParams();
   p.tls = test::ServerTls();
   p.password = "wrong";
   DbConnection handle;

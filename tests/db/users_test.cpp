@@ -311,7 +311,7 @@ TEST_F(Users, LoginRecordIsTheExactRowOnly) {
   EXPECT_EQ(LoadUserRecord(nullptr, base + "*", r), -1);
   EXPECT_EQ(r.ID, "untouched");
   ASSERT_EQ(InsertUser(Make(dotted, PRIV_ADD_PATIENTS), "pw", 1), 0);
-  auto params = test::ServiceParams();
+  auto params = test::ReadEverythingParams();
   EXPECT_EQ(LoadUserRecord(&params, dotted, r), 0);
   EXPECT_EQ(r.ID, dotted);
   EXPECT_EQ(r.ROLE, PRIV_ADD_PATIENTS);

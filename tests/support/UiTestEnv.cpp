@@ -20,7 +20,7 @@ void WriteDataFolder(const std::string& dir) {
 
 void LogInAsAdministrator() {
   ASSERT_EQ(Connect(Login().connection, AdminParams()), 0);
-  Login().serviceParams = ServiceParams();
+  Login().serviceParams = ReadEverythingParams();
   Login().userParams = AdminParams();
   Login().readParams = AdminParams();
   Login().readParams.database = ReadSchema("Kovra");

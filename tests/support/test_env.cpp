@@ -90,7 +90,17 @@ ConnectionParams ParamsFor(const std::string& user, const std::string& password)
   return p;
 }
 
-ConnectionParams ServiceParams() { return ParamsFor(Server().serviceUser, Server().servicePassword); }
+ConnectionParams ReadEverythingParams() {
+  ConnectionParams p = ParamsFor("Administrator", Server().adminPassword);
+  p.database = ReadSchema(p.database);
+  return p;
+}
+
+ConnectionParams LoginListParams() {
+  ConnectionParams p = ParamsFor(Server().serviceUser, Server().servicePassword);
+  p.database = LoginSchema(p.database);
+  return p;
+}
 ConnectionParams AdminParams() { return ParamsFor("Administrator", Server().adminPassword); }
 
 std::string ServerTlsFile(std::string_view name) { return Server().dir + "/tls/" + std::string(name); }
@@ -368,7 +378,7 @@ void Capture::ClearLog() { std::filesystem::remove(DbLog::Path()); }
 void DbTest::SetUp() {
   ResetTables();
   capture = new Capture();
-  Login().serviceParams = ServiceParams();
+  Login().serviceParams = ReadEverythingParams();
   ASSERT_EQ(Connect(Login().connection, AdminParams()), 0) << "Administrator cannot connect";
 }
 

@@ -27,7 +27,12 @@ struct ServerInfo {
 // aborts the test run with a clear message when there is none.
 const ServerInfo& Server();
 
-ConnectionParams ServiceParams();
+// The reads of a logged-in session that see every row: Administrator's own
+// account on the read views (what the service account read before every
+// read became the user's own).
+ConnectionParams ReadEverythingParams();
+// The login window's account (service.cnf), on the one view it may read.
+ConnectionParams LoginListParams();
 ConnectionParams AdminParams();
 ConnectionParams ParamsFor(const std::string& user, const std::string& password);
 // The same for a server of a test's own on this port of the loopback.

@@ -195,8 +195,8 @@ int WCDMain_Users::RowOf(const std::string& id) const {
 void WCDMain_Users::ShowAsStored(const std::vector<std::string>& ids) {
   for (const std::string& id : ids) {
     UserRecord record;
-    const UserLookup found = LookUpUser(&ReadParams(), id, record);
-    if (found == UserLookup::NoConnection) return;  // its message has been shown
+    const UserLookup found = LookUpUser(&ReadParams(), id, record, Quiet::Yes);
+    if (found == UserLookup::NoConnection) return;  // the failure before has been told
     const int row = RowOf(id);
     if (found == UserLookup::NotFound) {
       if (row >= 0) list()->DeleteItem(row);

@@ -77,7 +77,7 @@ class PatientsPage : public test::UiTest {
              "=" + Cp(statuses[k]) + "\n";
     WriteFileBytes(data.file("Config.txt"), cfg);
     SetAppConfig(ReadConfiguration(data.path()));
-    Login().serviceParams = test::ServiceParams();
+    Login().serviceParams = test::ReadEverythingParams();
     ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
   }
   void TearDown() override {
@@ -641,7 +641,7 @@ TEST_F(PatientsPage, NoServiceConnectionAtOpening) {
                {kClinician, "Не удается получить данные по пользователям"},
                {kStatusViewer, "Не удается получить данные по пользователю"}};
   for (const Case& c : cases) {
-    Login().serviceParams = test::ServiceParams();
+    Login().serviceParams = test::ReadEverythingParams();
     LogInAs(c.role);
     ASSERT_EQ(list()->count(), 1);
     seams::Reset();

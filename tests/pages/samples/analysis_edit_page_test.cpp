@@ -100,7 +100,7 @@ class AnalysisPage : public test::UiTest {
     Login().connection.Close();
     Login().userParams = test::ParamsFor(id, "pw");
     ASSERT_EQ(Connect(Login().connection, Login().userParams), 0);
-    Login().serviceParams = test::ServiceParams();
+    Login().serviceParams = test::ReadEverythingParams();
     ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
     page = std::make_unique<WCDMain2_AnalysisEdit>(nullptr);
     page->resize(1000, 640);

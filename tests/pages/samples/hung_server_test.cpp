@@ -34,9 +34,11 @@ class HungServer : public test::UiTest {
     Login().userParams = server.Admin();
     Login().userParams.ioTimeout = 2;  // seconds: the test waits for it twice
     Login().serviceParams = server.Service();
-    Login().serviceParams.ioTimeout = 2;
+    Login().readParams = server.Admin();
+    Login().readParams.database = ReadSchema(Login().readParams.database);
+    Login().readParams.ioTimeout = 2;
     ASSERT_EQ(Connect(Login().connection, Login().userParams), 0);
-    ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
+    ASSERT_EQ(LoadUserRecord(&Login().userParams, "Administrator", Login().currentUser), 0);
     PatientRecord p;
     p.ID = 1;
     ASSERT_EQ(InsertPatient(p), 0);
@@ -50,6 +52,7 @@ class HungServer : public test::UiTest {
     SetStatementHook(nullptr);
     SetAnswerHook(nullptr);
     Login().connection.Close();
+    Login().readParams = {};
     SetAppConfig(saved);
     UiTest::TearDown();
   }

@@ -57,7 +57,7 @@ class SamplesEdit : public test::UiTest {
     SetAppConfig(cfg);
     for (const char* f : {"Морозильник 1 (-80)/Полка 1/Коробка A1", "Морозильник 1 (-80)/Полка 2", "Сосуд Дьюара"})
       fs::create_directories(data.file(std::string("Locations/") + f));
-    Login().serviceParams = test::ServiceParams();
+    Login().serviceParams = test::ReadEverythingParams();
     ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
     Seed();
   }

@@ -30,7 +30,7 @@ class ResultsWindow : public test::UiTest {
     Configuration cfg = ReadConfiguration(data.path());
     SetAppConfig(cfg);
     ASSERT_EQ(Connect(Login().connection, test::AdminParams()), 0);
-    Login().serviceParams = test::ServiceParams();
+    Login().serviceParams = test::ReadEverythingParams();
     ASSERT_EQ(LoadUserRecord(&Login().serviceParams, "Administrator", Login().currentUser), 0);
     for (int k = 0; k < 3; ++k) {
       PatientRecord p;

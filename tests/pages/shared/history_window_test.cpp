@@ -48,7 +48,7 @@ class HistoryWindow : public test::UiTest {
     a.TYPE = 1;
     a.RES[0] = 1;
     EXPECT_EQ(InsertAnalysis(admin.get(), a), 0);
-    ConnectionParams service = test::ServiceParams();
+    ConnectionParams service = test::AdminParams();  // a client that claims a name of its own
     service.applicationUser = "sokolova";
     DbConnection c;
     EXPECT_EQ(Connect(c, service), 0);

@@ -38,7 +38,7 @@ class UsersPage : public test::UiTest {
   }
   void LogIn(const std::string& id, const ConnectionParams& p) {
     ASSERT_EQ(Connect(Login().connection, p), 0);
-    Login().serviceParams = test::ServiceParams();
+    Login().serviceParams = test::ReadEverythingParams();
     ASSERT_EQ(LoadUserRecord(&Login().serviceParams, id, Login().currentUser), 0);
     page = std::make_unique<WCDMain_Users>(nullptr);
     WireUsersPage(*page, login.get());
@@ -207,6 +207,22 @@ TEST_F(UsersPage, FailedEditTellsTheUserAndKeepsTheRow) {
   Press(users_ids::kEdit);
   EXPECT_EQ(MessageTexts(), std::vector<QString>{"Не удалось изменить данные пользователя"});
   EXPECT_EQ(list()->ItemText(RowOf(id), 1), "Тестов  ");
+}
+
+// With the server out of reach, a user's save fails with one message that
+// names the cause; reading the row back afterwards adds none.
+TEST_F(UsersPage, AFailedSaveWithoutTheServerSaysSoOnce) {
+  std::string id = AddViaPage(PRIV_ADD_PATIENTS);
+  Select(id);
+  Drive<WCD_UserEdit>([&](WCD_UserEdit& d) {
+    test::Type(d.ui, user_edit_ids::kLName, "Другой");
+    Login().userParams.password = Login().readParams.password = "no longer this one";
+    test::KillAndWait(Login().connection.get());
+    test::Press(d.ui, user_edit_ids::kOk);
+  });
+  Press(users_ids::kEdit);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<QString>{"Не удалось изменить данные пользователя\nНет связи с сервером базы данных."});
 }
 
 TEST_F(UsersPage, UserDeletedElsewhereBeforeEditing) {
