@@ -74,7 +74,11 @@ TEST(ClusterBootstrap, OnOneNodeTheSchemaAccountsAndGrantsAreOnEveryNode) {
                                     "'Administrator'@'%'", "'Administrator'@'localhost'"}) {
     const auto grants = GrantsOn(1, account);
     EXPECT_TRUE(std::any_of(grants.begin(), grants.end(),
-                            [&](const std::string& g) { return g.find("`" + db + "`") != std::string::npos; }))
+                            [&](const std::string& g) {
+                              // the service account's one view is in the login list's schema
+                              return g.find("`" + db + "`") != std::string::npos ||
+                                     g.find("`" + LoginSchema(db) + "`") != std::string::npos;
+                            }))
         << account;
     for (int n = 2; n <= kNodes; ++n) EXPECT_EQ(GrantsOn(n, account), grants) << account << " on node " << n;
   }

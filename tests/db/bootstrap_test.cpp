@@ -194,7 +194,8 @@ TEST(Bootstrap, UpgradeAddsTheTrailKeepsEveryRowAndNarrowsTheAccounts) {
   EXPECT_NE(said.find("nothing to upgrade"), std::string::npos) << said;
 
   test::RootExec("DROP DATABASE IF EXISTS " + db + "_read");
-  for (const std::string& d : {db, db + "_read", empty}) {
+  test::RootExec("DROP DATABASE IF EXISTS " + db + "_login");
+  for (const std::string& d : {db, db + "_read", db + "_login", empty}) {
     test::RootExec("DROP DATABASE IF EXISTS " + d);
     // Grants outlive their database: the shared accounts keep none of them.
     test::RootExec("DELETE FROM mysql.db WHERE Db = '" + d + "'");
