@@ -165,8 +165,11 @@ int SampleRowDecoder::Flush() {
   if (pending_.empty()) return 0;
   AnalysisList& analyses = samples_[current_].analyses;
   const size_t count = pending_.size();
-  if (analyses.empty() && count == pending_.capacity()) {
-    analyses = std::move(pending_);  // exactly full: written once, where it stays
+  // An arena never uses freed room again: there the list goes to the
+  // sample as it is, room to spare and all, rather than into a copy.
+  const bool arena = arena_ != std::pmr::get_default_resource();
+  if (analyses.empty() && (count == pending_.capacity() || arena)) {
+    analyses = std::move(pending_);  // written once, where it stays
   } else {
     try {
       analyses.reserve(analyses.size() + count);

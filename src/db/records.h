@@ -100,9 +100,10 @@ int AppendAnalysisRow(SampleRecord& sample, const Row& row, int first);
 // comes. The analyses of the current sample gather in a list with room for
 // as many as the sample before had, and go to the sample when another
 // sample's row comes or at Finish: the list itself when it is exactly full
-// (samples mostly have as many analyses each), else moved into room
-// allocated once and exactly. Rows mostly come a sample at a time, so a
-// sample's analyses are not moved again and again as they arrive.
+// (samples mostly have as many analyses each) or when it is in an arena,
+// else moved into room allocated once and exactly. Rows mostly come a
+// sample at a time, so a sample's analyses are not moved again and again
+// as they arrive.
 class SampleRowDecoder {
  public:
   // Samples already in the list take no part but the last, which a first
