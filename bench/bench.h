@@ -42,8 +42,8 @@
 #include "pages/samples/samples_edit_logic.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
-#include "pages/search/WCDSample.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSample.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "frame/UiText.h"
 #include "config/numbers.h"
 #include <QImage>
@@ -52,8 +52,8 @@
 #include "app/WCDMain.h"
 #include "db/users.h"
 #include "pages/patients/WCDMain_Patients.h"
-#include "pages/search/WCDPlot.h"
-#include "pages/search/table_files.h"
+#include "pages/results/WCDPlot.h"
+#include "pages/results/table_files.h"
 #include "config/cp1251.h"
 #include <locale.h>
 #include <qcustomplot.h>

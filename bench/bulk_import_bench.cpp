@@ -23,7 +23,7 @@
 #include "db/login_context.h"
 #include "db/samples.h"
 #include "pages/import/import_job.h"
-#include "pages/search/table_files.h"
+#include "pages/results/table_files.h"
 
 namespace kovra {
 namespace {

@@ -15,7 +15,7 @@
 #include "config/configuration.h"
 #include "config/cp1251.h"
 #include "fuzz_check.h"
-#include "pages/search/report.h"
+#include "pages/results/report.h"
 
 using namespace kovra;
 

@@ -12,7 +12,7 @@
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "pages/users/WCDMain_Users.h"
 
 namespace kovra {

@@ -11,7 +11,7 @@
 #include "pages/labels/sample_code.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 
 namespace kovra {
 namespace {

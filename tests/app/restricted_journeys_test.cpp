@@ -17,8 +17,8 @@
 #include "pages/samples/analysis_edit_logic.h"
 #include "pages/samples/samples_edit_logic.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
-#include "pages/search/WCDSample.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSample.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "pages/users/UserEditors.h"
 #include "pages/users/WCDMain_Users.h"
 

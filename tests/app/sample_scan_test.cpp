@@ -15,7 +15,7 @@
 #include "pages/labels/WCD_Labels.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "support/Hands.h"
 #include "support/UiTestEnv.h"
 

@@ -25,7 +25,7 @@
 #include "pages/samples/samples_edit_logic.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "pages/users/UserEditors.h"
 #include "pages/users/WCDMain_Users.h"
 

@@ -14,8 +14,8 @@
 #include "frame/LongRead.h"
 #include "frame/Seams.h"
 #include "pages/import/import_template.h"
-#include "pages/search/WCDSamplesShow.h"
-#include "pages/search/table_files.h"
+#include "pages/results/WCDSamplesShow.h"
+#include "pages/results/table_files.h"
 
 namespace kovra {
 namespace {

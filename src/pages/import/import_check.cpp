@@ -10,7 +10,7 @@
 #include "db/connection.h"
 #include "frame/line_ends.h"
 #include "pages/import/import_cells.h"
-#include "pages/search/table_export.h"
+#include "pages/results/table_export.h"
 #include "pages/shared/rights.h"
 
 namespace kovra {

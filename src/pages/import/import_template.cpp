@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "pages/import/import_check.h"
-#include "pages/search/table_export.h"
-#include "pages/search/table_files.h"
+#include "pages/results/table_export.h"
+#include "pages/results/table_files.h"
 
 namespace kovra {
 namespace {

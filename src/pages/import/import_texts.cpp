@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "config/cp1251.h"
-#include "pages/search/table_export.h"
+#include "pages/results/table_export.h"
 #include "pages/shared/plural_text.h"
 
 namespace kovra {

@@ -11,7 +11,7 @@
 #include "db/login_context.h"
 #include "frame/Seams.h"
 #include "pages/labels/LabelPages.h"
-#include "pages/search/ResultsReads.h"
+#include "pages/results/ResultsReads.h"
 
 namespace kovra {
 namespace {

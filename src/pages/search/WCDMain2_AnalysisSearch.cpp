@@ -13,7 +13,7 @@
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
 #include "frame/scroll_rules.h"
-#include "pages/search/ResultsReads.h"
+#include "pages/results/ResultsReads.h"
 #include "pages/search/search_logic.h"
 
 namespace kovra {

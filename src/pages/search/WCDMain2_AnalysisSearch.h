@@ -10,7 +10,7 @@
 #include "db/filters.h"
 #include "frame/Windows.h"
 #include "frame/Wiring.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 
 namespace kovra {
 

@@ -10,7 +10,7 @@
 #include "db/filters.h"
 #include "db/records.h"
 #include "frame/Windows.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "pages/search/search_logic.h"
 #include "pages/shared/PatientPicker.h"
 

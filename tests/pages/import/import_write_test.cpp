@@ -10,7 +10,7 @@
 #include "db/samples.h"
 #include "db/users.h"
 #include "pages/import/import_job.h"
-#include "pages/search/table_files.h"
+#include "pages/results/table_files.h"
 #include "pages/shared/rights.h"
 #include "support/test_env.h"
 #include "db/data_fixture.h"

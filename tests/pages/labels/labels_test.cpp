@@ -20,7 +20,7 @@
 #include "pages/labels/LabelPages.h"
 #include "pages/labels/WCD_Labels.h"
 #include "pages/labels/sample_code.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "support/Hands.h"
 #include "support/UiTestEnv.h"
 

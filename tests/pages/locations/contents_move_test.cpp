@@ -16,8 +16,8 @@
 #include "db/samples.h"
 #include "pages/locations/ContentsMove.h"
 #include "pages/samples/WCDMain2_SamplesEdit.h"
-#include "pages/search/WCDSample.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSample.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "support/Hands.h"
 #include "support/UiTestEnv.h"
 

@@ -21,7 +21,7 @@
 #include "frame/Seams.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
 #include "pages/search/WCDMain2_SamplesSearch.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "support/Hands.h"
 #include "support/UiTestEnv.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "config/cp1251.h"
-#include "pages/search/plot_logic.h"
+#include "pages/results/plot_logic.h"
 #include "support/test_env.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "pages/search/ResultsReads.h"
+#include "pages/results/ResultsReads.h"
 
 #include "db/patients.h"
 #include "db/samples.h"

@@ -11,7 +11,7 @@
 
 #include "db/records.h"
 #include "frame/Windows.h"
-#include "pages/search/card_logic.h"
+#include "pages/results/card_logic.h"
 
 namespace kovra {
 

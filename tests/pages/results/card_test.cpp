@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "config/cp1251.h"
-#include "pages/search/card_logic.h"
+#include "pages/results/card_logic.h"
 #include "support/test_env.h"
 
 namespace kovra {

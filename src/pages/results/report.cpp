@@ -1,4 +1,4 @@
-#include "pages/search/report.h"
+#include "pages/results/report.h"
 #include "pages/shared/rights.h"
 
 #include <algorithm>

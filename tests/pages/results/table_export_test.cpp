@@ -7,7 +7,7 @@
 
 #include "config/cp1251.h"
 #include "db/connection.h"
-#include "pages/search/table_export.h"
+#include "pages/results/table_export.h"
 #include "support/test_env.h"
 
 namespace kovra {

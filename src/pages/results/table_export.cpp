@@ -1,4 +1,4 @@
-#include "pages/search/table_export.h"
+#include "pages/results/table_export.h"
 
 #include <algorithm>
 #include <charconv>

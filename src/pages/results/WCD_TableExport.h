@@ -7,8 +7,8 @@
 
 #include "db/records.h"
 #include "frame/Windows.h"
-#include "pages/search/table_export.h"
-#include "pages/search/table_files.h"
+#include "pages/results/table_export.h"
+#include "pages/results/table_files.h"
 
 namespace kovra {
 

@@ -1,4 +1,4 @@
-#include "pages/search/card_logic.h"
+#include "pages/results/card_logic.h"
 #include "pages/shared/rights.h"
 
 #include "config/cp1251.h"

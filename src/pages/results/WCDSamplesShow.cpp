@@ -1,4 +1,4 @@
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 
 #include <QApplication>
 #include <QDate>
@@ -17,14 +17,14 @@
 #include "frame/scroll_rules.h"
 #include "pages/labels/WCD_Labels.h"
 #include "pages/shared/plural_text.h"
-#include "pages/search/WCDPlot.h"
-#include "pages/search/WCDSample.h"
-#include "pages/search/WCD_TableExport.h"
-#include "pages/search/report.h"
+#include "pages/results/WCDPlot.h"
+#include "pages/results/WCDSample.h"
+#include "pages/results/WCD_TableExport.h"
+#include "pages/results/report.h"
 #include "pages/search/search_logic.h"
-#include "pages/search/table_files.h"
+#include "pages/results/table_files.h"
 #include "pages/shared/value_import.h"
-#include "pages/search/ResultsReads.h"
+#include "pages/results/ResultsReads.h"
 #include "pages/shared/rights.h"
 
 namespace kovra {

@@ -1,4 +1,4 @@
-#include "pages/search/xlsx_numbers.h"
+#include "pages/results/xlsx_numbers.h"
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "pages/search/table_files.h"
+#include "pages/results/table_files.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "frame/file_folder.h"
-#include "pages/search/xlsx_numbers.h"
+#include "pages/results/xlsx_numbers.h"
 #include "pages/shared/plural_text.h"
 
 namespace kovra {

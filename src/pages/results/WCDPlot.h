@@ -9,7 +9,7 @@
 #include <QSharedPointer>
 
 #include "frame/Windows.h"
-#include "pages/search/plot_logic.h"
+#include "pages/results/plot_logic.h"
 
 class QCustomPlot;
 class QCPTextElement;

@@ -1,4 +1,4 @@
-#include "pages/search/WCDPlot.h"
+#include "pages/results/WCDPlot.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include "frame/Seams.h"
 #include "frame/UiText.h"
 #include "frame/messages.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 
 namespace kovra {
 namespace {

@@ -14,7 +14,7 @@
 #include "frame/Windows.h"
 #include "frame/Wiring.h"
 #include "pages/locations/move_plan.h"
-#include "pages/search/plot_logic.h"
+#include "pages/results/plot_logic.h"
 
 namespace kovra {
 

@@ -4,7 +4,7 @@
 
 #include "config/cp1251.h"
 #include "pages/shared/document_store.h"
-#include "pages/search/report.h"
+#include "pages/results/report.h"
 #include "support/test_env.h"
 
 namespace kovra {

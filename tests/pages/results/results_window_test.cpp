@@ -14,8 +14,8 @@
 #include "db/patients.h"
 #include "db/samples.h"
 #include "pages/shared/document_store.h"
-#include "pages/search/WCDSample.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSample.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "support/UiTestEnv.h"
 
 namespace kovra {

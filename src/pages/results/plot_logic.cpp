@@ -1,11 +1,11 @@
-#include "pages/search/plot_logic.h"
+#include "pages/results/plot_logic.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "config/cp1251.h"
 #include "config/numbers.h"
-#include "pages/search/table_export.h"
+#include "pages/results/table_export.h"
 #include "pages/shared/plural_text.h"
 
 namespace kovra {

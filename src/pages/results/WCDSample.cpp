@@ -1,4 +1,4 @@
-#include "pages/search/WCDSample.h"
+#include "pages/results/WCDSample.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,10 +11,10 @@
 #include "db/login_context.h"
 #include "frame/Seams.h"
 #include "frame/UiText.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "pages/shared/WCD_History.h"
 #include "pages/shared/rights.h"
-#include "pages/search/card_logic.h"
+#include "pages/results/card_logic.h"
 
 namespace kovra {
 namespace {

@@ -1,4 +1,4 @@
-#include "pages/search/WCD_TableExport.h"
+#include "pages/results/WCD_TableExport.h"
 
 #include <QLabel>
 

@@ -18,7 +18,7 @@
 
 #include "config/configuration.h"
 #include "db/records.h"
-#include "pages/search/table_export.h"
+#include "pages/results/table_export.h"
 
 namespace kovra {
 

@@ -19,9 +19,9 @@
 #include "db/login_context.h"
 #include "db/samples.h"
 #include "pages/search/WCDMain2_AnalysisSearch.h"
-#include "pages/search/WCDPlot.h"
-#include "pages/search/WCDSample.h"
-#include "pages/search/WCDSamplesShow.h"
+#include "pages/results/WCDPlot.h"
+#include "pages/results/WCDSample.h"
+#include "pages/results/WCDSamplesShow.h"
 #include "support/Hands.h"
 #include "support/UiTestEnv.h"
 

@@ -8,8 +8,8 @@
 
 #include "config/cp1251.h"
 #include "db/connection.h"
-#include "pages/search/table_files.h"
-#include "pages/search/xlsx_numbers.h"
+#include "pages/results/table_files.h"
+#include "pages/results/xlsx_numbers.h"
 #include "support/table_reader.h"
 #include "support/test_env.h"
 
