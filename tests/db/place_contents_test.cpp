@@ -125,8 +125,11 @@ TEST_F(PlaceMove, TwoThousandSamplesMoveAsPlannedWithATrailRowEach) {
   }
   EXPECT_EQ(moved, 2000);
   EXPECT_EQ(TrailRows(account), 2000);
-  // Every row of one transaction.
-  EXPECT_EQ(test::RootQuery("SELECT COUNT(DISTINCT TRX_ID) FROM Kovra.audit_trail WHERE ACTION = 'UPDATE'").at(0), "1");
+  // Every row of one transaction (the trail keeps earlier tests' rows: this
+  // user's alone).
+  EXPECT_EQ(test::RootQuery("SELECT COUNT(DISTINCT TRX_ID) FROM Kovra.audit_trail WHERE ACTION = 'UPDATE' AND "
+                            "SERVER_USER LIKE '" + account + "@%'").at(0),
+            "1");
 }
 
 // Nothing moves when the contents changed after the question, when the

@@ -7,6 +7,7 @@
 #include "pages/users/UserEditors.h"
 #include "pages/users/users_logic.h"
 #include "pages/shared/rights.h"
+#include "frame/SaveWork.h"
 #include "frame/ServiceConnection.h"
 #include "frame/WriteGuard.h"
 #include "frame/messages.h"
@@ -170,7 +171,7 @@ void WCDMain_Users::OnAddUser() {
 
 bool WCDMain_Users::StoreNewUser(const UserRecord& added, const std::string& password) {
   UserRecord r = added;
-  if (InsertUser(r, password, 1) != 0) {
+  if (RunSave(this, [&](MYSQL* c) { return InsertUserOn(c, r, password, 1); }) != 0) {
     MessageBox(this, FailureText("Не удалось добавить пользователя"));
     ShowAsStored({r.ID});
     RefillLoginList();
@@ -225,7 +226,7 @@ void WCDMain_Users::OnDeleteUser() {
   }
   QString question = QStringLiteral("Удалить пользователя %1\n(%2)\n?").arg(list()->ItemText(row, 0), list()->ItemText(row, 1));
   if (MessageBox(this, question, MsgButtons::YesNo, QString()) == IDYES) {
-    if (DeleteUser(id, 1) != 0) {
+    if (RunSave(this, [&](MYSQL* c) { return DeleteUserOn(c, id, 1); }) != 0) {
       MessageBox(this, FailureText("Не удалось удалить пользователя"));
       ShowAsStored({id});  // part of it may have gone: show what the server holds
     } else {
@@ -260,13 +261,13 @@ void WCDMain_Users::OnEditUser() {
 bool WCDMain_Users::StoreEditedUser(const std::string& id, int row, const UserRecord& edited,
                                     const std::string& password) {
   UserRecord r = edited;
-  if (ReplaceUser(id, r) != 0) {
+  if (RunSave(this, [&](MYSQL* c) { return ReplaceUserOn(c, id, r); }) != 0) {
     MessageBox(this, FailureText("Не удалось изменить данные пользователя"));
     ShowAsStored({id, r.ID});
     RefillLoginList();
     return false;
   }
-  if (!password.empty() && SetUserPassword(r.ID, password) != 0)
+  if (!password.empty() && RunSave(this, [&](MYSQL* c) { return SetUserPasswordOn(c, r.ID, password); }) != 0)
     MessageBox(this, FailureText("Не удалось изменить пароль пользователя"));
   const int64_t key = list()->key(row);
   list()->DeleteItem(row);
