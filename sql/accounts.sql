@@ -311,7 +311,13 @@ BEGIN
   -- A right already gone (another revoke took it with it) is no failure.
   DECLARE CONTINUE HANDLER FOR 1141, 1147 BEGIN END;
   SELECT GROUP_CONCAT(s SEPARATOR '\n') INTO revokes FROM (
-    SELECT CONCAT('REVOKE ALL PRIVILEGES ON `', Db, '`.* FROM ', kovra_account(User, Host)) s
+    -- Column rights first: a table's REVOKE ALL may leave them, and a user
+    -- whose bits shrank would keep, say, UPDATE (CUR_STATUS).
+    SELECT CONCAT('REVOKE ', REPLACE(Column_priv, ',', CONCAT(' (`', Column_name, '`), ')), ' (`', Column_name,
+                  '`) ON `', Db, '`.`', Table_name, '` FROM ', kovra_account(User, Host)) s
+      FROM mysql.columns_priv WHERE Db IN (DATABASE(), CONCAT(DATABASE(), '_read')) AND User = name AND Host = on_host
+    UNION ALL
+    SELECT CONCAT('REVOKE ALL PRIVILEGES ON `', Db, '`.* FROM ', kovra_account(User, Host))
       FROM mysql.db WHERE Db IN (DATABASE(), CONCAT(DATABASE(), '_read')) AND User = name AND Host = on_host
     UNION ALL
     SELECT CONCAT('REVOKE GRANT OPTION ON `', Db, '`.* FROM ', kovra_account(User, Host))

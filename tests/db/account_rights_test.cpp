@@ -94,11 +94,38 @@ TEST(AccountRights, NoAccountOfTheProgramCanChangeTheTrailOrItsTriggers) {
             "12");
 }
 
+// Rights follow the bits down as well as up: a user whose bits shrink keeps
+// no column right of the bits it lost.
+TEST(AccountRights, ShrunkBitsLeaveNoColumnRightBehind) {
+  test::ResetTables();
+  DbConnection admin;
+  ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+  const std::string id = test::UniqueName("shrunk");
+  const std::string updates =
+      "SELECT COUNT(*) FROM mysql.columns_priv WHERE User = '" + id + "' AND FIND_IN_SET('Update', Column_priv)";
+  ASSERT_EQ(InsertUserOn(admin.get(), UserRecord{id, "", "", "", "", PRIV_EDIT_PATIENT_STATUS}, "pw", 1), 0);
+  ASSERT_NE(test::RootQuery(updates).at(0), "0");  // UPDATE (CUR_STATUS, ST_DATE)
+  ASSERT_EQ(ReplaceUserOn(admin.get(), id, UserRecord{id, "", "", "", "", PRIV_VIEW_USERS}), 0);
+  EXPECT_EQ(test::RootQuery(updates).at(0), "0");
+  DbConnection user;
+  ASSERT_EQ(Connect(user, test::ParamsFor(id, "pw")), 0);
+  EXPECT_NE(mysql_query(user.get(), "UPDATE patients SET CUR_STATUS = 0 WHERE FALSE"), 0);
+  EXPECT_EQ(DeleteUserOn(admin.get(), id, 1), 0);
+}
+
 // Administrator manages users through the account procedures and holds
 // nothing server-wide: no CREATE USER, no GRANT OPTION, nothing on the mysql
 // database or on the database as a whole, no RELOAD; its rows' rights are
 // those of the superuser bit.
 TEST(AccountRights, AdministratorHoldsNothingServerWide) {
+  // Other tests give Administrator's row other bits and take them back by
+  // hand: its accounts hold its row's rights once synced.
+  test::ResetTables();
+  {
+    DbConnection admin;
+    ASSERT_EQ(Connect(admin, test::AdminParams()), 0);
+    ASSERT_EQ(mysql_query(admin.get(), "CALL kovra_sync_rights('Administrator')"), 0) << mysql_error(admin.get());
+  }
   const std::set<std::string> expected = {
       "GRANT `kovra_account`",
       "GRANT USAGE ON *.*",
