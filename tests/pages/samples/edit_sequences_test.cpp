@@ -107,6 +107,15 @@ const Sequence kSequences[] = {
      &Field::shownRead},
 };
 
+// A page: its fields typed, then its "Сохранить".
+template <class P>
+void SaveOnPage(Editor& e, std::unique_ptr<P>& page, int save) {
+  e.typeAndSave = [&page, save](const auto& keys) {
+    keys([&page](int id) { return page->ui.template Get<QLineEdit>(id); });
+    test::Press(page->ui, save);
+  };
+}
+
 class EditSequences : public test::UiTest {
  protected:
   void SetUp() override {
@@ -194,10 +203,7 @@ TEST_F(EditSequences, SamplesEditorStoresWhatTheFieldsFinallySay) {
     page->show();
     test::ChooseKey(page->ui, kPatients, 1);
     Editor e;
-    e.typeAndSave = [&](const auto& keys) {
-      keys([&](int id) { return page->ui.Get<QLineEdit>(id); });
-      test::Press(page->ui, kSave);
-    };
+    SaveOnPage(e, page, kSave);
     e.stored = [&](int id) {
       const SampleRecord s = StoredSample();
       switch (id) {
@@ -227,10 +233,7 @@ TEST_F(EditSequences, AnalysesEditorStoresWhatTheFieldsFinallySay) {
     test::Type(page->ui, kSampleId, "10");
     test::Press(page->ui, kLoad);
     Editor e;
-    e.typeAndSave = [&](const auto& keys) {
-      keys([&](int id) { return page->ui.Get<QLineEdit>(id); });
-      test::Press(page->ui, kSave);
-    };
+    SaveOnPage(e, page, kSave);
     e.stored = [&](int id) {
       const SampleRecord s = StoredSample();
       if (s.analyses.empty()) return std::string("no analysis");
