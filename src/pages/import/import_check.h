@@ -20,6 +20,7 @@
 #include "db/records.h"
 #include "db/users.h"
 #include "pages/import/import_files.h"
+#include "pages/import/import_heads.h"
 
 namespace kovra {
 
@@ -40,14 +41,6 @@ struct KnownRows {
   std::map<std::string, std::vector<uint64_t>> cards;  // a card number (cp1251) → the stored patients with it
 };
 
-// The patient and stored sample IDs the file's rows name, to ask the
-// server about: only for the kinds of row the role may import (the others
-// are refused whatever they name).
-struct ImportReferences {
-  std::vector<uint64_t> patients, samples;
-  std::vector<std::string> cards;  // card numbers, cp1251
-};
-ImportReferences ReferencedIds(const std::vector<Sheet>& sheets, RoleFlags role);
 
 // Every path of a Locations tree (the root "\Все\" included).
 std::set<std::string> PlacePaths(const std::vector<LocationNode>& belowRoot);
@@ -76,22 +69,11 @@ std::string ImportCounts(const ImportPlan& plan);
 // spreadsheet opens it in the right encoding).
 std::string ProblemsCsv(const std::vector<ImportProblem>& problems);
 
-// The heads of an empty file to fill in: samples, and one analysis type's
-// sheet (its result names from Config.txt).
-std::vector<std::string> SampleTemplateHeads();
-std::vector<std::string> PatientTemplateHeads();
-std::string PatientsTableName();  // "Пациенты"
-std::vector<std::string> AnalysisTemplateHeads(const Configuration& cfg, int32_t type);
-
 // A problem's text for the lists (cp1251): a character cp1251 cannot show
 // as its code point, "<U+263A>".
 std::string ShownCp1251(std::string_view utf8);
 // The texts of a problem's columns in the problems list, in order: sheet,
 // row, column, cell, what is wrong.
 std::vector<std::string> ProblemColumns(const ImportProblem& p);
-
-// Whether a role may import rows of each kind at all.
-bool MayImportSamples(RoleFlags role);
-bool MayImportAnalyses(RoleFlags role);
 
 }  // namespace kovra
